@@ -1,0 +1,126 @@
+#include "ads/anuncios.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/text.h"
+#include "engine/ui.h"
+#include "run/sceneController.h"
+#include "save/SaveKeys.h"
+
+#ifndef UNDERRUN_AD_GAME_ID
+#define UNDERRUN_AD_GAME_ID "3712935"
+#endif
+
+bool anuncios::limite = false;
+
+anuncios::anuncios() : gameId(UNDERRUN_AD_GAME_ID) {}
+
+anuncios::anuncios(const anuncios& o)
+    : ComponentOf<anuncios>(o),
+      gameId(o.gameId),
+      testMode(o.testMode),
+      bannerID(o.bannerID),
+      maxAnuncios(o.maxAnuncios),
+      textoRestantes(o.textoRestantes),
+      boton(o.boton) {}
+
+void anuncios::Start() {
+    engine::AdSdk& sdk = engine().ads();
+    sdk.initialize(gameId, testMode);
+    sdk.addListener(this);
+    listening_ = true;
+    if (save::read(engine().prefs(), save::VecesPerdido) > 5 && engine().random().value() > 0.2f)
+        ShowBanner();
+    numeroAnuncios = 0;
+    limite = false;
+}
+
+void anuncios::OnDestroy() {
+    // A controller that is gone must never hear another callback.
+    if (listening_) engine().ads().removeListener(this);
+    listening_ = false;
+}
+
+void anuncios::Update() {
+    if (numeroAnuncios >= maxAnuncios && !limite) limite = true;
+    if (textoRestantes)
+        textoRestantes->text =
+            std::to_string(maxAnuncios - numeroAnuncios) + "/" + std::to_string(maxAnuncios);
+}
+
+void anuncios::ShowBanner() { StartRoutine(ShowBannerWhenReady()); }
+
+engine::Routine anuncios::ShowBannerWhenReady() {
+    for (;;) {
+        if (engine().ads().isReady(bannerID)) {
+            engine().ads().showBanner(bannerID);
+            co_return;
+        }
+        co_await engine::Wait(0.5);
+    }
+}
+
+void anuncios::HideBanner() {
+    if (engine().ads().isBannerLoaded()) engine().ads().hideBanner();
+}
+
+void anuncios::ShowAd(const std::string& placement) {
+    myPlacementId = placement;
+    StartRoutine(ShowWhenReady());
+    if (myPlacementId == "vidaExtra" && !engine().ads().isReady())
+        if (auto* sc = scene().findFirst<sceneController>()) sc->ErrorMessage(4);
+}
+
+engine::Routine anuncios::ShowWhenReady() {
+    for (;;) {
+        if (engine().ads().isReady()) {
+            engine().ads().show(myPlacementId);
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+void anuncios::OnAdReady(const std::string& placementId) {
+    if (placementId != myPlacementId) return;
+    if (!(sceneController::timeLeft > 0) || limite) return;
+    sceneController::timeLeft = 10;
+    if (save::read(engine().prefs(), save::Sonido) == 1 && boton)
+        if (auto* src = boton->gameObject().GetComponent<engine::AudioSource>()) src->Play();
+}
+
+void anuncios::OnAdError(const std::string&) {
+    engine::log::info("Ads Error");
+    if (auto* sc = scene().findFirst<sceneController>()) sc->ErrorMessage(1);
+}
+
+void anuncios::OnAdStart(const std::string&) {}
+
+void anuncios::OnAdFinish(const std::string&, engine::ShowResult result) {
+    sceneController* sc = scene().findFirst<sceneController>();
+    auto betweenRunsDone = [&] {
+        engine().prefs().setInt(save::VecesPerdido.name, 0);
+        engine().loadScene(engine().activeSceneName());
+    };
+    switch (result) {
+        case engine::ShowResult::Failed:
+            engine::log::warn("The ad did not finish due to an error.");
+            if (sc) sc->ErrorMessage(3);
+            break;
+        case engine::ShowResult::Skipped:
+            if (myPlacementId == "intromision") {
+                betweenRunsDone();
+            } else if (sc) {
+                sc->ErrorMessage(2);
+            }
+            break;
+        case engine::ShowResult::Finished:
+            if (myPlacementId == "vidaExtra") {
+                ++numeroAnuncios;
+                if (sc) sc->Continuar();
+            } else if (myPlacementId == "intromision") {
+                betweenRunsDone();
+            }
+            break;
+    }
+}

@@ -1,0 +1,49 @@
+// The ads controller of the run scene: starts the ad SDK, shows the occasional banner, requests
+// the rewarded second chance and the between-run video, grants second chances up to the per-run
+// limit, and turns the SDK's callbacks into the run's reactions.
+#pragma once
+
+#include <string>
+
+#include "engine/ads.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+namespace engine {
+class Text;
+class Button;
+}  // namespace engine
+
+class anuncios : public engine::ComponentOf<anuncios>, public engine::AdListener {
+public:
+    static bool limite;  // the run's second chances are used up; kept across scene loads
+
+    std::string gameId;  // set from the build's configuration
+    bool testMode = false;
+    std::string myPlacementId;
+    std::string bannerID = "banner";
+    int numeroAnuncios = 0;
+    int maxAnuncios = 2;
+    engine::Text* textoRestantes = nullptr;
+    engine::Button* boton = nullptr;
+
+    anuncios();
+    anuncios(const anuncios& o);
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void ShowAd(const std::string& placement);
+    void ShowBanner();
+    void HideBanner();
+
+    void OnAdReady(const std::string& placementId) override;
+    void OnAdError(const std::string& message) override;
+    void OnAdStart(const std::string& placementId) override;
+    void OnAdFinish(const std::string& placementId, engine::ShowResult result) override;
+
+private:
+    engine::Routine ShowBannerWhenReady();
+    engine::Routine ShowWhenReady();
+    bool listening_ = false;
+};

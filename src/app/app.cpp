@@ -1,0 +1,184 @@
+#include "app/app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/ScriptPlayer.h"
+#include "app/options.h"
+#include "app/report.h"
+#include "app/script.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "scenes/scenes.h"
+
+namespace app {
+namespace {
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return !in.bad();
+}
+
+// Frame costs in wall-clock time, for --stats.
+struct FrameStats {
+    std::vector<double> costs;
+    double wall = 0;
+
+    static double percentile(std::vector<double> v, double p) {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+        return v[i];
+    }
+    void print(engine::Engine& e) const {
+        double frames = static_cast<double>(e.time().frameCount);
+        std::printf("frames: %.0f\nwall seconds: %.3f\nframes per wall second: %.1f\n", frames,
+                    wall, wall > 0 ? frames / wall : 0);
+        std::printf("game seconds per wall second: %.1f\n", wall > 0 ? e.time().time / wall : 0);
+        std::printf("frame cost median: %.1f us\nframe cost p99: %.1f us\n",
+                    percentile(costs, 0.5) * 1e6, percentile(costs, 0.99) * 1e6);
+    }
+};
+
+}  // namespace
+
+int runGame(int argc, char** argv) {
+    Options opt;
+    std::string err;
+    int parsed = parseOptions(argc, argv, opt, err);
+    if (parsed == -1)
+        return 0;
+    if (parsed != 0) {
+        std::cerr << err << "\n";
+        return 2;
+    }
+    if (!engine::log::setTarget(opt.logTarget)) {
+        std::cerr << "underrun: --log: cannot open '" << opt.logTarget << "' for writing\n";
+        return 2;
+    }
+    std::string prefsPath = opt.prefsPath.empty() ? engine::Prefs::defaultPath() : opt.prefsPath;
+
+    if (opt.dumpPrefs) {
+        auto prefs = engine::Prefs::open(prefsPath);
+        std::cout << prefs->toJson() << "\n";
+        return 0;
+    }
+
+    std::vector<ScriptAction> actions;
+    if (!opt.scriptPath.empty()) {
+        std::string text;
+        if (!readFile(opt.scriptPath, text)) {
+            std::cerr << "underrun: --script: cannot read '" << opt.scriptPath << "'\n";
+            return 2;
+        }
+        if (!parseScript(text, opt.scriptPath, actions, err)) {
+            std::cerr << "underrun: " << err << "\n";
+            return 2;
+        }
+    }
+
+    if (!opt.headless) {
+        std::string why;
+        if (!engine::displayAvailable(why)) {
+            std::cerr << "underrun: " << why
+                      << "; to play without a window run: underrun --headless --autopilot "
+                         "--seconds 60 --report report.json\n";
+            return 1;
+        }
+    }
+
+    std::unique_ptr<engine::Platform> platform;
+    try {
+        platform = opt.headless ? engine::makeHeadlessPlatform(opt.width, opt.height)
+                                : engine::makeSdlPlatform(opt.width, opt.height, "Underrun");
+    } catch (const std::exception& ex) {
+        std::cerr << "underrun: " << ex.what() << "\n";
+        return 1;
+    }
+
+    auto prefs = engine::Prefs::open(prefsPath);
+    engine::LocalAdService::Settings adSettings;
+    adSettings.behaviour = opt.ads;
+    engine::LocalAdService ads(adSettings);
+    engine::Engine eng(*platform, *prefs, ads, opt.seed);
+    if (opt.today) {
+        // Checked as YYYY-MM-DD by parseOptions.
+        eng.calendar().setToday(std::stoi(opt.today->substr(0, 4)),
+                                std::stoi(opt.today->substr(5, 2)),
+                                std::stoi(opt.today->substr(8, 2)));
+    }
+
+    scenes::Settings settings;
+    settings.autopilot = opt.autopilot;
+    scenes::registerScenes(eng, settings);
+    if (!scenes::sceneAvailable(eng, opt.scene)) {
+        std::cerr << "underrun: --scene: the scene '" << opt.scene << "' is not built yet\n";
+        return 2;
+    }
+
+    ScriptPlayer script(std::move(actions), opt.scriptPath);
+    std::vector<Screenshot> shots = opt.screenshots;
+    std::stable_sort(shots.begin(), shots.end(),
+                     [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
+    size_t nextShot = 0;
+    eng.beforeInput = [&](engine::Engine& e) {
+        script.beforeFrame(e);
+        // A shot due at T is the frame that ends at or just after T.
+        while (nextShot < shots.size() && e.time().time + 1.0 / 120 >= shots[nextShot].time) {
+            e.requestScreenshot(shots[nextShot].path);
+            ++nextShot;
+        }
+    };
+
+    eng.loadScene(opt.scene);
+    FrameStats stats;
+    auto start = std::chrono::steady_clock::now();
+    while (!eng.quitRequested()) {
+        if (opt.frames && eng.time().frameCount >= *opt.frames)
+            break;
+        if (opt.seconds && eng.time().time >= *opt.seconds - 1e-9)
+            break;
+        auto t0 = std::chrono::steady_clock::now();
+        eng.frame();
+        if (opt.stats) {
+            stats.costs.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    stats.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    int code = 0;
+    if (!script.error().empty()) {
+        std::cerr << "underrun: " << script.error() << "\n";
+        code = 2;
+    }
+    if (!eng.screenshotError().empty()) {
+        std::cerr << "underrun: --screenshot: " << eng.screenshotError() << "\n";
+        code = code ? code : 1;
+    }
+    if (!opt.reportPath.empty()) {
+        std::ofstream out(opt.reportPath);
+        out << buildReport(eng).dump(2) << "\n";
+        if (!out) {
+            std::cerr << "underrun: --report: cannot write '" << opt.reportPath << "'\n";
+            code = code ? code : 1;
+        }
+    }
+    if (opt.stats)
+        stats.print(eng);
+    return code;
+}
+
+}  // namespace app

@@ -1,0 +1,5 @@
+#include "app/app.h"
+
+int main(int argc, char** argv) {
+    return app::runGame(argc, argv);
+}

@@ -1,0 +1,116 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/calendar.h"
+
+namespace app {
+namespace {
+
+bool parseDouble(const std::string& s, double& out) {
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find('x');
+    if (x == std::string::npos)
+        return false;
+    auto parse = [](const std::string& part, int& v) {
+        const char* end = part.data() + part.size();
+        auto r = std::from_chars(part.data(), end, v);
+        return r.ec == std::errc() && r.ptr == end && v >= 64 && v <= 16384;
+    };
+    return parse(s.substr(0, x), w) && parse(s.substr(x + 1), h);
+}
+
+}  // namespace
+
+int parseOptions(int argc, char** argv, Options& o, std::string& err) {
+    CLI::App cli{"Underrun: a one-touch endless runner", "underrun"};
+    cli.add_flag("--headless", o.headless,
+                 "no window and no audio device; every frame is exactly 1/60 s");
+    uint64_t frames = 0;
+    double seconds = 0;
+    auto* framesOpt =
+        cli.add_option("--frames", frames, "stop after N frames")->check(CLI::PositiveNumber);
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of game time")
+                           ->check(CLI::NonNegativeNumber);
+    cli.add_option("--prefs", o.prefsPath, "the saved-state file");
+    std::string seed;
+    auto* seedOpt = cli.add_option("--seed", seed, "seed of every random draw (0 or more)");
+    std::string today, ads = "ready", window, scene = o.scene;
+    auto* todayOpt = cli.add_option("--today", today, "the calendar's today, YYYY-MM-DD");
+    cli.add_option("--scene", scene, "the first scene: Menu or Run");
+    cli.add_option("--script", o.scriptPath, "scripted input file");
+    cli.add_flag("--autopilot", o.autopilot, "a player bot taps to jump");
+    cli.add_option("--ads", ads, "the local ad service: ready, never, error, fail, skip, slow");
+    cli.add_option("--log", o.logTarget, "info and warning lines to a file (- for standard error)");
+    cli.add_option("--report", o.reportPath, "write a JSON report on exit");
+    std::vector<std::string> shots;
+    cli.add_option("--screenshot", shots, "save the frame at game time T as PNG: T:PATH");
+    auto* windowOpt = cli.add_option("--window", window, "window size WxH (default 1280x720)");
+    cli.add_flag("--dump-prefs", o.dumpPrefs, "print the saved state as JSON and exit");
+    cli.add_flag("--stats", o.stats, "print frame statistics at the end");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        cli.exit(e);  // prints the help
+        return -1;
+    } catch (const CLI::ParseError& e) {
+        err = std::string("underrun: ") + e.what();
+        return 2;
+    }
+    if (seedOpt->count()) {
+        const char* end = seed.data() + seed.size();
+        auto r = std::from_chars(seed.data(), end, o.seed);
+        if (seed.empty() || r.ec != std::errc() || r.ptr != end) {
+            err = "underrun: --seed: '" + seed + "' is not a whole number from 0 to 2^64-1";
+            return 2;
+        }
+    }
+    if (framesOpt->count())
+        o.frames = frames;
+    if (secondsOpt->count())
+        o.seconds = seconds;
+    if (todayOpt->count()) {
+        if (!engine::Calendar::parseIsoDate(today)) {
+            err = "underrun: --today: '" + today + "' is not a date of the form YYYY-MM-DD";
+            return 2;
+        }
+        o.today = today;
+    }
+    if (!engine::parseAdBehaviour(ads, o.ads)) {
+        err = "underrun: --ads: unknown behaviour '" + ads +
+              "' (ready, never, error, fail, skip or slow)";
+        return 2;
+    }
+    if (windowOpt->count() && !parseSize(window, o.width, o.height)) {
+        err = "underrun: --window: '" + window + "' is not a size like 1280x720 (64 to 16384)";
+        return 2;
+    }
+    if (scene != "Menu" && scene != "Run") {
+        err = "underrun: --scene: unknown scene '" + scene + "' (Menu or Run)";
+        return 2;
+    }
+    o.scene = scene;
+    for (const auto& s : shots) {
+        size_t colon = s.find(':');
+        Screenshot shot;
+        if (colon == std::string::npos || !parseDouble(s.substr(0, colon), shot.time) ||
+            shot.time < 0 || colon + 1 >= s.size()) {
+            err = "underrun: --screenshot: '" + s + "' is not T:PATH (T in seconds of game time)";
+            return 2;
+        }
+        shot.path = s.substr(colon + 1);
+        o.screenshots.push_back(shot);
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+// The command line of the underrun program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ads.h"
+
+namespace app {
+
+struct Screenshot {
+    double time = 0;
+    std::string path;
+};
+
+struct Options {
+    bool headless = false;
+    std::optional<uint64_t> frames;
+    std::optional<double> seconds;
+    std::string prefsPath;  // empty: the per-user data folder
+    uint64_t seed = 1;
+    std::optional<std::string> today;  // YYYY-MM-DD
+    std::string scene = "Menu";
+    std::string scriptPath;
+    bool autopilot = false;
+    engine::AdBehaviour ads = engine::AdBehaviour::Ready;
+    std::string logTarget;  // "" nowhere, "-" standard error, else a file
+    std::string reportPath;
+    std::vector<Screenshot> screenshots;
+    int width = 1280;
+    int height = 720;
+    bool dumpPrefs = false;
+    bool stats = false;
+};
+
+// Parses argv. Returns 0 to go on, -1 when the help was printed (end with 0), or 2 for a bad
+// option with the message in `err`.
+int parseOptions(int argc, char** argv, Options& out, std::string& err);
+
+}  // namespace app

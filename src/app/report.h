@@ -1,0 +1,13 @@
+// The JSON report written on exit (--report): scene, frames, time, the active UI objects, the
+// texts of the active labels and, in the run scene, the state of the run.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+
+namespace app {
+
+nlohmann::json buildReport(engine::Engine& engine);
+
+}  // namespace app

@@ -1,0 +1,93 @@
+#include "engine/cameras.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Smooth 1D value noise in [-1, 1].
+float hash(int i) {
+    uint32_t x = static_cast<uint32_t>(i) * 374761393u + 668265263u;
+    x = (x ^ (x >> 13)) * 1274126177u;
+    return ((x ^ (x >> 16)) & 0xffff) / 32767.5f - 1.0f;
+}
+
+float noise(double t) {
+    double f = std::floor(t);
+    float k = static_cast<float>(t - f);
+    float s = k * k * (3 - 2 * k);
+    int i = static_cast<int>(f);
+    return hash(i) + (hash(i + 1) - hash(i)) * s;
+}
+
+}  // namespace
+
+Vec2 VirtualCamera::target() const {
+    Vec3 p = gameObject().position();
+    return {p.x, p.y};
+}
+
+void VirtualCamera::track() {
+    if (!follow) return;
+    Vec3 f = follow->position();
+    Vec3 own = gameObject().position();
+    gameObject().setPosition({f.x + followOffset.x, f.y + followOffset.y, own.z});
+}
+
+void VirtualCamera::OnEnable() {
+    stamp_ = scene().nextActivationStamp();
+}
+
+VirtualCamera* CameraBrain::pick() const {
+    VirtualCamera* best = nullptr;
+    for (VirtualCamera* c : scene_.virtualCameras) {
+        if (!c->gameObject().activeInHierarchy())
+            continue;
+        if (!best || c->activationStamp() > best->activationStamp())
+            best = c;
+    }
+    return best;
+}
+
+void CameraBrain::update(double time, float dt) {
+    // Every active camera keeps up with its target, live or not, as a camera rig would.
+    for (VirtualCamera* c : scene_.virtualCameras)
+        if (c->gameObject().activeInHierarchy()) c->track();
+    VirtualCamera* next = pick();
+    if (next != live_) {
+        if (live_ && blendTime > 0) {
+            blendFrom_ = position_;
+            blendFromSize_ = size_;
+            blendLeft_ = blendTime;
+        } else {
+            blendLeft_ = 0;
+        }
+        live_ = next;
+    }
+    if (!live_)
+        return;
+    Vec2 want = live_->target();
+    float wantSize = live_->orthographicSize;
+    if (blendLeft_ > 0) {
+        blendLeft_ = std::max(0.0f, blendLeft_ - dt);
+        float k = 1 - blendLeft_ / blendTime;
+        k = k * k * (3 - 2 * k);
+        want = blendFrom_ + (want - blendFrom_) * k;
+        wantSize = blendFromSize_ + (wantSize - blendFromSize_) * k;
+    }
+    if (auto* n = live_->gameObject().GetComponent<CameraNoise>(); n && n->amplitudeGain != 0) {
+        double t = time * 3.0 * n->frequencyGain;
+        want.x += n->amplitudeGain * 0.3f * noise(t);
+        want.y += n->amplitudeGain * 0.3f * noise(t + 57.3);
+    }
+    position_ = want;
+    size_ = wantSize;
+}
+
+Vec2 CameraBrain::toScreen(Vec2 world, int width, int height) const {
+    float ppm = pixelsPerMetre(height);
+    return {width * 0.5f + (world.x - position_.x) * ppm,
+            height * 0.5f - (world.y - position_.y) * ppm};
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+// Virtual cameras: the most recently activated active camera is live; it follows a target with
+// an offset, and a noise component on its object shakes it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene.h"
+#include "engine/types.h"
+
+namespace engine {
+
+class VirtualCamera : public ComponentOf<VirtualCamera> {
+public:
+    GameObject* follow = nullptr;
+    Vec3 followOffset;
+    float orthographicSize = 5;  // half the view's height, in metres
+
+    // Where the camera stands: its object's position, which follows the target (plus offset)
+    // when it has one.
+    Vec2 target() const;
+    void track();
+    uint64_t activationStamp() const { return stamp_; }
+
+    void OnEnable() override;
+    void remap(const CloneMap& m) override { m.fix(follow); }
+
+private:
+    uint64_t stamp_ = 0;
+};
+
+// Perlin-like shake of the live camera: `amplitudeGain` metres at most, `frequencyGain` times
+// the base frequency.
+class CameraNoise : public ComponentOf<CameraNoise> {
+public:
+    float amplitudeGain = 0;
+    float frequencyGain = 1;
+};
+
+// Picks the live camera and works out what the screen shows.
+class CameraBrain {
+public:
+    explicit CameraBrain(Scene& scene) : scene_(scene) {}
+    float blendTime = 0;  // seconds to ease from one live camera to the next
+
+    // Step 7: picks the live camera, blends, applies noise.
+    void update(double time, float dt);
+    VirtualCamera* live() const { return live_; }
+    Vec2 position() const { return position_; }
+    float orthographicSize() const { return size_; }
+    // World point to window pixels for a window of this size.
+    Vec2 toScreen(Vec2 world, int width, int height) const;
+    float pixelsPerMetre(int height) const { return height / (2 * size_); }
+
+private:
+    VirtualCamera* pick() const;
+    Scene& scene_;
+    VirtualCamera* live_ = nullptr;
+    Vec2 position_;
+    float size_ = 5;
+    Vec2 blendFrom_;
+    float blendFromSize_ = 5;
+    float blendLeft_ = 0;
+};
+
+}  // namespace engine

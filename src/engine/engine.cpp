@@ -1,0 +1,306 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/animation.h"
+#include "engine/cameras.h"
+#include "engine/log.h"
+#include "engine/physics2d.h"
+#include "engine/routine.h"
+#include "engine/timeline.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
+
+namespace engine {
+
+Engine::Engine(Platform& platform, Prefs& prefs, LocalAdService& ads, uint64_t seed)
+    : platform_(platform), prefs_(prefs), ads_(ads), random_(seed) {}
+
+Engine::~Engine() {
+    scene_.reset();
+}
+
+void Engine::registerScene(const std::string& name, SceneBuilder builder) {
+    builders_[name] = std::move(builder);
+}
+
+void Engine::loadScene(const std::string& name) {
+    assert(hasScene(name) && "no scene registered under that name");
+    pendingScene_ = name;
+    if (!scene_)
+        replaceScene();
+}
+
+const std::string& Engine::activeSceneName() const {
+    static const std::string none;
+    return scene_ ? scene_->name() : none;
+}
+
+Physics2D& Engine::physics() {
+    return scene_->physics();
+}
+RoutineScheduler& Engine::routines() {
+    return scene_->routines();
+}
+Tweens& Engine::tweens() {
+    return scene_->tweens();
+}
+CameraBrain& Engine::cameras() {
+    return scene_->cameras();
+}
+UiSystem& Engine::ui() {
+    return scene_->ui();
+}
+
+void Engine::recordAudio(AudioEvent e) {
+    if (audioLog_.size() >= 20000)
+        audioLog_.erase(audioLog_.begin(), audioLog_.begin() + 10000);
+    audioLog_.push_back(std::move(e));
+}
+
+void Engine::pushPointer(PlatformEvent::Type type, int fingerId, Vec2 canvasPoint) {
+    PlatformEvent e;
+    e.type = type;
+    e.fingerId = fingerId;
+    e.position = canvasPoint;
+    injected_.push_back(e);
+}
+
+void Engine::pushKey(Key key, bool down) {
+    PlatformEvent e;
+    e.type = down ? PlatformEvent::Type::KeyDown : PlatformEvent::Type::KeyUp;
+    e.key = key;
+    injected_.push_back(e);
+}
+
+void Engine::requestScreenshot(const std::string& path) {
+    screenshots_.push_back(path);
+}
+
+void Engine::applyEvent(const PlatformEvent& e, bool fromWindow) {
+    UiSystem& ui = scene_->ui();
+    Vec2 p = fromWindow ? ui.toCanvas(e.position) : e.position;
+    switch (e.type) {
+        case PlatformEvent::Type::Quit:
+            quit_ = true;
+            break;
+        case PlatformEvent::Type::PointerDown:
+            input_.fingerDown(e.fingerId, p);
+            break;
+        case PlatformEvent::Type::PointerMove:
+            input_.fingerMove(e.fingerId, p);
+            break;
+        case PlatformEvent::Type::PointerUp:
+            input_.fingerUp(e.fingerId, p);
+            break;
+        case PlatformEvent::Type::KeyDown:
+            input_.keyPress(e.key);
+            // The Space key is a finger that touches no control.
+            if (e.key == Key::Space)
+                input_.fingerDown(kSpaceFinger, kSpaceFingerPosition);
+            break;
+        case PlatformEvent::Type::KeyUp:
+            input_.keyRelease(e.key);
+            if (e.key == Key::Space)
+                input_.fingerUp(kSpaceFinger, kSpaceFingerPosition);
+            break;
+        case PlatformEvent::Type::FocusLost:
+            focused_ = false;
+            input_.clear();
+            break;
+        case PlatformEvent::Type::FocusGained:
+            focused_ = true;
+            break;
+        case PlatformEvent::Type::Hidden:
+            visible_ = false;
+            break;
+        case PlatformEvent::Type::Shown:
+            visible_ = true;
+            break;
+        case PlatformEvent::Type::Resized:
+            break;
+    }
+}
+
+void Engine::frame() {
+    assert(scene_ && "load a scene before running frames");
+    double real = platform_.nextFrame(targetFrameRate_);
+    ads_.advance(real);
+    platform_.audio().advance(real);
+
+    // An ad on screen holds the game's clock, music and sounds until it goes.
+    bool frozen = ads_.videoShowing();
+    if (frozen != frozen_) {
+        if (frozen) {
+            platform_.audio().pauseAll();
+        } else {
+            platform_.audio().resumeAll();
+        }
+        frozen_ = frozen;
+    }
+
+    // 1. Input.
+    scene_->ui().setWindow(platform_.width(), platform_.height());
+    input_.beginFrame();
+    events_.clear();
+    platform_.pollEvents(events_);
+    if (beforeInput)
+        beforeInput(*this);
+    for (const auto& e : events_)
+        applyEvent(e, true);
+    for (const auto& e : injected_)
+        applyEvent(e, false);
+    injected_.clear();
+    if (frozen)
+        input_.clear();
+
+    time_.unscaledDeltaTime = static_cast<float>(real);
+    time_.deltaTime = frozen ? 0 : static_cast<float>(real) * time_.timeScale;
+    time_.time += time_.deltaTime;
+    ++time_.frameCount;
+    scene_->clock().time = time_.time;
+    scene_->clock().frame = time_.frameCount;
+
+    if (!frozen) {
+        scene_->ui().dispatch(input_);
+    }
+    // 2. Advertising callbacks.
+    ads_.deliver();
+
+    if (!frozen) {
+        // 3. Starts.
+        scene_->runStarts();
+        // 4. Fixed steps.
+        float frameDelta = time_.deltaTime;
+        accumulator_ += frameDelta;
+        const float step = time_.fixedDeltaTime;
+        while (accumulator_ + 1e-6 >= step) {
+            accumulator_ -= step;
+            time_.deltaTime = step;
+            scene_->runFixedUpdates();
+            scene_->physics().step(step);
+        }
+        if (accumulator_ < 0)
+            accumulator_ = 0;
+        time_.deltaTime = frameDelta;
+        // 5. Frame steps.
+        scene_->runUpdates();
+        // 6. Timed routines.
+        scene_->routines().resumeDue();
+        // 7. Tweens, timelines, animators, cameras.
+        scene_->tweens().advance(frameDelta);
+        for (size_t i = 0; i < scene_->timelines.size(); ++i) {
+            Timeline* t = scene_->timelines[i];
+            if (t->gameObject().activeInHierarchy())
+                t->advance(frameDelta);
+        }
+        for (size_t i = 0; i < scene_->animators.size(); ++i) {
+            Animator* a = scene_->animators[i];
+            if (a->gameObject().activeInHierarchy())
+                a->advance(frameDelta);
+        }
+        scene_->cameras().update(time_.time, frameDelta);
+    }
+
+    // 8. Draw.
+    if (!platform_.headless() || !screenshots_.empty()) {
+        buildDrawList(drawList_);
+        for (const auto& path : screenshots_) {
+            std::string error;
+            if (!platform_.screenshot(drawList_, textures_, path, error)) {
+                screenshotError_ = path + ": " + error;
+                log::warn("screenshot failed: " + screenshotError_);
+            }
+        }
+        screenshots_.clear();
+        if (!platform_.headless())
+            platform_.present(drawList_, textures_);
+    }
+
+    // 9. End of frame.
+    scene_->sweep(time_.time);
+    if (!pendingScene_.empty())
+        replaceScene();
+}
+
+void Engine::replaceScene() {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    // The old scene ends completely (objects, routines, tweens) before the new one is built.
+    scene_.reset();
+    accumulator_ = 0;
+    // A scene load is a moment where a stall cannot be seen: write the journal back now.
+    prefs_.checkpoint();
+    scene_ = std::make_unique<Scene>(*this, name);
+    scene_->ui().setWindow(platform_.width(), platform_.height());
+    builders_.at(name)(*scene_);
+    scene_->finishLoading();
+    if (onSceneLoaded)
+        onSceneLoaded(*scene_);
+}
+
+void Engine::drawWorld(DrawList& list) {
+    CameraBrain& cam = scene_->cameras();
+    int w = list.width, h = list.height;
+    float ppm = cam.pixelsPerMetre(h);
+    std::vector<SpriteRenderer*> order;
+    order.reserve(scene_->renderers.size());
+    for (SpriteRenderer* r : scene_->renderers)
+        if (r->visible && r->gameObject().activeInHierarchy())
+            order.push_back(r);
+    std::stable_sort(order.begin(), order.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+    for (SpriteRenderer* r : order) {
+        GameObject& o = r->gameObject();
+        Vec3 p = o.position();
+        Vec2 scale{std::fabs(o.localScale.x) * r->size.x, std::fabs(o.localScale.y) * r->size.y};
+        DrawCommand cmd;
+        cmd.color = r->color;
+        cmd.rotation = o.rotation();
+        cmd.flipX = r->flipX != (o.localScale.x < 0);
+        Vec2 sizeM = scale;
+        Vec2 pivot{0.5f, 0.5f};
+        if (r->shape == SpriteRenderer::Shape::Sprite) {
+            const Bitmap* b = textures_.get(r->sprite.texture);
+            if (!b)
+                continue;
+            float sw = r->sprite.source.w > 0 ? r->sprite.source.w : b->width;
+            float sh = r->sprite.source.h > 0 ? r->sprite.source.h : b->height;
+            sizeM = {sw / r->sprite.pixelsPerUnit * scale.x,
+                     sh / r->sprite.pixelsPerUnit * scale.y};
+            pivot = r->sprite.pivot;
+            cmd.kind = DrawCommand::Kind::Texture;
+            cmd.texture = r->sprite.texture;
+            cmd.source = r->sprite.source;
+            cmd.uvOffset = r->material().mainTextureOffset;
+            cmd.uvScale = r->material().mainTextureScale;
+        } else {
+            cmd.kind = r->shape == SpriteRenderer::Shape::Rect ? DrawCommand::Kind::FillRect
+                                                               : DrawCommand::Kind::FillCircle;
+        }
+        Vec2 at = cam.toScreen({p.x, p.y}, w, h);
+        cmd.dst = {at.x - pivot.x * sizeM.x * ppm, at.y - (1 - pivot.y) * sizeM.y * ppm,
+                   sizeM.x * ppm, sizeM.y * ppm};
+        if (cmd.dst.x > w || cmd.dst.y > h || cmd.dst.x + cmd.dst.w < 0 ||
+            cmd.dst.y + cmd.dst.h < 0)
+            continue;  // off screen
+        list.commands.push_back(std::move(cmd));
+    }
+}
+
+void Engine::buildDrawList(DrawList& list) {
+    list.width = platform_.width();
+    list.height = platform_.height();
+    list.commands.clear();
+    list.clear = scene_->background;
+    drawWorld(list);
+    scene_->ui().draw(list);
+    ads_.draw(list);
+    if (onDraw)
+        onDraw(list);
+}
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+// The engine: owns the active scene and the process-wide services, and runs the main loop.
+//
+// One frame:
+//  1. input: the backend's events (and scripted ones) into this frame's input; UI presses/clicks
+//  2. queued advertising callbacks
+//  3. Start of components queued for it, in creation order
+//  4. fixed steps (0.02 s) due: FixedUpdate, one Box2D step, then its reports
+//  5. Update, in creation order
+//  6. timed routines whose wait is over
+//  7. tweens, timelines, animators, cameras
+//  8. draw (the window every frame; headless only for a screenshot)
+//  9. destroy objects whose time came; a requested scene load replaces the scene
+// While a video ad covers the screen, the game's clock stands still and steps 3 to 7 are skipped.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ads.h"
+#include "engine/audio.h"
+#include "engine/calendar.h"
+#include "engine/input.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+
+namespace engine {
+
+class Physics2D;
+class RoutineScheduler;
+class Tweens;
+class CameraBrain;
+class UiSystem;
+
+class Engine {
+public:
+    Engine(Platform& platform, Prefs& prefs, LocalAdService& ads, uint64_t seed);
+    ~Engine();
+    Engine(const Engine&) = delete;
+
+    // Scenes are built by code, registered by name.
+    using SceneBuilder = std::function<void(Scene&)>;
+    void registerScene(const std::string& name, SceneBuilder builder);
+    bool hasScene(const std::string& name) const { return builders_.count(name) > 0; }
+    // Replaces the scene at the end of this frame (at once when no scene is loaded yet).
+    // An unknown name is a programmer error.
+    void loadScene(const std::string& name);
+    const std::string& activeSceneName() const;
+    bool hasActiveScene() const { return scene_ != nullptr; }
+    Scene& scene() { return *scene_; }
+    // Called with each new scene right after it is built and woken.
+    std::function<void(Scene&)> onSceneLoaded;
+
+    void quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int targetFrameRate() const { return targetFrameRate_; }
+
+    // One pass of the main loop.
+    void frame();
+
+    // Process-wide services.
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Prefs& prefs() { return prefs_; }
+    Calendar& calendar() { return calendar_; }
+    AdSdk& ads() { return ads_; }
+    LocalAdService& adService() { return ads_; }
+    TextureStore& textures() { return textures_; }
+    Platform& platform() { return platform_; }
+    // Every audio call of the process, in order (bounded; the oldest are dropped).
+    const std::vector<AudioEvent>& audioLog() const { return audioLog_; }
+    void recordAudio(AudioEvent e);
+    void clearAudioLog() { audioLog_.clear(); }
+
+    // Services of the active scene.
+    Physics2D& physics();
+    RoutineScheduler& routines();
+    Tweens& tweens();
+    CameraBrain& cameras();
+    UiSystem& ui();
+
+    // Input from outside the backend (scripts), in canvas units; applied in the next frame.
+    void pushPointer(PlatformEvent::Type type, int fingerId, Vec2 canvasPoint);
+    void pushKey(Key key, bool down);
+    // Called at the start of every frame before the events are applied (scripts push here).
+    std::function<void(Engine&)> beforeInput;
+    // Called after the game's drawing is in the list, before it is painted (debug overlays).
+    std::function<void(DrawList&)> onDraw;
+
+    // Saves the frame drawn this frame (the next draw) as PNG.
+    void requestScreenshot(const std::string& path);
+    // A screenshot that failed, with why; empty when all went well.
+    const std::string& screenshotError() const { return screenshotError_; }
+    // Builds what this frame shows.
+    void buildDrawList(DrawList& list);
+    const DrawList& lastDrawList() const { return drawList_; }
+
+    // True while the window has no focus or is hidden (the game pauses itself on it).
+    bool focused() const { return focused_; }
+    bool visible() const { return visible_; }
+    bool videoShowing() const { return ads_.videoShowing(); }
+
+private:
+    void applyEvent(const PlatformEvent& e, bool fromWindow);
+    void replaceScene();
+    void drawWorld(DrawList& list);
+
+    Platform& platform_;
+    Prefs& prefs_;
+    LocalAdService& ads_;
+    Time time_;
+    Input input_;
+    Random random_;
+    Calendar calendar_;
+    TextureStore textures_;
+    std::map<std::string, SceneBuilder> builders_;
+    std::unique_ptr<Scene> scene_;
+    std::string pendingScene_;
+    std::vector<AudioEvent> audioLog_;
+    std::vector<PlatformEvent> events_;
+    std::vector<PlatformEvent> injected_;
+    DrawList drawList_;
+    std::vector<std::string> screenshots_;
+    std::string screenshotError_;
+    double accumulator_ = 0;
+    int targetFrameRate_ = 60;
+    bool quit_ = false;
+    bool frozen_ = false;
+    bool focused_ = true;
+    bool visible_ = true;
+};
+
+}  // namespace engine

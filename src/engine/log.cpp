@@ -1,0 +1,87 @@
+#include "engine/log.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+namespace engine::log {
+namespace {
+
+struct State {
+    std::vector<Line> lines;
+    std::shared_ptr<spdlog::logger> out;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void write(Level level, std::string_view text) {
+    State& s = state();
+    // Bound the capture so a day-long soak does not grow without end.
+    if (s.lines.size() >= 100000) {
+        s.lines.erase(s.lines.begin(), s.lines.begin() + 50000);
+    }
+    s.lines.push_back({level, std::string(text)});
+    if (s.out) {
+        if (level == Level::Info) {
+            s.out->info("{}", text);
+        } else {
+            s.out->warn("{}", text);
+        }
+    }
+}
+
+}  // namespace
+
+void info(std::string_view text) {
+    write(Level::Info, text);
+}
+void warn(std::string_view text) {
+    write(Level::Warning, text);
+}
+
+bool setTarget(const std::string& target) {
+    State& s = state();
+    try {
+        std::shared_ptr<spdlog::logger> next;
+        if (target == "-") {
+            next = std::make_shared<spdlog::logger>(
+                "underrun", std::make_shared<spdlog::sinks::stderr_sink_st>());
+        } else if (!target.empty()) {
+            // spdlog would make missing folders; a log path names a file in a folder that exists.
+            if (!std::ofstream(target, std::ios::app))
+                return false;
+            next = std::make_shared<spdlog::logger>(
+                "underrun", std::make_shared<spdlog::sinks::basic_file_sink_st>(target, true));
+        }
+        if (next) {
+            next->set_pattern("[%l] %v");
+            next->flush_on(spdlog::level::info);
+        }
+        s.out = next;
+        return true;
+    } catch (const spdlog::spdlog_ex&) {
+        return false;
+    }
+}
+
+const std::vector<Line>& captured() {
+    return state().lines;
+}
+void clearCaptured() {
+    state().lines.clear();
+}
+
+int count(std::string_view text) {
+    const auto& lines = state().lines;
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.text == text; }));
+}
+
+}  // namespace engine::log

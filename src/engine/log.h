@@ -1,0 +1,31 @@
+// Info and warning log lines. The game writes a few fixed lines ("Pausado", ...); tests read
+// them back through the capture below. Output goes to a file, to standard error, or nowhere.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::log {
+
+enum class Level { Info, Warning };
+
+struct Line {
+    Level level;
+    std::string text;
+};
+
+void info(std::string_view text);
+void warn(std::string_view text);
+
+// Where lines go besides the capture: "" = nowhere, "-" = standard error, else a file path.
+// Returns false (and keeps the old target) when the file cannot be opened.
+bool setTarget(const std::string& target);
+
+// Every line written since the last clear, in order. Used by tests and the report.
+const std::vector<Line>& captured();
+void clearCaptured();
+// Count of captured lines with exactly this text.
+int count(std::string_view text);
+
+}  // namespace engine::log

@@ -1,0 +1,354 @@
+#include "engine/physics2d.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+
+namespace engine {
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+Physics2D& physicsOf(const Component& c) {
+    return c.scene().physics();
+}
+
+}  // namespace
+
+// Box2D calls back inside its step, while the world is locked: only queue here.
+class Physics2D::Listener : public b2ContactListener {
+public:
+    using Report = Physics2D::Report;
+    std::vector<Report> queued;
+
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        bool sa = fa->IsSensor(), sb = fb->IsSensor();
+        if (sa && sb)
+            return;  // two trigger areas do not report each other
+        auto* ca = reinterpret_cast<Collider2D*>(fa->GetUserData().pointer);
+        auto* cb = reinterpret_cast<Collider2D*>(fb->GetUserData().pointer);
+        if (!ca || !cb)
+            return;
+        // A trigger entry carries the trigger first.
+        if (sb && !sa)
+            std::swap(ca, cb);
+        queued.push_back({ca, cb, sa || sb});
+    }
+};
+
+// ---- Body2D ----
+
+Body2D::~Body2D() {
+    if (body_.ptr && !scene().tearingDown()) {
+        physicsOf(*this).unregisterBody(this);
+        physicsOf(*this).world().DestroyBody(body_.ptr);
+    }
+}
+
+b2Body* Body2D::ensureBody() {
+    if (body_.ptr)
+        return body_.ptr;
+    b2BodyDef def;
+    def.type = type == Type::Dynamic     ? b2_dynamicBody
+               : type == Type::Kinematic ? b2_kinematicBody
+                                         : b2_staticBody;
+    Vec3 p = gameObject().position();
+    def.position.Set(p.x, p.y);
+    def.angle = gameObject().rotation() * kDegToRad;
+    def.gravityScale = gravityScale;
+    def.fixedRotation = fixedRotation;
+    def.enabled = gameObject().activeInHierarchy();
+    body_.ptr = physicsOf(*this).world().CreateBody(&def);
+    physicsOf(*this).registerBody(this);
+    return body_.ptr;
+}
+
+void Body2D::OnEnable() {
+    ensureBody()->SetEnabled(true);
+    onTransformChanged();
+}
+
+void Body2D::OnDisable() {
+    if (body_.ptr)
+        body_.ptr->SetEnabled(false);
+}
+
+void Body2D::onTransformChanged() {
+    if (!body_.ptr || writingBack_)
+        return;
+    Vec3 p = gameObject().position();
+    body_.ptr->SetTransform({p.x, p.y}, gameObject().rotation() * kDegToRad);
+}
+
+void Body2D::writeBack() {
+    if (!body_.ptr || type == Type::Static || !body_.ptr->IsEnabled())
+        return;
+    const b2Vec2& p = body_.ptr->GetPosition();
+    writingBack_ = true;
+    Vec3 now = gameObject().position();
+    gameObject().setPosition({p.x, p.y, now.z});
+    if (!fixedRotation) {
+        float world = body_.ptr->GetAngle() / kDegToRad;
+        float parent = gameObject().parent() ? gameObject().parent()->rotation() : 0;
+        gameObject().setLocalRotation(world - parent);
+    }
+    writingBack_ = false;
+}
+
+Vec2 Body2D::velocity() const {
+    if (!body_.ptr)
+        return {};
+    b2Vec2 v = body_.ptr->GetLinearVelocity();
+    return {v.x, v.y};
+}
+
+void Body2D::setVelocity(Vec2 v) {
+    if (b2Body* b =
+            body_.ptr ? body_.ptr : (gameObject().activeInHierarchy() ? ensureBody() : nullptr))
+        b->SetLinearVelocity({v.x, v.y});
+}
+
+float Body2D::angularVelocity() const {
+    return body_.ptr ? body_.ptr->GetAngularVelocity() : 0;
+}
+
+void Body2D::setAngularVelocity(float w) {
+    if (body_.ptr)
+        body_.ptr->SetAngularVelocity(w);
+}
+
+void Body2D::Sleep() {
+    if (body_.ptr)
+        body_.ptr->SetAwake(false);
+}
+
+void Body2D::WakeUp() {
+    if (body_.ptr)
+        body_.ptr->SetAwake(true);
+}
+
+bool Body2D::isAwake() const {
+    return body_.ptr && body_.ptr->IsAwake();
+}
+
+// ---- Collider2D ----
+
+Collider2D::Collider2D(const Collider2D& o)
+    : ComponentOf<Collider2D>(o),
+      shape(o.shape),
+      size(o.size),
+      radius(o.radius),
+      offset(o.offset),
+      isTrigger(o.isTrigger),
+      friction(o.friction),
+      bounciness(o.bounciness),
+      density(o.density),
+      enabled_(o.enabled_) {}
+
+Collider2D::~Collider2D() {
+    if (scene().tearingDown())
+        return;
+    release();
+    physicsOf(*this).forgetCollider(this);
+}
+
+void Collider2D::setEnabled(bool enabled) {
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    if (!gameObject().activeInHierarchy())
+        return;
+    if (enabled) {
+        create();
+    } else {
+        release();
+    }
+}
+
+void Collider2D::OnEnable() {
+    if (enabled_)
+        create();
+}
+
+void Collider2D::OnDisable() {
+    release();
+}
+
+void Collider2D::onTransformChanged() {
+    if (ownBody_.ptr) {
+        Vec3 p = gameObject().position();
+        ownBody_.ptr->SetTransform({p.x, p.y}, gameObject().rotation() * kDegToRad);
+    }
+}
+
+void Collider2D::create() {
+    if (!fixtures_.empty())
+        return;
+    attached_ = gameObject().GetComponentInParent<Body2D>();
+    if (attached_ && !attached_->gameObject().activeInHierarchy())
+        attached_ = nullptr;
+    b2Body* body;
+    Vec2 local = offset;
+    float angle = 0;
+    if (attached_) {
+        body = attached_->ensureBody();
+        // Place the shape where this object sits relative to the body's object.
+        Vec3 mine = gameObject().position();
+        Vec3 theirs = attached_->gameObject().position();
+        float rel = (gameObject().rotation() - attached_->gameObject().rotation()) * kDegToRad;
+        float br = -attached_->gameObject().rotation() * kDegToRad;
+        Vec2 d{mine.x - theirs.x, mine.y - theirs.y};
+        local = {std::cos(br) * d.x - std::sin(br) * d.y + offset.x,
+                 std::sin(br) * d.x + std::cos(br) * d.y + offset.y};
+        angle = rel;
+    } else {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        Vec3 p = gameObject().position();
+        def.position.Set(p.x, p.y);
+        def.angle = gameObject().rotation() * kDegToRad;
+        ownBody_.ptr = physicsOf(*this).world().CreateBody(&def);
+        body = ownBody_.ptr;
+    }
+    b2FixtureDef fd;
+    fd.isSensor = isTrigger;
+    fd.friction = friction;
+    fd.restitution = bounciness;
+    fd.density = density;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    auto addBox = [&](Vec2 center, Vec2 half) {
+        b2PolygonShape s;
+        s.SetAsBox(std::max(half.x, 0.005f), std::max(half.y, 0.005f), {center.x, center.y}, angle);
+        fd.shape = &s;
+        fixtures_.push_back(body->CreateFixture(&fd));
+    };
+    auto addCircle = [&](Vec2 center, float r) {
+        b2CircleShape s;
+        s.m_p.Set(center.x, center.y);
+        s.m_radius = std::max(r, 0.005f);
+        fd.shape = &s;
+        fixtures_.push_back(body->CreateFixture(&fd));
+    };
+    switch (shape) {
+        case Shape::Box:
+            addBox(local, size * 0.5f);
+            break;
+        case Shape::Circle:
+            addCircle(local, radius);
+            break;
+        case Shape::Capsule: {
+            // Two end circles joined by a box; the rounded ends keep a runner from catching on
+            // the seam between two blocks.
+            bool tall = size.y >= size.x;
+            float r = (tall ? size.x : size.y) * 0.5f;
+            float reach = std::max(0.0f, (tall ? size.y : size.x) * 0.5f - r);
+            Vec2 axis = tall ? Vec2{0, reach} : Vec2{reach, 0};
+            float c = std::cos(angle), s = std::sin(angle);
+            Vec2 rot{c * axis.x - s * axis.y, s * axis.x + c * axis.y};
+            addCircle(local + rot, r);
+            addCircle(local - rot, r);
+            if (reach > 0)
+                addBox(local, tall ? Vec2{r, reach} : Vec2{reach, r});
+            break;
+        }
+    }
+}
+
+void Collider2D::release() {
+    if (ownBody_.ptr) {
+        physicsOf(*this).world().DestroyBody(ownBody_.ptr);
+        ownBody_.ptr = nullptr;
+    } else if (attached_ && attached_->body()) {
+        for (b2Fixture* f : fixtures_)
+            attached_->body()->DestroyFixture(f);
+    }
+    fixtures_.clear();
+    attached_ = nullptr;
+}
+
+// ---- Physics2D ----
+
+Physics2D::Physics2D(Vec2 gravity)
+    : world_(std::make_unique<b2World>(b2Vec2{gravity.x, gravity.y})),
+      listener_(std::make_unique<Listener>()) {
+    world_->SetContactListener(listener_.get());
+}
+
+Physics2D::~Physics2D() = default;
+
+Vec2 Physics2D::gravity() const {
+    b2Vec2 g = world_->GetGravity();
+    return {g.x, g.y};
+}
+
+void Physics2D::setGravity(Vec2 g) {
+    world_->SetGravity({g.x, g.y});
+}
+
+int Physics2D::bodyCount() const {
+    return world_->GetBodyCount();
+}
+
+void Physics2D::registerBody(Body2D* b) {
+    bodies_.push_back(b);
+}
+
+void Physics2D::unregisterBody(Body2D* b) {
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
+}
+
+void Physics2D::forgetCollider(Collider2D* c) {
+    // Only a collider that is gone for good is dropped; one merely switched off still has its
+    // reports delivered to whichever side is active.
+    for (auto* list : {&listener_->queued, &delivering_})
+        for (auto& r : *list)
+            if (r.a == c || r.b == c)
+                r.a = r.b = nullptr;
+}
+
+void Physics2D::step(float dt) {
+    world_->Step(dt, 8, 3);
+    for (Body2D* b : bodies_)
+        b->writeBack();
+    deliver();
+}
+
+void Physics2D::deliver() {
+    delivering_.swap(listener_->queued);
+    for (size_t i = 0; i < delivering_.size(); ++i) {
+        for (int side = 0; side < 2; ++side) {
+            Report r = delivering_[i];
+            if (!r.a || !r.b)
+                break;
+            Collider2D* self = side == 0 ? r.a : r.b;
+            GameObject& other = (side == 0 ? r.b : r.a)->gameObject();
+            GameObject& to = self->gameObject();
+            Body2D* body = self->attachedBody();
+            notify(to, other, r.trigger);
+            // The body's object hears it too when the collider sits on a child.
+            if (body && &body->gameObject() != &to)
+                notify(body->gameObject(), other, r.trigger);
+        }
+    }
+    delivering_.clear();
+}
+
+void Physics2D::notify(GameObject& to, GameObject& other, bool trigger) {
+    for (size_t k = 0; k < to.components().size(); ++k) {
+        if (!to.activeInHierarchy())
+            return;
+        Component* c = to.components()[k].get();
+        if (trigger) {
+            c->OnTriggerEnter2D(other);
+        } else {
+            c->OnCollisionEnter2D(other);
+        }
+    }
+}
+
+}  // namespace engine

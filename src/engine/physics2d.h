@@ -1,0 +1,135 @@
+// 2D physics over Box2D: bodies and colliders as components of objects.
+//
+// - A collider attaches to the nearest Body2D on its object or a parent; without one it gets a
+//   static body of its own.
+// - Moving an object's transform moves its bodies (and those of everything below it).
+// - Reports (trigger entries, contact begins) are queued during a step and delivered after it,
+//   each only if its receiver is still active; the world is locked inside Box2D's callbacks.
+// - Deactivating an object takes its bodies and colliders out of the world.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/scene.h"
+#include "engine/types.h"
+
+class b2Body;
+class b2Fixture;
+class b2World;
+
+namespace engine {
+
+class Collider2D;
+
+// Holds a Box2D handle; a copied component starts without one.
+template <class T>
+struct Handle {
+    T* ptr = nullptr;
+    Handle() = default;
+    Handle(const Handle&) {}
+    Handle& operator=(const Handle&) { return *this; }
+};
+
+class Body2D : public ComponentOf<Body2D>, public TransformListener {
+public:
+    enum class Type { Dynamic, Kinematic, Static };
+    Type type = Type::Dynamic;
+    float gravityScale = 1;
+    bool fixedRotation = false;
+
+    ~Body2D() override;
+    Vec2 velocity() const;
+    void setVelocity(Vec2 v);  // a non-zero velocity wakes the body
+    float angularVelocity() const;
+    void setAngularVelocity(float radiansPerSecond);
+    void Sleep();
+    void WakeUp();
+    bool isAwake() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void onTransformChanged() override;
+
+    // --- Engine internals ---
+    b2Body* body() { return body_.ptr; }
+    b2Body* ensureBody();
+    void writeBack();  // copies the simulated pose onto the object
+
+private:
+    Handle<b2Body> body_;
+    bool writingBack_ = false;
+};
+
+class Collider2D : public ComponentOf<Collider2D>, public TransformListener {
+public:
+    enum class Shape { Box, Circle, Capsule };
+    Shape shape = Shape::Box;
+    Vec2 size{1, 1};      // box and capsule (a capsule is rounded at the ends of its longer side)
+    float radius = 0.5f;  // circle
+    Vec2 offset;
+    bool isTrigger = false;
+    float friction = 0;
+    float bounciness = 0;
+    float density = 1;
+
+    ~Collider2D() override;
+    bool enabled() const { return enabled_; }
+    // A disabled collider leaves all contacts; enabling brings it back.
+    void setEnabled(bool enabled);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void onTransformChanged() override;
+
+    // --- Engine internals ---
+    Body2D* attachedBody() const { return attached_; }
+
+private:
+    void create();
+    void release();
+    bool enabled_ = true;
+    Body2D* attached_ = nullptr;
+    Handle<b2Body> ownBody_;
+    std::vector<b2Fixture*> fixtures_;
+    // fixtures_ is rebuilt on enable; copies start empty.
+public:
+    Collider2D() = default;
+    Collider2D(const Collider2D& o);
+};
+
+class Physics2D {
+public:
+    explicit Physics2D(Vec2 gravity = {0, -9.81f});
+    ~Physics2D();
+    Physics2D(const Physics2D&) = delete;
+
+    Vec2 gravity() const;
+    void setGravity(Vec2 g);
+
+    // One fixed step: Box2D, then the reports queued during it.
+    void step(float dt);
+    b2World& world() { return *world_; }
+    int bodyCount() const;
+
+    // --- Engine internals ---
+    void registerBody(Body2D* b);
+    void unregisterBody(Body2D* b);
+    void forgetCollider(Collider2D* c);
+
+private:
+    class Listener;
+    struct Report {
+        Collider2D* a;
+        Collider2D* b;
+        bool trigger;
+    };
+    void deliver();
+    void notify(GameObject& to, GameObject& other, bool trigger);
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    std::vector<Body2D*> bodies_;
+    std::vector<Report> delivering_;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// What a backend gives the engine: the clock, the window's events, painting a draw list,
+// screenshots and the sound output. Two backends: sdl/ (a real window) and headless/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/input.h"
+#include "engine/render.h"
+
+namespace engine {
+
+struct PlatformEvent {
+    enum class Type {
+        Quit,
+        PointerDown,  // a finger or the left mouse button
+        PointerMove,
+        PointerUp,
+        KeyDown,
+        KeyUp,
+        FocusLost,
+        FocusGained,
+        Hidden,
+        Shown,
+        Resized,
+    };
+    Type type = Type::Quit;
+    int fingerId = 0;  // kMouseFinger for the mouse
+    Vec2 position;     // window pixels
+    Key key = Key::Escape;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual bool headless() const = 0;
+    // Waits for the next frame (the SDL backend paces to the target rate) and returns the real
+    // seconds it took, capped at 0.1. The headless backend returns exactly 1/60 at once.
+    virtual double nextFrame(int targetFrameRate) = 0;
+    virtual void pollEvents(std::vector<PlatformEvent>& out) = 0;
+    virtual int width() const = 0;  // window pixels
+    virtual int height() const = 0;
+    // Paints the frame and shows it. The headless backend paints nothing.
+    virtual void present(const DrawList& list, const TextureStore& textures) = 0;
+    // Paints the frame through the real drawing code and saves it as PNG. Returns false with
+    // `error` set when it cannot.
+    virtual bool screenshot(const DrawList& list, const TextureStore& textures,
+                            const std::string& path, std::string& error) = 0;
+    virtual AudioOutput& audio() = 0;
+};
+
+// Backends. Each throws std::runtime_error with a clear message when it cannot start.
+std::unique_ptr<Platform> makeHeadlessPlatform(int width, int height);
+std::unique_ptr<Platform> makeSdlPlatform(int width, int height, const std::string& title);
+// True when a window can be opened here (a display is reachable).
+bool displayAvailable(std::string& why);
+
+}  // namespace engine

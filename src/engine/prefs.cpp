@@ -1,0 +1,478 @@
+#include "engine/prefs.h"
+
+#include "engine/log.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace engine {
+namespace {
+
+using ValueMap = std::map<std::string, Prefs::Value, std::less<>>;
+using Db = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+constexpr const char* createTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
+constexpr const char* upsertSql =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+constexpr const char* eraseSql = "DELETE FROM prefs WHERE key = ?1";
+
+// What became of an attempt to use a file (or memory) as the store.
+struct Attached {
+    Db db{nullptr, sqlite3_close};
+    Statement upsert{nullptr, sqlite3_finalize};
+    Statement erase{nullptr, sqlite3_finalize};
+    ValueMap values;
+    std::string fault;  // empty when the store is usable
+    int code = SQLITE_OK;
+    bool transient = false;  // the file may well be ours, but is busy or memory ran out
+};
+
+bool fail(Attached& a, int rc, std::string text) {
+    const int primary = rc & 0xff;
+    a.code = primary;
+    a.transient = primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+    a.fault = std::move(text);
+    return false;
+}
+
+bool failSql(Attached& a, int rc) {
+    return fail(a, rc, a.db ? sqlite3_errmsg(a.db.get()) : sqlite3_errstr(rc));
+}
+
+// Runs sql, calling row for each result row; on an error records it in a and gives false.
+template <typename Row>
+bool each(Attached& a, const char* sql, Row&& row) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(a.db.get(), sql, -1, &raw, nullptr);
+    Statement statement(raw, sqlite3_finalize);
+    if (rc != SQLITE_OK) {
+        return failSql(a, rc);
+    }
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        row(raw);
+    }
+    return rc == SQLITE_DONE || failSql(a, rc);
+}
+
+bool exec(Attached& a, const char* sql) {
+    return each(a, sql, [](sqlite3_stmt*) {});
+}
+
+std::string columnText(sqlite3_stmt* s, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, column)))
+                : std::string();
+}
+
+bool sameWord(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// True when the database holds our prefs table with exactly our columns.
+bool hasOurTable(Attached& a) {
+    bool isTable = false;
+    if (!each(a,
+              "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs' COLLATE NOCASE",
+              [&](sqlite3_stmt*) { isTable = true; })) {
+        return false;
+    }
+    if (!isTable) {
+        return fail(a, SQLITE_ERROR, "it holds no prefs table");
+    }
+    struct Column {
+        std::string name, type;
+        bool notNull, hasDefault;
+        int primaryKey;
+    };
+    std::vector<Column> columns;
+    if (!each(a, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) {
+            columns.push_back({columnText(s, 1), columnText(s, 2), sqlite3_column_int(s, 3) != 0,
+                               sqlite3_column_type(s, 4) != SQLITE_NULL, sqlite3_column_int(s, 5)});
+        })) {
+        return false;
+    }
+    auto is = [](const Column& c, std::string_view name, std::string_view type, int primaryKey) {
+        return sameWord(c.name, name) && sameWord(c.type, type) && c.notNull && !c.hasDefault &&
+               c.primaryKey == primaryKey;
+    };
+    if (columns.size() != 2 || !is(columns[0], "key", "TEXT", 1) ||
+        !is(columns[1], "value", "", 0)) {
+        return fail(a, SQLITE_ERROR, "its prefs table has another shape");
+    }
+    return true;
+}
+
+bool quickCheck(Attached& a) {
+    std::string result;
+    if (!each(a, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+            if (result.empty()) {
+                result = columnText(s, 0);
+            }
+        })) {
+        return false;
+    }
+    return result == "ok" || fail(a, SQLITE_CORRUPT, "quick_check: " + result);
+}
+
+void warnUnreadable(const std::string& path, std::string_view key, std::string_view why) {
+    log::warn(
+        fmt::format("prefs: {}: key \"{}\" holds {}; it reads as the default", path, key, why));
+}
+
+bool load(Attached& a, const std::string& path) {
+    return each(a, "SELECT key, value FROM prefs", [&](sqlite3_stmt* s) {
+        // Types are taken before the texts: reading a column as text converts it.
+        const int keyType = sqlite3_column_type(s, 0);
+        const int valueType = sqlite3_column_type(s, 1);
+        const std::string key = columnText(s, 0);
+        if (keyType != SQLITE_TEXT) {
+            warnUnreadable(path, key, "a key that is not a text");
+            return;
+        }
+        switch (valueType) {
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 v = sqlite3_column_int64(s, 1);
+                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+                    warnUnreadable(path, key, "an integer beyond 32 bits");
+                } else {
+                    a.values.emplace(key, static_cast<int>(v));
+                }
+                break;
+            }
+            case SQLITE_TEXT:
+                a.values.emplace(key, columnText(s, 1));
+                break;
+            default:
+                warnUnreadable(path, key, "a value that is neither an integer nor a text");
+        }
+    });
+}
+
+bool prepare(Attached& a, const char* sql, Statement& out) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(a.db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    out.reset(raw);
+    return rc == SQLITE_OK || failSql(a, rc);
+}
+
+// Opens path as the store, making the table in an empty database. Nothing is written to a
+// database that turns out not to be ours, so that it can be moved aside as it was.
+Attached attach(const std::string& path, bool onDisk) {
+    Attached a;
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    a.db.reset(raw);
+    if (rc != SQLITE_OK) {
+        failSql(a, rc);
+        return a;
+    }
+    sqlite3_busy_timeout(raw, 250);
+
+    int objects = 0;
+    if (!each(a, "SELECT count(*) FROM sqlite_schema",
+              [&](sqlite3_stmt* s) { objects = sqlite3_column_int(s, 0); })) {
+        return a;
+    }
+    if (objects > 0 && (!hasOurTable(a) || !quickCheck(a))) {
+        return a;
+    }
+
+    std::string mode;
+    if (!each(a, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); })) {
+        if (a.code != SQLITE_READONLY) {
+            return a;
+        }
+        a.fault.clear();
+    }
+    if (onDisk && mode != "wal") {
+        // A read-only file refuses the log; its values can still be read, and writes warn.
+        log::warn(fmt::format("prefs: {} cannot keep a write-ahead log (journal mode {})", path,
+                              mode.empty() ? "unchanged" : mode));
+    }
+    // With a write-ahead log and synchronous=NORMAL a commit has written its log frames to the
+    // file (into the OS page cache) before the write returns, so it survives the process being
+    // killed at any moment; only an OS crash or power cut can lose the last writes, and even then
+    // the file stays consistent. FULL would add an fsync to every write made during play.
+    if (!exec(a, "PRAGMA synchronous = NORMAL") || !exec(a, "PRAGMA wal_autocheckpoint = 0")) {
+        return a;
+    }
+    if (objects == 0 && !exec(a, createTable)) {
+        return a;
+    }
+    if (!load(a, path) || !prepare(a, upsertSql, a.upsert) || !prepare(a, eraseSql, a.erase)) {
+        a.values.clear();
+    }
+    return a;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Makes the missing folders above path, private to the user.
+void makeFolders(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::filesystem::path sofar;
+    for (const auto& part : parent) {
+        sofar /= part;
+        if (!exists(sofar.string())) {
+            ::mkdir(sofar.c_str(), 0700);
+        }
+    }
+}
+
+// SQLite gives its log files the mode of the database file, so this keeps them private too.
+void createPrivateFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+// Renames path, with the log files SQLite keeps beside it, to a free "<path>.corrupt-<time>"
+// name. A log left beside a fresh database would be replayed into it, so it goes along.
+std::optional<std::string> moveAside(const std::string& path, std::string& error) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".corrupt-" + stamp;
+    std::string target = base;
+    for (int n = 2; exists(target); ++n) {
+        target = fmt::format("{}-{}", base, n);
+    }
+    if (::rename(path.c_str(), target.c_str()) != 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (exists(path + suffix)) {
+            ::rename((path + suffix).c_str(), (target + suffix).c_str());
+        }
+    }
+    return target;
+}
+
+}  // namespace
+
+std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
+    auto make = [&](Attached a) {
+        if (!a.fault.empty()) {
+            return std::unique_ptr<Prefs>(new Prefs(nullptr, nullptr, nullptr, path, {}));
+        }
+        return std::unique_ptr<Prefs>(new Prefs(a.db.release(), a.upsert.release(),
+                                                a.erase.release(), path, std::move(a.values)));
+    };
+    const std::string memoryOnly = "; this session's values are kept in memory only";
+    if (path == ":memory:") {
+        return make(attach(path, false));
+    }
+
+    const bool existed = exists(path);
+    if (!existed) {
+        makeFolders(path);
+        createPrivateFile(path);
+    }
+    Attached first = attach(path, true);
+    if (first.fault.empty()) {
+        return make(std::move(first));
+    }
+    if (!existed || first.transient || !isRegularFile(path)) {
+        log::warn(fmt::format("prefs: cannot open {} ({}){}", path, first.fault, memoryOnly));
+        return make(attach(":memory:", false));
+    }
+
+    // The files are renamed while SQLite still has them open: on closing a file that is not a
+    // database it deletes the log beside it by name, and after the move that name is free.
+    std::string error;
+    const std::optional<std::string> moved = moveAside(path, error);
+    first.db.reset();
+    if (!moved) {
+        log::warn(fmt::format(
+            "prefs: {} is not a readable store ({}) and could not be moved aside ({}){}", path,
+            first.fault, error, memoryOnly));
+        return make(attach(":memory:", false));
+    }
+    createPrivateFile(path);
+    Attached fresh = attach(path, true);
+    if (!fresh.fault.empty()) {
+        log::warn(fmt::format(
+            "prefs: {} is not a readable store ({}); moved it to {}, but no fresh store "
+            "could be made there ({}){}",
+            path, first.fault, *moved, fresh.fault, memoryOnly));
+        return make(attach(":memory:", false));
+    }
+    log::warn(fmt::format(
+        "prefs: {} is not a readable store ({}); moved it to {} and started a fresh store", path,
+        first.fault, *moved));
+    return make(std::move(fresh));
+}
+
+std::string Prefs::defaultPath() {
+    char* folder = SDL_GetPrefPath("Underrun", "Underrun");
+    if (!folder) {
+        log::warn(fmt::format("prefs: no per-user data folder ({}); values are kept in memory only",
+                              SDL_GetError()));
+        return ":memory:";
+    }
+    std::string path = std::string(folder) + "prefs.db";
+    SDL_free(folder);
+    return path;
+}
+
+Prefs::Prefs(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* erase, std::string path,
+             ValueMap values)
+    : db_(db), upsert_(upsert), erase_(erase), path_(std::move(path)), values_(std::move(values)) {}
+
+Prefs::~Prefs() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(erase_);
+    sqlite3_close(db_);
+}
+
+int Prefs::getInt(std::string_view key, int def) const {
+    const auto it = values_.find(key);
+    const int* value = it == values_.end() ? nullptr : std::get_if<int>(&it->second);
+    return value ? *value : def;
+}
+
+std::string Prefs::getString(std::string_view key, std::string_view def) const {
+    const auto it = values_.find(key);
+    const std::string* value =
+        it == values_.end() ? nullptr : std::get_if<std::string>(&it->second);
+    return value ? *value : std::string(def);
+}
+
+bool Prefs::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void Prefs::setInt(std::string_view key, int value) {
+    values_.insert_or_assign(std::string(key), value);
+    save(key);
+}
+
+void Prefs::setString(std::string_view key, std::string_view value) {
+    values_.insert_or_assign(std::string(key), std::string(value));
+    save(key);
+}
+
+void Prefs::deleteKey(std::string_view key) {
+    if (const auto it = values_.find(key); it != values_.end()) {
+        values_.erase(it);
+    }
+    save(key);
+}
+
+void Prefs::save(std::string_view key) {
+    if (!db_) {
+        return;
+    }
+    std::string error;
+    if (!persist(key, error)) {
+        unsaved_.emplace(key);
+        warnFailure(error);
+        return;
+    }
+    if (const auto it = unsaved_.find(key); it != unsaved_.end()) {
+        unsaved_.erase(it);
+    }
+    saveUnsaved();
+}
+
+void Prefs::saveUnsaved() {
+    std::string error;
+    while (!unsaved_.empty() && persist(*unsaved_.begin(), error)) {
+        unsaved_.erase(unsaved_.begin());
+    }
+}
+
+// Writes the key's value from memory to the file, or removes the key there when it has none.
+bool Prefs::persist(std::string_view key, std::string& error) {
+    const auto it = values_.find(key);
+    sqlite3_stmt* statement = it == values_.end() ? erase_ : upsert_;
+    // A null pointer would bind SQL NULL, so an empty key is bound from a literal.
+    sqlite3_bind_text(statement, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
+                      SQLITE_STATIC);
+    if (it != values_.end()) {
+        if (const int* v = std::get_if<int>(&it->second)) {
+            sqlite3_bind_int(statement, 2, *v);
+        } else {
+            const std::string& text = std::get<std::string>(it->second);
+            sqlite3_bind_text(statement, 2, text.c_str(), static_cast<int>(text.size()),
+                              SQLITE_STATIC);
+        }
+    }
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    if (!done) {
+        error = sqlite3_errmsg(db_);
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return done;
+}
+
+void Prefs::warnFailure(std::string_view error) {
+    if (warnedFailure_) {
+        return;
+    }
+    warnedFailure_ = true;
+    log::warn(fmt::format(
+        "prefs: could not write to {} ({}); values are kept in memory and the game goes on", path_,
+        error));
+}
+
+void Prefs::checkpoint() {
+    if (!db_) {
+        return;
+    }
+    saveUnsaved();
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // Busy only means another connection is reading; the next scene load tries again.
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+        warnFailure(sqlite3_errmsg(db_));
+    }
+}
+
+std::vector<std::pair<std::string, Prefs::Value>> Prefs::entries() const {
+    return {values_.begin(), values_.end()};
+}
+
+std::string Prefs::toJson() const {
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [key, value] : values_) {
+        std::visit([&](const auto& v) { object[key] = v; }, value);
+    }
+    // Texts mended by hand need not be valid UTF-8; they are shown with replacement characters.
+    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace engine

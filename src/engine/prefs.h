@@ -1,0 +1,77 @@
+// The saved state: integer and text values by key, kept from one launch to the next in a SQLite
+// file that can be read and mended with the sqlite3 shell (table `prefs`, integers stored as
+// integers, texts as text). Reads come from an in-memory copy; every write is committed at once.
+// The store never stops the game: a file that is not ours is moved aside and replaced, a store
+// that cannot be made on disk is kept in memory, and a failed write keeps its value in memory;
+// each of these is told once in a warning. Main loop only; no locking.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class Prefs {
+public:
+    using Value = std::variant<int, std::string>;
+
+    // Opens or creates the store at path (":memory:" for a store that lives only in memory).
+    // A file there that is not a readable store of ours is renamed to
+    // "<path>.corrupt-YYYYMMDD-HHMMSS" (with "-2", "-3"... when taken) and a fresh store is made.
+    // Never returns null.
+    static std::unique_ptr<Prefs> open(const std::string& path);
+    // "prefs.db" in SDL's per-user data folder, or ":memory:" (with a warning) when there is none.
+    static std::string defaultPath();
+
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    // A missing key, or one that holds the other type, reads as def.
+    int getInt(std::string_view key, int def = 0) const;
+    std::string getString(std::string_view key, std::string_view def) const;
+    bool hasKey(std::string_view key) const;
+
+    void setInt(std::string_view key, int value);
+    void setString(std::string_view key, std::string_view value);
+    void deleteKey(std::string_view key);
+
+    // Folds the write-ahead log into the file. The automatic checkpoint is off because it stalls
+    // a write for about a frame; call this where a stall is invisible (scene loads).
+    void checkpoint();
+
+    // Every readable value, sorted by key.
+    std::vector<std::pair<std::string, Value>> entries() const;
+    // The same as one JSON object: integers as numbers, texts as strings.
+    std::string toJson() const;
+
+private:
+    Prefs(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* erase, std::string path,
+          std::map<std::string, Value, std::less<>> values);
+
+    void save(std::string_view key);
+    bool persist(std::string_view key, std::string& error);
+    void saveUnsaved();
+    void warnFailure(std::string_view error);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    std::string path_;
+    std::map<std::string, Value, std::less<>> values_;
+    // Keys whose last write did not reach the file; retried with the next writes.
+    std::set<std::string, std::less<>> unsaved_;
+    bool warnedFailure_ = false;
+};
+
+}  // namespace engine

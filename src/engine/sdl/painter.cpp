@@ -1,0 +1,514 @@
+// Painter: a DrawList turned into SDL_Renderer calls.
+//
+// Supports:
+// - FillRect, turned or not; FillCircle, an ellipse filling dst, as a triangle fan.
+// - Texture: tint colour with alpha, source rect, flipX, rotation about dst's centre, uvOffset and
+//   uvScale wrapping (one piece per repeat, since SDL cannot wrap texture coordinates; the offset's
+//   y counts upwards, as the world's y does). Texture 0 paints the tint as a plain rectangle.
+// - Text: DejaVu Sans regular and bold from <assets>/fonts (env UNDERRUN_ASSETS overrides the
+//   built-in asset folder), any pixel size, '\n' line breaks, aligned left/centre/right and
+//   top/middle/bottom in dst. Fonts cached per size, rendered lines in a bounded cache.
+// - RadialFill: the texture, or the plain colour when texture is 0, shown clockwise from 12 o'clock
+//   over `fill` of a full turn; rotation and flipX apply.
+// - Textures uploaded on first use and again when their TextureStore version changes; scaled as
+//   SDL_HINT_RENDER_SCALE_QUALITY says (nearest by default).
+// - Alpha blending throughout; a list of another size is stretched to the renderer's output.
+// Not supported: rotated text, word wrap, uv wrapping in RadialFill.
+#include "engine/sdl/painter.h"
+
+#include <SDL_image.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <numeric>
+#include <stdexcept>
+
+#include "engine/log.h"
+
+#ifndef UNDERRUN_ASSET_DIR
+#error "UNDERRUN_ASSET_DIR must name the assets folder"
+#endif
+
+namespace engine {
+namespace {
+
+constexpr size_t kMaxTextTextures = 256;
+constexpr size_t kMaxFonts = 24;
+constexpr float kPi = std::numbers::pi_v<float>;
+
+SDL_Color sdlColor(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+std::string fontFolder() {
+    const char* env = std::getenv("UNDERRUN_ASSETS");
+    std::string dir = env && *env ? env : UNDERRUN_ASSET_DIR;
+    return dir + "/fonts";
+}
+
+// Maps a point of dst (window pixels, before turning) onto the screen, turned counter-clockwise
+// about dst's centre.
+struct Placement {
+    float cx, cy, cs, sn;
+    Placement(const Rect& r, float degrees)
+        : cx(r.x + r.w / 2),
+          cy(r.y + r.h / 2),
+          cs(std::cos(degrees * kPi / 180)),
+          sn(std::sin(degrees * kPi / 180)) {}
+    SDL_FPoint operator()(float x, float y) const {
+        float dx = x - cx, dy = y - cy;
+        // y points down on the screen, so counter-clockwise is (x, y) -> (x cos + y sin, y cos - x
+        // sin).
+        return {cx + dx * cs + dy * sn, cy - dx * sn + dy * cs};
+    }
+};
+
+// One repeat of a wrapping texture along one axis: the share of dst it covers (from, to) and the
+// part of the source it shows (start, end), both in 0..1.
+struct Span {
+    float from, to, start, end;
+};
+
+std::vector<Span> spans(float a, float length) {
+    std::vector<Span> out;
+    a -= std::floor(a);  // only the fraction matters, and large offsets lose precision
+    float b = a + length;
+    for (float k = 0, at = a; at < b; k += 1) {
+        float next = std::min(b, k + 1);
+        if (next - at > 1e-6f) {
+            out.push_back({(at - a) / length, (next - a) / length, at - k, next - k});
+        }
+        at = next;
+    }
+    return out;
+}
+
+Rect sourceOf(const DrawCommand& c, int textureWidth, int textureHeight) {
+    if (c.source.w > 0 && c.source.h > 0)
+        return c.source;
+    return {0, 0, float(textureWidth), float(textureHeight)};
+}
+
+// Segments for a circle of this radius so that no chord strays half a pixel from the curve.
+int circleSegments(float radius) {
+    if (radius <= 1)
+        return 12;
+    float step = std::acos(std::max(-1.0f, 1 - 0.5f / radius));
+    return std::clamp(int(std::ceil(kPi / step)), 12, 256);
+}
+
+}  // namespace
+
+size_t Painter::TextKeyHash::operator()(const TextKey& k) const {
+    return std::hash<std::string>()(k.text) ^ (std::hash<int>()(k.size * 2 + k.bold) << 1);
+}
+
+Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer), fontDir_(fontFolder()) {
+    if (TTF_Init() != 0) {
+        throw std::runtime_error(fmt::format("cannot start SDL_ttf: {}", TTF_GetError()));
+    }
+}
+
+Painter::~Painter() {
+    for (auto& [id, u] : textures_) {
+        if (u.texture)
+            SDL_DestroyTexture(u.texture);
+    }
+    for (auto& e : texts_)
+        SDL_DestroyTexture(e.texture);
+    for (auto& [key, f] : fonts_) {
+        if (f)
+            TTF_CloseFont(f);
+    }
+    TTF_Quit();
+}
+
+void Painter::paint(const DrawList& list, const TextureStore& textures) {
+    SDL_RenderSetScale(renderer_, 1, 1);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    if (list.width > 0 && list.height > 0 && (outW != list.width || outH != list.height)) {
+        SDL_RenderSetScale(renderer_, float(outW) / list.width, float(outH) / list.height);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
+    SDL_RenderClear(renderer_);
+
+    for (const DrawCommand& c : list.commands) {
+        if (c.dst.w <= 0 || c.dst.h <= 0)
+            continue;
+        switch (c.kind) {
+            case DrawCommand::Kind::FillRect:
+                fillRect(c);
+                break;
+            case DrawCommand::Kind::FillCircle:
+                fillCircle(c);
+                break;
+            case DrawCommand::Kind::Texture:
+                drawTexture(c, textures);
+                break;
+            case DrawCommand::Kind::Text:
+                drawText(c);
+                break;
+            case DrawCommand::Kind::RadialFill:
+                drawRadial(c, textures);
+                break;
+        }
+    }
+}
+
+void Painter::fillRect(const DrawCommand& c) {
+    if (c.color.a == 0)
+        return;
+    if (c.rotation == 0) {
+        SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+        SDL_FRect r{c.dst.x, c.dst.y, c.dst.w, c.dst.h};
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
+    Placement at(c.dst, c.rotation);
+    SDL_Color col = sdlColor(c.color);
+    const Rect& d = c.dst;
+    SDL_Vertex tl{at(d.x, d.y), col, {0, 0}}, tr{at(d.x + d.w, d.y), col, {0, 0}};
+    SDL_Vertex br{at(d.x + d.w, d.y + d.h), col, {0, 0}}, bl{at(d.x, d.y + d.h), col, {0, 0}};
+    triangle(tl, tr, br);
+    triangle(tl, br, bl);
+    drawTriangles(nullptr);
+}
+
+void Painter::fillCircle(const DrawCommand& c) {
+    if (c.color.a == 0)
+        return;
+    Placement at(c.dst, c.rotation);
+    SDL_Color col = sdlColor(c.color);
+    float rx = c.dst.w / 2, ry = c.dst.h / 2;
+    int n = circleSegments(std::max(rx, ry));
+    auto rim = [&](int i) {
+        float a = 2 * kPi * float(i % n) / float(n);
+        return SDL_Vertex{at(at.cx + rx * std::cos(a), at.cy + ry * std::sin(a)), col, {0, 0}};
+    };
+    SDL_Vertex centre{at(at.cx, at.cy), col, {0, 0}};
+    for (int i = 0; i < n; ++i)
+        triangle(centre, rim(i), rim(i + 1));
+    drawTriangles(nullptr);
+}
+
+void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
+    if (c.texture == 0) {
+        fillRect(c);
+        return;
+    }
+    const Uploaded* t = texture(c.texture, textures);
+    if (!t || !t->texture || c.color.a == 0)
+        return;
+    if (c.uvScale.x <= 0 || c.uvScale.y <= 0)
+        return;
+
+    Rect src = sourceOf(c, t->width, t->height);
+    const Rect& d = c.dst;
+    if (c.uvOffset == Vec2{0, 0} && c.uvScale == Vec2{1, 1}) {
+        // A plain sprite: one copy, exact to the texel on every renderer.
+        SDL_Rect from{int(std::lround(src.x)), int(std::lround(src.y)), int(std::lround(src.w)),
+                      int(std::lround(src.h))};
+        SDL_FRect to{d.x, d.y, d.w, d.h};
+        SDL_SetTextureColorMod(t->texture, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(t->texture, c.color.a);
+        // SDL turns clockwise.
+        SDL_RenderCopyExF(renderer_, t->texture, &from, &to, -c.rotation, nullptr,
+                          c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        return;
+    }
+    // Wrapping: triangles with texture coordinates, which keep a slow scroll smooth on the
+    // accelerated renderers (the software one rounds them to whole texels).
+    Placement at(c.dst, c.rotation);
+    SDL_Color col = sdlColor(c.color);
+    // Texture rows run top-down while the offset counts upwards from the bottom edge.
+    std::vector<Span> columns = spans(c.uvOffset.x, c.uvScale.x);
+    std::vector<Span> rows = spans(1 - c.uvOffset.y - c.uvScale.y, c.uvScale.y);
+    for (const Span& row : rows) {
+        float y0 = d.y + row.from * d.h, y1 = d.y + row.to * d.h;
+        float v0 = (src.y + row.start * src.h) / t->height;
+        float v1 = (src.y + row.end * src.h) / t->height;
+        for (const Span& column : columns) {
+            float x0 = d.x + column.from * d.w, x1 = d.x + column.to * d.w;
+            float u0 = (src.x + column.start * src.w) / t->width;
+            float u1 = (src.x + column.end * src.w) / t->width;
+            if (c.flipX) {
+                // Mirror the piece within dst; its left edge now shows what its right edge did.
+                float m0 = 2 * d.x + d.w - x1, m1 = 2 * d.x + d.w - x0;
+                x0 = m0;
+                x1 = m1;
+                std::swap(u0, u1);
+            }
+            SDL_Vertex tl{at(x0, y0), col, {u0, v0}}, tr{at(x1, y0), col, {u1, v0}};
+            SDL_Vertex br{at(x1, y1), col, {u1, v1}}, bl{at(x0, y1), col, {u0, v1}};
+            triangle(tl, tr, br);
+            triangle(tl, br, bl);
+        }
+    }
+    drawTriangles(t->texture);
+}
+
+void Painter::drawRadial(const DrawCommand& c, const TextureStore& textures) {
+    float fill = std::clamp(c.fill, 0.0f, 1.0f);
+    if (fill <= 0 || c.color.a == 0)
+        return;
+    const Uploaded* t = nullptr;
+    if (c.texture != 0) {
+        t = texture(c.texture, textures);
+        if (!t || !t->texture)
+            return;
+    }
+    Rect src = t ? sourceOf(c, t->width, t->height) : Rect{};
+    Placement at(c.dst, c.rotation);
+    SDL_Color col = sdlColor(c.color);
+    const Rect& d = c.dst;
+    float hw = d.w / 2, hh = d.h / 2;
+
+    auto vertex = [&](float x, float y) {
+        float u = (x - d.x) / d.w, v = (y - d.y) / d.h;
+        if (c.flipX)
+            u = 1 - u;
+        SDL_FPoint uv{0, 0};
+        if (t)
+            uv = {(src.x + u * src.w) / t->width, (src.y + v * src.h) / t->height};
+        return SDL_Vertex{at(x, y), col, uv};
+    };
+    // Where the ray at this angle (clockwise from straight up) leaves dst.
+    auto edge = [&](float angle) {
+        float dx = std::sin(angle), dy = -std::cos(angle);
+        float inf = std::numeric_limits<float>::infinity();
+        float reach = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : inf,
+                               std::abs(dy) > 1e-6f ? hh / std::abs(dy) : inf);
+        return vertex(at.cx + dx * reach, at.cy + dy * reach);
+    };
+
+    float end = fill * 2 * kPi;
+    float corner = std::atan2(hw, hh);  // the top-right corner's angle
+    std::vector<SDL_Vertex> rim{edge(0)};
+    for (float a : {corner, kPi - corner, kPi + corner, 2 * kPi - corner}) {
+        if (a < end)
+            rim.push_back(edge(a));
+    }
+    rim.push_back(edge(end));
+    SDL_Vertex centre = vertex(at.cx, at.cy);
+    for (size_t i = 0; i + 1 < rim.size(); ++i)
+        triangle(centre, rim[i], rim[i + 1]);
+    drawTriangles(t ? t->texture : nullptr);
+}
+
+void Painter::triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    vertices_.insert(vertices_.end(), {a, b, c});
+}
+
+void Painter::drawTriangles(SDL_Texture* texture) {
+    // Every triangle has vertices of its own, and they are indexed: otherwise SDL's software
+    // renderer takes two triangles that make a rectangle for a blit, and gets flipped and
+    // sub-texel pieces wrong. Geometry ignores the texture's colour and alpha mods: the tint
+    // is in the vertices.
+    indices_.resize(vertices_.size());
+    std::iota(indices_.begin(), indices_.end(), 0);
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
+                       int(indices_.size()));
+    vertices_.clear();
+}
+
+void Painter::drawText(const DrawCommand& c) {
+    int size = int(std::lround(c.fontSize));
+    if (size <= 0 || c.text.empty() || c.color.a == 0)
+        return;
+    TTF_Font* f = font(size, c.bold);
+    if (!f)
+        return;
+
+    std::vector<std::string> lines;
+    for (size_t from = 0;;) {
+        size_t at = c.text.find('\n', from);
+        lines.push_back(c.text.substr(from, at == std::string::npos ? at : at - from));
+        if (at == std::string::npos)
+            break;
+        from = at + 1;
+    }
+    float skip = float(TTF_FontLineSkip(f));
+    float blockHeight = float(lines.size() - 1) * skip + float(TTF_FontHeight(f));
+    const Rect& d = c.dst;
+    float y = c.alignY < 0   ? d.y
+              : c.alignY > 0 ? d.y + d.h - blockHeight
+                             : d.y + (d.h - blockHeight) / 2;
+    for (const std::string& line : lines) {
+        if (!line.empty()) {
+            if (const TextEntry* e = textTexture(line, size, c.bold)) {
+                float w = float(e->width);
+                float x = c.alignX < 0 ? d.x : c.alignX > 0 ? d.x + d.w - w : d.x + (d.w - w) / 2;
+                SDL_SetTextureColorMod(e->texture, c.color.r, c.color.g, c.color.b);
+                SDL_SetTextureAlphaMod(e->texture, c.color.a);
+                // Whole pixels keep the glyphs crisp.
+                SDL_FRect r{std::round(x), std::round(y), w, float(e->height)};
+                SDL_RenderCopyF(renderer_, e->texture, nullptr, &r);
+            }
+        }
+        y += skip;
+    }
+}
+
+const Painter::Uploaded* Painter::texture(TextureId id, const TextureStore& textures) {
+    int version = textures.version(id);
+    if (version == 0)
+        return nullptr;
+    Uploaded& u = textures_[id];
+    if (u.version == version)
+        return &u;
+    u.version = version;
+    const Bitmap* b = textures.get(id);
+    if (u.texture && (u.width != b->width || u.height != b->height)) {
+        SDL_DestroyTexture(u.texture);
+        u.texture = nullptr;
+    }
+    u.width = b->width;
+    u.height = b->height;
+    if (b->width <= 0 || b->height <= 0)
+        return &u;
+    if (!u.texture) {
+        // Bitmap's packing (r in the high byte) is exactly SDL's RGBA8888.
+        u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC,
+                                      b->width, b->height);
+        if (!u.texture) {
+            warnOnce(fmt::format("cannot upload texture {} ({}x{}): {}", id, b->width, b->height,
+                                 SDL_GetError()));
+            return &u;
+        }
+        SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_UpdateTexture(u.texture, nullptr, b->pixels.data(), b->width * 4);
+    return &u;
+}
+
+TTF_Font* Painter::font(int size, bool bold) {
+    int key = size * 2 + (bold ? 1 : 0);
+    if (auto it = fonts_.find(key); it != fonts_.end())
+        return it->second;
+    // Sizes follow the window size; drop them all now and then rather than keep every one.
+    if (fonts_.size() >= kMaxFonts) {
+        for (auto& [k, f] : fonts_) {
+            if (f)
+                TTF_CloseFont(f);
+        }
+        fonts_.clear();
+    }
+    std::string path = fontDir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+    if (!f)
+        warnOnce(fmt::format("cannot open font {}: {}", path, TTF_GetError()));
+    fonts_[key] = f;
+    return f;
+}
+
+const Painter::TextEntry* Painter::textTexture(const std::string& line, int size, bool bold) {
+    TextKey key{line, size, bold};
+    if (auto it = textIndex_.find(key); it != textIndex_.end()) {
+        texts_.splice(texts_.begin(), texts_, it->second);
+        return &texts_.front();
+    }
+    TTF_Font* f = font(size, bold);
+    if (!f)
+        return nullptr;
+    // Rendered white and tinted when drawn, so one texture serves every colour.
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) {
+        warnOnce(fmt::format("cannot render text \"{}\": {}", line, TTF_GetError()));
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    int w = s->w, h = s->h;
+    SDL_FreeSurface(s);
+    if (!t) {
+        warnOnce(fmt::format("cannot upload text \"{}\": {}", line, SDL_GetError()));
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    texts_.push_front({key, t, w, h});
+    textIndex_[key] = texts_.begin();
+    if (texts_.size() > kMaxTextTextures) {
+        SDL_DestroyTexture(texts_.back().texture);
+        textIndex_.erase(texts_.back().key);
+        texts_.pop_back();
+    }
+    return &texts_.front();
+}
+
+void Painter::warnOnce(const std::string& text) {
+    if (warned_.insert(text).second)
+        log::warn(text);
+}
+
+SoftwareCanvas::SoftwareCanvas(int width, int height) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA8888);
+    if (surface_)
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        std::string why = SDL_GetError();
+        if (surface_)
+            SDL_FreeSurface(surface_);
+        throw std::runtime_error(
+            fmt::format("cannot make a {}x{} picture to paint on: {}", width, height, why));
+    }
+    try {
+        painter_ = std::make_unique<Painter>(renderer_);
+    } catch (...) {
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+        throw;
+    }
+}
+
+SoftwareCanvas::~SoftwareCanvas() {
+    painter_.reset();
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+}
+
+void SoftwareCanvas::paint(const DrawList& list, const TextureStore& textures) {
+    painter_->paint(list, textures);
+    // SDL queues drawing until it must; the surface holds the frame only after a flush.
+    SDL_RenderFlush(renderer_);
+}
+
+bool SoftwareCanvas::savePng(const std::string& path, std::string& error) const {
+    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+        error = fmt::format("cannot save {}: {}", path, IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SoftwareCanvas::read(Bitmap& out) const {
+    out = Bitmap(surface_->w, surface_->h);
+    if (SDL_MUSTLOCK(surface_))
+        SDL_LockSurface(surface_);
+    for (int y = 0; y < surface_->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+        std::memcpy(&out.pixels[size_t(y) * size_t(surface_->w)], row, size_t(surface_->w) * 4);
+    }
+    if (SDL_MUSTLOCK(surface_))
+        SDL_UnlockSurface(surface_);
+}
+
+bool paintToBitmap(const DrawList& list, const TextureStore& textures, Bitmap& out) {
+    try {
+        SoftwareCanvas canvas(list.width, list.height);
+        canvas.paint(list, textures);
+        canvas.read(out);
+        return true;
+    } catch (const std::runtime_error& e) {
+        log::warn(e.what());
+        return false;
+    }
+}
+
+}  // namespace engine

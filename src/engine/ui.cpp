@@ -1,0 +1,244 @@
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/input.h"
+#include "engine/text.h"
+
+namespace engine {
+
+// ---- RectTransform ----
+
+Rect RectTransform::rect() const {
+    Rect parent{0, 0, kReferenceWidth, kReferenceHeight};
+    const GameObject* up = gameObject().parent();
+    const RectTransform* parentRect = nullptr;
+    for (; up; up = up->parent()) {
+        if (up->GetComponent<Canvas>())
+            break;
+        if ((parentRect = up->GetComponent<RectTransform>()))
+            break;
+    }
+    Vec2 canvas = scene().ui().canvas();
+    parent = parentRect ? parentRect->rect() : Rect{0, 0, canvas.x, canvas.y};
+    Vec2 span{(anchorMax.x - anchorMin.x) * parent.w, (anchorMax.y - anchorMin.y) * parent.h};
+    Vec2 size = span + sizeDelta;
+    Vec2 ref{parent.x + (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x) * parent.w,
+             parent.y + (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y) * parent.h};
+    Vec2 pivotAt = ref + anchoredPosition;
+    return {pivotAt.x - pivot.x * size.x, pivotAt.y - pivot.y * size.y, size.x, size.y};
+}
+
+// ---- Graphic, text ----
+
+Color Graphic::drawColor() const {
+    float a = std::clamp(alpha, 0.0f, 1.0f) * color.a;
+    return {color.r, color.g, color.b, static_cast<uint8_t>(std::lround(a))};
+}
+
+std::string formatF1(double value) {
+    double tenths = std::round(value * 10.0);  // std::round takes halves away from zero
+    if (tenths == 0)
+        tenths = 0;  // no "-0.0"
+    return fmt::format("{:.1f}", tenths / 10.0);
+}
+
+// ---- Button, Toggle ----
+
+void Selectable::OnDestroy() {
+    scene().ui().released(this);
+}
+
+void Selectable::OnDisable() {
+    pressedBy_ = -1;
+    scene().ui().released(this);
+}
+
+void Button::click() {
+    if (onClick)
+        onClick();
+}
+
+void Toggle::setIsOn(bool on) {
+    isOn_ = on;
+    if (graphic)
+        graphic->SetActive(on);
+}
+
+void Toggle::click() {
+    setIsOn(!isOn_);
+    if (onValueChanged)
+        onValueChanged(isOn_);
+}
+
+// ---- UiSystem ----
+
+Vec2 UiSystem::canvasSize(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return {kReferenceWidth, kReferenceHeight};
+    return {kReferenceHeight * width / static_cast<float>(height), kReferenceHeight};
+}
+
+void UiSystem::setWindow(int width, int height) {
+    canvas_ = canvasSize(width, height);
+    scale_ = height > 0 ? height / kReferenceHeight : 1;
+}
+
+template <class F>
+void UiSystem::forEachDrawn(F&& f) const {
+    std::vector<Canvas*> order;
+    for (Canvas* c : scene_.canvases)
+        if (c->gameObject().activeInHierarchy())
+            order.push_back(c);
+    std::stable_sort(order.begin(), order.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<const GameObject*> stack;
+    for (Canvas* c : order) {
+        stack.push_back(&c->gameObject());
+        while (!stack.empty()) {
+            const GameObject* o = stack.back();
+            stack.pop_back();
+            if (!o->activeInHierarchy())
+                continue;
+            f(*o);
+            for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+                stack.push_back(it->get());
+        }
+    }
+}
+
+Graphic* UiSystem::hit(Vec2 p) const {
+    Graphic* top = nullptr;
+    forEachDrawn([&](const GameObject& o) {
+        auto* rt = o.GetComponent<RectTransform>();
+        if (!rt)
+            return;
+        for (auto& c : o.components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (g && g->raycastTarget && rt->rect().contains(p))
+                top = g;
+        }
+    });
+    return top;
+}
+
+bool UiSystem::isPointerOverUI(const Input& input, int fingerId) const {
+    const Touch* t = input.findTouch(fingerId);
+    return t && hit(t->position) != nullptr;
+}
+
+void UiSystem::dispatch(const Input& input) {
+    for (int i = 0; i < input.touchCount(); ++i) {
+        const Touch& t = input.touch(i);
+        if (t.phase != TouchPhase::Began && t.phase != TouchPhase::Ended)
+            continue;
+        Graphic* g = hit(t.position);
+        Selectable* s = g ? g->gameObject().GetComponentInParent<Selectable>() : nullptr;
+        if (s && !s->gameObject().activeInHierarchy())
+            s = nullptr;
+        if (t.phase == TouchPhase::Began) {
+            if (s && s->interactable) {
+                s->pressedBy_ = t.fingerId;
+                pressed_.push_back(s);
+            }
+            continue;
+        }
+        // Ended: a click when the finger comes up over the control it went down on.
+        std::vector<Selectable*> held;
+        for (Selectable* p : pressed_)
+            if (p->pressedBy_ == t.fingerId)
+                held.push_back(p);
+        for (Selectable* p : held)
+            p->pressedBy_ = -1;
+        pressed_.erase(std::remove_if(pressed_.begin(), pressed_.end(),
+                                      [](Selectable* p) { return p->pressedBy_ < 0; }),
+                       pressed_.end());
+        if (s && s->interactable && std::find(held.begin(), held.end(), s) != held.end())
+            s->click();
+    }
+}
+
+void UiSystem::released(Selectable* s) {
+    pressed_.erase(std::remove(pressed_.begin(), pressed_.end(), s), pressed_.end());
+}
+
+void UiSystem::draw(DrawList& list) const {
+    forEachDrawn([&](const GameObject& o) {
+        auto* rt = o.GetComponent<RectTransform>();
+        if (!rt)
+            return;
+        Rect r = rt->rect();
+        Rect dst{r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_};
+        auto* sel = o.GetComponent<Selectable>();
+        for (auto& c : o.components()) {
+            if (auto* img = dynamic_cast<Image*>(c.get())) {
+                Color col = img->drawColor();
+                if (sel) {
+                    Color tint = !sel->interactable ? sel->disabledColor
+                                 : sel->pressed()   ? sel->pressedColor
+                                                    : sel->normalColor;
+                    col = {static_cast<uint8_t>(col.r * tint.r / 255),
+                           static_cast<uint8_t>(col.g * tint.g / 255),
+                           static_cast<uint8_t>(col.b * tint.b / 255),
+                           static_cast<uint8_t>(col.a * tint.a / 255)};
+                }
+                if (col.a == 0)
+                    continue;
+                DrawCommand cmd;
+                cmd.dst = dst;
+                cmd.color = col;
+                cmd.texture = img->sprite.texture;
+                cmd.source = img->sprite.source;
+                if (img->radialFill) {
+                    cmd.kind = DrawCommand::Kind::RadialFill;
+                    cmd.fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
+                } else {
+                    cmd.kind = img->sprite.texture ? DrawCommand::Kind::Texture
+                                                   : DrawCommand::Kind::FillRect;
+                }
+                list.commands.push_back(std::move(cmd));
+            } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
+                Color col = txt->drawColor();
+                if (col.a == 0 || txt->text.empty())
+                    continue;
+                DrawCommand cmd;
+                cmd.kind = DrawCommand::Kind::Text;
+                cmd.dst = dst;
+                cmd.color = col;
+                cmd.text = txt->text;
+                cmd.fontSize = txt->fontSize * scale_;
+                cmd.alignX = txt->alignX;
+                cmd.alignY = txt->alignY;
+                cmd.bold = txt->bold;
+                list.commands.push_back(std::move(cmd));
+            }
+        }
+    });
+}
+
+Selectable* UiSystem::findControl(std::string_view nameOrPath) const {
+    Selectable* top = nullptr;
+    bool isPath = nameOrPath.find('/') != std::string_view::npos;
+    forEachDrawn([&](const GameObject& o) {
+        auto* s = o.GetComponent<Selectable>();
+        if (!s)
+            return;
+        bool match;
+        if (isPath) {
+            std::string p = o.path();
+            match = p.size() >= nameOrPath.size() &&
+                    p.compare(p.size() - nameOrPath.size(), nameOrPath.size(), nameOrPath) == 0 &&
+                    (p.size() == nameOrPath.size() || p[p.size() - nameOrPath.size() - 1] == '/');
+        } else {
+            match = o.name == nameOrPath;
+        }
+        if (match)
+            top = s;
+    });
+    return top;
+}
+
+}  // namespace engine

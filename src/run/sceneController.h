@@ -1,0 +1,133 @@
+// The run controller: leads one run from the scene's start to the moment the player leaves it:
+// the paused start with the info panel or the intro, the countdown, the distance and the course
+// ahead, pause, the death, the continue offer, the end screen, restart and the way back to the
+// menu, and the visual reactions to portals, stuck areas and deaths.
+#pragma once
+
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+namespace engine {
+class Animator;
+class Button;
+class CameraNoise;
+class Image;
+class Text;
+class Timeline;
+class VirtualCamera;
+}  // namespace engine
+class anuncios;
+
+class sceneController : public engine::ComponentOf<sceneController> {
+public:
+    // Process-wide run flags, kept across scene loads.
+    static bool pausa;       // the world is frozen
+    static float timeLeft;   // seconds left on the continue offer
+    static bool inNether;    // the runner is inside the underworld
+
+    float puntos = 0;
+    bool perdiste = false;
+    bool nuevoRecord = false;
+    bool yaAcaboCountdown = false;
+    int tamañoBloque = 20;
+    float zonaSegura = 10;
+    float distanciaDeGeneracion = 30;
+    int indiceBloque = 0;
+    int anteriorIndice = 99;
+    float puntero = -7;
+    bool spawnNether = false;
+    int bloquesDesdeNether = 0;
+    int duracionNether = 0;
+    bool netherCooldown = false;
+    std::string nextScene = "Menu";
+    float tiempoHastaIntro = 2.5f;
+    float alejamientoStuck = 4;
+    float ShakeDuration = 0.4f;
+    float ShakeAmplitude = 1.2f;
+    float ShakeFrequency = 2.0f;
+    float ShakeElapsedTime = 0;
+    engine::VirtualCamera* VirtualCamera = nullptr;
+    engine::GameObject* jugador = nullptr;
+    engine::GameObject* vcam1 = nullptr;
+    engine::GameObject* vcamIntro = nullptr;
+    engine::GameObject* vcamStuck = nullptr;
+    engine::Timeline* introTimeline = nullptr;
+    engine::Timeline* countdownTimeline = nullptr;
+    engine::Timeline* stuckTimeline = nullptr;
+    engine::Animator* infoPanelAnim = nullptr;
+    engine::GameObject* infoPanel = nullptr;
+    engine::GameObject* countdownGO = nullptr;
+    engine::GameObject* inGameGUI = nullptr;
+    engine::GameObject* pausePanel = nullptr;
+    engine::GameObject* continuePanel = nullptr;
+    engine::GameObject* endPanel = nullptr;
+    engine::GameObject* newRecordPanel = nullptr;
+    engine::GameObject* errorPanel = nullptr;
+    engine::Image* timer = nullptr;
+    engine::Image* transicion = nullptr;
+    engine::Image* transicionNether = nullptr;
+    engine::Button* botonDePausa = nullptr;
+    engine::Text* puntuacionInGame = nullptr;
+    engine::Text* highScoreInGame = nullptr;
+    engine::Text* textoPuntuacion = nullptr;
+    engine::Text* textoHighScore = nullptr;
+    engine::Text* cuentaAtras = nullptr;
+    engine::Text* errorText = nullptr;
+    engine::ClipPtr golpe;
+    engine::ClipPtr swoosh;
+    engine::ClipPtr tap;
+    engine::ClipPtr cancel;
+    engine::AudioSource* musica = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Controls of the panels.
+    void Pausa();
+    void QuitarPausa();
+    void MostrarInfo();
+    void CerrarInfo();
+    void RestartPartida();
+    void BackToMenu();
+    void Rendirse();
+    void CerrarError();
+    // The ads controller's calls.
+    void Continuar();
+    void ErrorMessage(int numeroError);
+    // Stuck areas and portals.
+    void Atascado();
+    void TransicionNether();
+    // Challenge progress: kind 1 adds one, 2 completes, 3 resets.
+    void ProgresoMision(int numero, int tipoProgreso);
+    void BrillarQuests();
+
+    // The distance label format: four digits, zero-padded, then " m".
+    static std::string textoDistancia(int metros);
+
+private:
+    void InicializarParametros();
+    void EscribirScore(int valorPuntos, engine::Text* textoPuntos);
+    void CheckHighscore();
+    void CameraShake();
+    void ShakeTick();
+    void CountdownTick();
+    void ConstruirBloque();
+    void ElegirBloque();
+    void playOnce(const engine::ClipPtr& clip);
+
+    engine::Routine EmpezarIntro();
+    engine::Routine AcabaCountdown();
+    engine::Routine BorrarMapa();
+    engine::Routine SiguienteScene(std::string escena);
+    engine::Routine MostrarEndScreen();
+    engine::Routine DesactivarTransicionNether();
+    engine::Routine MatarJugador();
+
+    engine::CameraNoise* virtualCameraNoise = nullptr;
+    engine::AudioSource* sonido = nullptr;
+    anuncios* _anuncios = nullptr;
+};

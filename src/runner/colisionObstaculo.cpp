@@ -1,0 +1,10 @@
+#include "runner/colisionObstaculo.h"
+
+#include "runner/playerController.h"
+
+void colisionObstaculo::Awake() { _playerController = scene().findFirst<playerController>(); }
+
+void colisionObstaculo::OnTriggerEnter2D(engine::GameObject& other) {
+    if (!playerController::inmune && other.tag == "Player" && _playerController)
+        _playerController->ChocaConObstaculo();
+}

@@ -1,0 +1,23 @@
+#include "runner/moverRB.h"
+
+#include "engine/physics2d.h"
+#include "run/sceneController.h"
+#include "runner/playerController.h"
+
+void moverRB::Awake() { _playerController = scene().findFirst<playerController>(); }
+
+void moverRB::Start() { rb = gameObject().GetComponent<engine::Body2D>(); }
+
+void moverRB::Update() {
+    if (!rb) return;
+    if (sceneController::pausa) {
+        rb->Sleep();
+        return;
+    }
+    rb->setVelocity({velocidad, rb->velocity().y});
+}
+
+void moverRB::OnCollisionEnter2D(engine::GameObject& other) {
+    if (!playerController::inmune && other.tag == "Player" && _playerController)
+        _playerController->ChocaConObstaculo();
+}

@@ -1,0 +1,21 @@
+#include "runner/movimientoFondo.h"
+
+#include "run/sceneController.h"
+#include "runner/playerController.h"
+
+void movimientoFondo::Awake() { posicionInicial = gameObject().localPosition(); }
+
+void movimientoFondo::Update() {
+    if (!playerController::stuck && jugador) {
+        engine::Vec3 p = gameObject().position();
+        gameObject().setPosition({jugador->position().x + posicionInicial.x, p.y, p.z});
+    }
+    if (!nether || !overWorld) return;
+    if (sceneController::inNether && !nether->activeSelf()) {
+        nether->SetActive(true);
+        overWorld->SetActive(false);
+    } else if (!sceneController::inNether && nether->activeSelf()) {
+        nether->SetActive(false);
+        overWorld->SetActive(true);
+    }
+}

@@ -1,0 +1,12 @@
+// Keeps the limits at the camera's x.
+#pragma once
+
+#include "engine/scene.h"
+
+class movimientoLimites : public engine::ComponentOf<movimientoLimites> {
+public:
+    engine::GameObject* camara = nullptr;
+
+    void Update() override;
+    void remap(const engine::CloneMap& m) override { m.fix(camara); }
+};

@@ -1,0 +1,215 @@
+#include "runner/playerController.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/physics2d.h"
+#include "engine/text.h"
+#include "engine/ui.h"
+#include "run/sceneController.h"
+#include "save/SaveKeys.h"
+
+bool playerController::inmune = false;
+bool playerController::stuck = false;
+
+void playerController::Awake() {
+    rb = gameObject().GetComponent<engine::Body2D>();
+    playerAnimator = gameObject().GetComponent<engine::Animator>();
+    sonido = gameObject().GetComponent<engine::AudioSource>();
+    _sceneController = escena ? escena->GetComponent<sceneController>() : nullptr;
+}
+
+void playerController::Start() {
+    timeoutActive = false;
+    enSuelo = false;
+    Timer = 0;
+    prevTiempo = tiempoInmunidad;
+    inmunidadRestante = tiempoInmunidad;
+    tiempoActual = segundoHastaIncremento * 60;
+
+    if (inmuneUI) inmuneUI->SetActive(false);
+    haSaltado = false;
+    if (particulasInmune) particulasInmune->SetActive(false);
+    if (inmuneCancelTextObject) inmuneCancelTextObject->SetActive(false);
+
+    trote = 0.8f;
+    if (playerAnimator) playerAnimator->SetFloat("runMultiplier", 0.8f);
+
+    int skin = save::read(engine().prefs(), save::Skin);
+    const engine::ControllerPtr* chosen = nullptr;
+    switch (skin) {
+        case 1: chosen = &defaultController; break;
+        case 2: chosen = &korvakOverrideController; break;
+        case 3: chosen = &bilmoOverrideController; break;
+        case 4: chosen = &darvuOverrideController; break;
+        case 5: chosen = &quiltoOverrideController; break;
+        case 6: chosen = &farnekOverrideController; break;
+        default: break;  // the editor's controller stays
+    }
+    if (chosen && playerAnimator) playerAnimator->setController(*chosen);
+    if (skin >= 2 && skin <= 6 && _sceneController) _sceneController->ProgresoMision(11, 2);
+}
+
+void playerController::playOnce(const engine::ClipPtr& clip) {
+    if (sonido && clip && save::read(engine().prefs(), save::Sonido) == 1)
+        sonido->PlayOneShot(clip, 1);
+}
+
+void playerController::Update() {
+    if (sceneController::pausa) {
+        if (enSuelo && playerAnimator && !playerAnimator->GetBool("quieto")) {
+            playerAnimator->SetBool("quieto", true);
+            engine::log::info("quieto");
+        }
+        if (rb) {
+            rb->setVelocity({0, 0});
+            rb->setAngularVelocity(0);
+            rb->Sleep();
+        }
+        return;
+    }
+
+    if (playerAnimator) {
+        bool quieto = playerAnimator->GetBool("quieto");
+        if (quieto && !stuck) {
+            playerAnimator->SetBool("quieto", false);
+        } else if (!quieto && stuck) {
+            playerAnimator->SetBool("quieto", true);
+        }
+    }
+
+    validateInput();
+
+    engine::Input& in = engine().input();
+    if (in.touchCount() > 0 && validInput && enSuelo && !stuck) {
+        bool skip = false;
+        if (inmune) {
+            if (!(inmunidadRestante < tiempoInmunidad / 1.2f)) {
+                skip = true;
+            } else {
+                tiempoInmunidad = 0.1f;
+                StartRoutine(BeginTimeout());
+            }
+        }
+        if (!skip) jump();
+    }
+
+    tiempoActual -= 1;
+    if (tiempoActual < 0) {
+        if (velocidad <= 9) {
+            velocidad += 1;
+            trote += 0.1f;
+            if (playerAnimator) playerAnimator->SetFloat("runMultiplier", trote);
+        }
+        if (footStepRate < 4.3f) footStepRate += 0.3f;
+        tiempoActual = segundoHastaIncremento * 60;
+    }
+
+    if (engine().time().time > Timer && enSuelo && !stuck) {
+        Timer = engine().time().time + 1 / footStepRate;
+        footStepsRandomize();
+    }
+
+    if (inmune) {
+        if (stuck) stuck = false;
+        if (botonDePausa && botonDePausa->interactable) botonDePausa->interactable = false;
+        if (inmuneUI) inmuneUI->SetActive(true);
+        if (playerAnimator && !playerAnimator->GetBool("isInmune"))
+            playerAnimator->SetBool("isInmune", true);
+        if (particulasInmune && !particulasInmune->activeSelf()) particulasInmune->SetActive(true);
+        inmunidadRestante -= engine().time().deltaTime;
+        if (inmuneText) inmuneText->text = engine::formatF1(inmunidadRestante);
+        if (inmunidadRestante < tiempoInmunidad / 1.2f && inmuneCancelTextObject &&
+            !inmuneCancelTextObject->activeSelf())
+            inmuneCancelTextObject->SetActive(true);
+        if (!timeoutActive) StartRoutine(BeginTimeout());
+    }
+}
+
+void playerController::jump() {
+    enSuelo = false;
+    if (rb) rb->setVelocity({0, Salto});
+    if (!audioSaltos.empty()) {
+        int i = engine().random().range(0, static_cast<int>(audioSaltos.size()));
+        playOnce(audioSaltos[static_cast<size_t>(i)]);
+    }
+    if (playerAnimator) playerAnimator->SetTrigger("salto");
+    haSaltado = true;
+}
+
+void playerController::validateInput() {
+    engine::Input& in = engine().input();
+    if (in.touchCount() == 0 || in.touch(0).phase != engine::TouchPhase::Began) return;
+    validInput = !engine().ui().isPointerOverUI(in, in.touch(0).fingerId);
+}
+
+void playerController::footStepsRandomize() {
+    if (footSteps.empty()) return;
+    int i = engine().random().range(0, static_cast<int>(footSteps.size()));
+    playOnce(footSteps[static_cast<size_t>(i)]);
+}
+
+void playerController::FixedUpdate() {
+    if (sceneController::pausa || !rb) return;
+    float gy = engine().physics().gravity().y;
+    float dt = engine().time().deltaTime;
+    engine::Vec2 v = rb->velocity();
+    if (v.y > 0 && !engine().input().mouseButtonHeld(0)) {
+        v.y += gy * (SaltoBajo - 1) * dt;
+        rb->setVelocity(v);
+        if (playerAnimator && playerAnimator->GetBool("cayendo"))
+            playerAnimator->SetBool("cayendo", false);
+    } else if (v.y < 0) {
+        v.y += gy * (Caida - 1) * dt;
+        rb->setVelocity(v);
+        if (playerAnimator && !playerAnimator->GetBool("cayendo") && haSaltado)
+            playerAnimator->SetBool("cayendo", true);
+    }
+    rb->setVelocity({static_cast<float>(velocidad), rb->velocity().y});
+}
+
+void playerController::OnCollisionEnter2D(engine::GameObject&) {
+    enSuelo = true;
+    if (playerAnimator) playerAnimator->ResetTrigger("salto");
+    if (!haSaltado) return;
+    if (polvoCaida) {
+        engine::Vec3 p = gameObject().position();
+        scene().instantiate(*polvoCaida, {p.x, p.y - alturaPolvo, p.z},
+                            polvoCaida->localRotation());
+    }
+    playOnce(audioCaida);
+    if (playerAnimator) {
+        if (!playerAnimator->GetBool("cayendo")) {
+            playerAnimator->SetTrigger("resetSalto");
+        } else {
+            playerAnimator->SetBool("cayendo", false);
+        }
+    }
+    if (_sceneController) {
+        _sceneController->ProgresoMision(10, 1);
+        _sceneController->ProgresoMision(7, 1);
+    }
+    haSaltado = false;
+}
+
+void playerController::ChocaConObstaculo() {
+    gameObject().SetActive(false);
+    if (_sceneController) {
+        _sceneController->ProgresoMision(2, 1);
+        _sceneController->ProgresoMision(14, 1);
+    }
+    if (inmuneCancelTextObject) inmuneCancelTextObject->SetActive(false);
+}
+
+engine::Routine playerController::BeginTimeout() {
+    timeoutActive = true;
+    co_await engine::Wait(tiempoInmunidad);
+    inmune = false;
+    tiempoInmunidad = prevTiempo;
+    inmunidadRestante = prevTiempo;
+    timeoutActive = false;
+    if (botonDePausa) botonDePausa->interactable = true;
+    if (inmuneUI) inmuneUI->SetActive(false);
+    if (playerAnimator && playerAnimator->GetBool("isInmune"))
+        playerAnimator->SetBool("isInmune", false);
+    if (particulasInmune && particulasInmune->activeSelf()) particulasInmune->SetActive(false);
+}

@@ -1,0 +1,86 @@
+// The runner: runs right by itself, jumps on a touch that does not begin on a control, shapes its
+// arc, speeds up in steps, makes its sounds and dust, is immune for a while after a second
+// chance, and dies through ChocaConObstaculo.
+#pragma once
+
+#include <vector>
+
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+namespace engine {
+class Body2D;
+class Button;
+class Text;
+}  // namespace engine
+class sceneController;
+
+class playerController : public engine::ComponentOf<playerController> {
+public:
+    static bool inmune;  // the runner is immune; kept across scene loads
+    static bool stuck;   // the runner is stuck; kept across scene loads
+
+    int velocidad = 7;
+    float Salto = 11;
+    float SaltoBajo = 2.5f;
+    float Caida = 1.6f;
+    float footStepRate = 2.5f;
+    std::vector<engine::ClipPtr> footSteps;
+    std::vector<engine::ClipPtr> audioSaltos;
+    float segundoHastaIncremento = 15;
+    float tiempoInmunidad = 5;
+    float alturaPolvo = 0.55f;
+    engine::ControllerPtr defaultController;
+    engine::ControllerPtr korvakOverrideController;
+    engine::ControllerPtr bilmoOverrideController;
+    engine::ControllerPtr darvuOverrideController;
+    engine::ControllerPtr quiltoOverrideController;
+    engine::ControllerPtr farnekOverrideController;
+    engine::GameObject* escena = nullptr;
+    engine::GameObject* polvoCaida = nullptr;
+    engine::GameObject* particulasInmune = nullptr;
+    engine::GameObject* inmuneUI = nullptr;
+    engine::GameObject* inmuneCancelTextObject = nullptr;
+    engine::Button* botonDePausa = nullptr;
+    engine::Text* inmuneText = nullptr;
+    engine::ClipPtr audioCaida;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnCollisionEnter2D(engine::GameObject& other) override;
+
+    // The runner dies: its object goes off, and the death challenges count.
+    void ChocaConObstaculo();
+
+    // Read by tests, the report and the autopilot.
+    bool isOnGround() const { return enSuelo; }
+    bool hasJumped() const { return haSaltado; }
+    float tiempoRestante() const { return inmunidadRestante; }
+    float currentTrote() const { return trote; }
+    float framesToSpeedStep() const { return tiempoActual; }
+
+private:
+    void validateInput();
+    void footStepsRandomize();
+    void jump();
+    void playOnce(const engine::ClipPtr& clip);
+    engine::Routine BeginTimeout();
+
+    engine::Animator* playerAnimator = nullptr;
+    engine::Body2D* rb = nullptr;
+    bool enSuelo = false;
+    bool timeoutActive = false;
+    bool validInput = true;
+    float trote = 0.8f;
+    bool haSaltado = false;
+    float tiempoActual = 0;
+    double Timer = 0;
+    float prevTiempo = 0;
+    float inmunidadRestante = 0;
+    sceneController* _sceneController = nullptr;
+    engine::AudioSource* sonido = nullptr;
+};

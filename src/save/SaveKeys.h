@@ -1,0 +1,61 @@
+// Every key the game keeps in the saved state, with its type and the default that every read
+// of it passes. Values of a key are always of the key's type.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Prefs;
+}
+
+namespace save {
+
+struct IntKey {
+    std::string_view name;
+    int def;
+};
+
+struct TextKey {
+    std::string_view name;
+    std::string_view def;
+};
+
+inline constexpr IntKey HighScore{"HighScore", 0};
+inline constexpr IntKey HasPlayed{"HasPlayed", 0};
+inline constexpr IntKey VecesPerdido{"VecesPerdido", 0};
+inline constexpr IntKey Sonido{"Sonido", 1};
+inline constexpr IntKey Musica{"Musica", 1};
+inline constexpr IntKey Skin{"Skin", 1};
+inline constexpr IntKey skinsBrillando{"skinsBrillando", 0};
+inline constexpr IntKey questsBrillando{"questsBrillando", 0};
+inline constexpr IntKey masDeUnaSkin{"masDeUnaSkin", 0};
+
+// State of challenge slot 1 to 3: 0 nothing drawn yet, 1 in progress, 2 completed.
+inline constexpr IntKey Casilla_1{"Casilla_1", 0};
+inline constexpr IntKey Casilla_2{"Casilla_2", 0};
+inline constexpr IntKey Casilla_3{"Casilla_3", 0};
+// The challenge number held by slot 1, 2 or 3.
+inline constexpr IntKey PrimeraMision{"PrimeraMision", 0};
+inline constexpr IntKey SegundaMision{"SegundaMision", 0};
+inline constexpr IntKey TerceraMision{"TerceraMision", 0};
+
+// The day of the last daily refresh at local midnight, as engine::Calendar::toText writes it.
+// The default is the text of Calendar::minValue(), so a first launch always refreshes.
+inline constexpr TextKey ultimoDia{"ultimoDia", "01/01/0001 00:00:00"};
+
+// Challenges are numbered 1 to challengeCount.
+inline constexpr int challengeCount = 17;
+// The default of both per-challenge keys below.
+inline constexpr int challengeKeyDefault = 0;
+
+// "Mision_" + n: progress of challenge n, 100 once completed.
+std::string Mision(int n);
+// "myList_" + n: 1 once challenge n has been drawn into a slot.
+std::string myList(int n);
+
+// Reads the key with its default.
+int read(const engine::Prefs& prefs, IntKey key);
+std::string read(const engine::Prefs& prefs, TextKey key);
+
+}  // namespace save

@@ -1,0 +1,22 @@
+// Builds the game's scenes and registers them with the engine by name.
+#pragma once
+
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+
+namespace scenes {
+
+struct Settings {
+    bool autopilot = false;  // a bot plays the run scene
+};
+
+void registerScenes(engine::Engine& engine, const Settings& settings);
+// Whether a scene of that name is built yet.
+bool sceneAvailable(const engine::Engine& engine, const std::string& name);
+// The run's state for the report when `scene` is the run scene.
+std::optional<nlohmann::json> runReport(engine::Scene& scene);
+
+}  // namespace scenes

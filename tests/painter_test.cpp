@@ -1,0 +1,424 @@
+// The painter, checked on the pixels of SDL's software renderer, and the headless screenshot.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/sdl/painter.h"
+
+namespace engine {
+
+void PrintTo(const Color& c, std::ostream* os) {
+    *os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+namespace {
+
+using Kind = DrawCommand::Kind;
+
+constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kGreen{0, 255, 0, 255};
+constexpr Color kRed{255, 0, 0, 255};
+constexpr Color kBlue{0, 0, 255, 255};
+constexpr Color kYellow{255, 255, 0, 255};
+constexpr Color kWhite{255, 255, 255, 255};
+
+// Rounding in the blenders differs by a unit or two between renderers.
+::testing::AssertionResult near(Color got, Color want, int tolerance = 3) {
+    auto off = [&](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) > tolerance; };
+    if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b)) {
+        return ::testing::AssertionFailure() << "got " << ::testing::PrintToString(got) << ", want "
+                                             << ::testing::PrintToString(want);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+DrawList listOf(int w, int h, Color clear, std::vector<DrawCommand> commands) {
+    DrawList list;
+    list.width = w;
+    list.height = h;
+    list.clear = clear;
+    list.commands = std::move(commands);
+    return list;
+}
+
+DrawCommand command(Kind kind, Rect dst, Color color = kWhite) {
+    DrawCommand c;
+    c.kind = kind;
+    c.dst = dst;
+    c.color = color;
+    return c;
+}
+
+Bitmap paint(const DrawList& list, const TextureStore& textures = {}) {
+    Bitmap out;
+    EXPECT_TRUE(paintToBitmap(list, textures, out));
+    return out;
+}
+
+// Quadrants: red top-left, blue top-right, yellow bottom-left, white bottom-right. Big enough
+// that the software renderer's rounding of wrapped pieces to whole texels stays off the samples.
+TextureId addQuadrants(TextureStore& store) {
+    Bitmap b(16, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            b.set(x, y, y < 8 ? (x < 8 ? kRed : kBlue) : (x < 8 ? kYellow : kWhite));
+        }
+    }
+    return store.add("quadrants", b);
+}
+
+TEST(Bitmap, KeepsColoursAndDropsPixelsOffThePicture) {
+    Bitmap b(3, 2, kBlue);
+    b.set(2, 1, Color{1, 2, 3, 4});
+    b.set(-1, 0, kRed);
+    b.set(3, 0, kRed);
+    b.set(0, 2, kRed);
+    EXPECT_EQ(b.get(2, 1), (Color{1, 2, 3, 4}));
+    EXPECT_EQ(b.pixels[5], 0x01020304u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(b.pixels[i], 0x0000FFFFu);
+}
+
+TEST(TextureStore, ReplacingAPictureKeepsItsIdAndBumpsItsVersion) {
+    TextureStore store;
+    TextureId a = store.add("a", Bitmap(1, 1, kRed));
+    TextureId b = store.add("b", Bitmap(2, 2, kBlue));
+    EXPECT_NE(a, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(store.find("b"), b);
+    EXPECT_EQ(store.find("missing"), 0);
+    EXPECT_EQ(store.get(0), nullptr);
+    EXPECT_EQ(store.get(b + 1), nullptr);
+    int before = store.version(a);
+    EXPECT_EQ(store.add("a", Bitmap(3, 1, kGreen)), a);
+    EXPECT_NE(store.version(a), before);
+    EXPECT_EQ(store.get(a)->width, 3);
+    EXPECT_EQ(store.size(), 2u);
+}
+
+TEST(Painter, FillRectCoversItsPixelsAndBlendsByAlpha) {
+    struct Case {
+        const char* name;
+        Color fill;
+        Color inside;
+    };
+    const Case cases[] = {
+        {"opaque", kRed, kRed},
+        {"half", Color{255, 0, 0, 128}, Color{128, 0, 127, 255}},
+        {"invisible", Color{255, 0, 0, 0}, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap out =
+            paint(listOf(20, 20, kBlue, {command(Kind::FillRect, {5, 5, 10, 10}, c.fill)}));
+        EXPECT_TRUE(near(out.get(5, 5), c.inside));
+        EXPECT_TRUE(near(out.get(14, 14), c.inside));
+        EXPECT_TRUE(near(out.get(4, 10), kBlue));
+        EXPECT_TRUE(near(out.get(15, 10), kBlue));
+        EXPECT_TRUE(near(out.get(10, 15), kBlue));
+    }
+}
+
+TEST(Painter, ListOfAnotherSizeIsStretchedToTheOutput) {
+    SoftwareCanvas canvas(40, 40);
+    canvas.paint(listOf(20, 20, kBlack, {command(Kind::FillRect, {0, 0, 10, 10}, kRed)}), {});
+    Bitmap out;
+    canvas.read(out);
+    EXPECT_TRUE(near(out.get(19, 19), kRed));
+    EXPECT_TRUE(near(out.get(21, 21), kBlack));
+}
+
+TEST(Painter, FillCircleFillsTheCentreButNotTheCorners) {
+    Bitmap out = paint(listOf(40, 40, kBlack, {command(Kind::FillCircle, {0, 0, 40, 40})}));
+    for (auto [x, y] : {std::pair{20, 20}, {20, 2}, {2, 20}, {37, 20}, {20, 37}}) {
+        EXPECT_TRUE(near(out.get(x, y), kWhite)) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{2, 2}, {37, 2}, {2, 37}, {37, 37}}) {
+        EXPECT_TRUE(near(out.get(x, y), kBlack)) << x << "," << y;
+    }
+}
+
+TEST(Painter, TextureDrawsTintedFlippedTurnedAndWrapped) {
+    struct Sample {
+        float fx, fy;  // share of dst
+        Color want;
+    };
+    struct Case {
+        const char* name;
+        DrawCommand (*setup)(DrawCommand);
+        std::vector<Sample> samples;
+    };
+    const Color halfWhite{128, 255, 128, 255};  // white at half alpha over green
+    const Case cases[] = {
+        {"as is",
+         [](DrawCommand c) { return c; },
+         {{.25f, .25f, kRed}, {.75f, .25f, kBlue}, {.25f, .75f, kYellow}, {.75f, .75f, kWhite}}},
+        {"tint",
+         [](DrawCommand c) {
+             c.color = {255, 0, 0, 255};
+             return c;
+         },
+         {{.25f, .25f, kRed}, {.75f, .25f, kBlack}, {.25f, .75f, kRed}}},
+        {"tint alpha",
+         [](DrawCommand c) {
+             c.color = {255, 255, 255, 128};
+             return c;
+         },
+         {{.75f, .75f, halfWhite}, {.75f, .25f, Color{0, 128, 127, 255}}}},
+        {"flipX",
+         [](DrawCommand c) {
+             c.flipX = true;
+             return c;
+         },
+         {{.25f, .25f, kBlue}, {.75f, .25f, kRed}, {.25f, .75f, kWhite}}},
+        {"turned a quarter counter-clockwise",
+         [](DrawCommand c) {
+             c.rotation = 90;
+             return c;
+         },
+         {{.25f, .25f, kBlue}, {.75f, .25f, kWhite}, {.25f, .75f, kRed}, {.75f, .75f, kYellow}}},
+        {"source rect",
+         [](DrawCommand c) {
+             c.source = {8, 0, 8, 16};
+             return c;
+         },
+         {{.25f, .25f, kBlue}, {.75f, .25f, kBlue}, {.25f, .75f, kWhite}}},
+        {"offset half a turn in x",
+         [](DrawCommand c) {
+             c.uvOffset = {0.5f, 0};
+             return c;
+         },
+         {{.25f, .25f, kBlue}, {.75f, .25f, kRed}}},
+        {"offset backwards wraps the same way",
+         [](DrawCommand c) {
+             c.uvOffset = {-0.5f, 0};
+             return c;
+         },
+         {{.25f, .25f, kBlue}, {.75f, .25f, kRed}}},
+        {"offset a quarter in x",
+         [](DrawCommand c) {
+             c.uvOffset = {0.25f, 0};
+             return c;
+         },
+         {{.125f, .25f, kRed}, {.5f, .25f, kBlue}, {.875f, .25f, kRed}}},
+        {"offset an eighth, flipped as a whole",
+         [](DrawCommand c) {
+             c.uvOffset = {0.125f, 0};
+             c.flipX = true;
+             return c;
+         },
+         {{.05f, .25f, kRed}, {.25f, .25f, kBlue}, {.75f, .25f, kRed}, {.95f, .25f, kRed}}},
+        {"offset up a quarter moves the picture down",
+         [](DrawCommand c) {
+             c.uvOffset = {0, 0.25f};
+             return c;
+         },
+         {{.25f, .125f, kYellow}, {.25f, .5f, kRed}, {.25f, .875f, kYellow}}},
+        {"repeated twice",
+         [](DrawCommand c) {
+             c.uvScale = {2, 1};
+             return c;
+         },
+         {{.125f, .25f, kRed}, {.375f, .25f, kBlue}, {.625f, .25f, kRed}, {.875f, .25f, kBlue}}},
+    };
+    TextureStore store;
+    TextureId quadrants = addQuadrants(store);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawCommand draw = command(Kind::Texture, {8, 8, 64, 64});
+        draw.texture = quadrants;
+        Bitmap out = paint(listOf(80, 80, kGreen, {c.setup(draw)}), store);
+        for (const Sample& s : c.samples) {
+            int x = 8 + int(s.fx * 64), y = 8 + int(s.fy * 64);
+            EXPECT_TRUE(near(out.get(x, y), s.want)) << "at " << s.fx << "," << s.fy;
+        }
+        EXPECT_TRUE(near(out.get(4, 40), kGreen));
+        EXPECT_TRUE(near(out.get(75, 40), kGreen));
+    }
+}
+
+TEST(Painter, ChangedPictureIsUploadedAgain) {
+    for (int size : {2, 3}) {  // same size updates in place, another size is a new texture
+        SCOPED_TRACE(size);
+        TextureStore store;
+        TextureId id = store.add("pic", Bitmap(2, 2, kRed));
+        DrawCommand draw = command(Kind::Texture, {0, 0, 10, 10});
+        draw.texture = id;
+        DrawList list = listOf(10, 10, kBlack, {draw});
+        SoftwareCanvas canvas(10, 10);
+        Bitmap out;
+        canvas.paint(list, store);
+        canvas.read(out);
+        EXPECT_TRUE(near(out.get(5, 5), kRed));
+        store.add("pic", Bitmap(size, size, kBlue));
+        canvas.paint(list, store);
+        canvas.read(out);
+        EXPECT_TRUE(near(out.get(5, 5), kBlue));
+    }
+}
+
+TEST(Painter, RadialFillShowsClockwiseFromTheTop) {
+    struct Case {
+        float fill;
+        bool textured;
+        // Covered quadrants: top-left, top-right, bottom-left, bottom-right.
+        bool tl, tr, bl, br;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false, false},  {0.25f, false, false, true, false, false},
+        {0.5f, false, false, true, false, true}, {0.75f, false, false, true, true, true},
+        {1, false, true, true, true, true},      {0.25f, true, false, true, false, false},
+        {1, true, true, true, true, true},
+    };
+    TextureStore store;
+    TextureId quadrants = addQuadrants(store);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "fill " << c.fill << (c.textured ? " textured" : ""));
+        DrawCommand draw = command(Kind::RadialFill, {0, 0, 40, 40}, kWhite);
+        draw.fill = c.fill;
+        draw.texture = c.textured ? quadrants : 0;
+        Bitmap out = paint(listOf(40, 40, kGreen, {draw}), store);
+        struct Quadrant {
+            int x, y;
+            bool covered;
+            Color picture;
+        };
+        for (const Quadrant& q :
+             {Quadrant{10, 10, c.tl, kRed}, Quadrant{30, 10, c.tr, kBlue},
+              Quadrant{10, 30, c.bl, kYellow}, Quadrant{30, 30, c.br, kWhite}}) {
+            Color want = !q.covered ? kGreen : c.textured ? q.picture : kWhite;
+            EXPECT_TRUE(near(out.get(q.x, q.y), want)) << "at " << q.x << "," << q.y;
+        }
+    }
+}
+
+struct Ink {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1, count = 0;
+};
+
+// Pixels that are not the black background.
+Ink inkOf(const Bitmap& b) {
+    Ink ink;
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x) {
+            Color c = b.get(x, y);
+            if (c.r + c.g + c.b == 0)
+                continue;
+            ink = {std::min(ink.minX, x), std::min(ink.minY, y), std::max(ink.maxX, x),
+                   std::max(ink.maxY, y), ink.count + 1};
+        }
+    }
+    return ink;
+}
+
+Ink paintText(const std::string& text, int alignX, int alignY, bool bold = false) {
+    DrawCommand draw = command(Kind::Text, {40, 20, 160, 80}, kWhite);
+    draw.text = text;
+    draw.fontSize = 20;
+    draw.alignX = alignX;
+    draw.alignY = alignY;
+    draw.bold = bold;
+    return inkOf(paint(listOf(240, 120, kBlack, {draw})));
+}
+
+TEST(Painter, TextInksInsideItsRectWhereItIsAligned) {
+    const Rect dst{40, 20, 160, 80};
+    for (int alignX : {-1, 0, 1}) {
+        for (int alignY : {-1, 0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "align " << alignX << "," << alignY);
+            Ink ink = paintText("Hi there", alignX, alignY);
+            ASSERT_GT(ink.count, 0);
+            EXPECT_GE(ink.minX, dst.x);
+            EXPECT_GE(ink.minY, dst.y);
+            EXPECT_LT(ink.maxX, dst.x + dst.w);
+            EXPECT_LT(ink.maxY, dst.y + dst.h);
+            float left = ink.minX - dst.x, right = dst.x + dst.w - 1 - ink.maxX;
+            float top = ink.minY - dst.y, bottom = dst.y + dst.h - 1 - ink.maxY;
+            if (alignX == 0) {
+                EXPECT_NEAR(left, right, 3);
+            } else {
+                EXPECT_LT(alignX < 0 ? left : right, 4);
+            }
+            // Glyphs leave room above for accents and below for descenders.
+            if (alignY == 0) {
+                EXPECT_NEAR(top, bottom, 6);
+            } else {
+                EXPECT_LT(alignY < 0 ? top : bottom, 8);
+            }
+        }
+    }
+}
+
+TEST(Painter, TextBreaksLinesAndHasABoldFace) {
+    Ink one = paintText("Hi", 0, 0);
+    Ink two = paintText("Hi\nHi", 0, 0);
+    Ink bold = paintText("Hi", 0, 0, true);
+    ASSERT_GT(one.count, 0);
+    EXPECT_GT(two.maxY - two.minY, 2 * (one.maxY - one.minY));
+    EXPECT_EQ(two.maxX - two.minX, one.maxX - one.minX);
+    // The two lines together sit in the middle of the rect (20..99).
+    EXPECT_NEAR(two.minY - 20, 99 - two.maxY, 6);
+    EXPECT_GT(bold.count, one.count);
+}
+
+TEST(Painter, MissingFontIsWarnedAndDrawsNoText) {
+    std::string empty = ::testing::TempDir() + "/no-assets";
+    std::filesystem::create_directories(empty);
+    const char* old = std::getenv("UNDERRUN_ASSETS");
+    std::string saved = old ? old : "";
+    setenv("UNDERRUN_ASSETS", empty.c_str(), 1);
+    log::clearCaptured();
+    Ink ink = paintText("Hi", 0, 0);
+    if (old) {
+        setenv("UNDERRUN_ASSETS", saved.c_str(), 1);
+    } else {
+        unsetenv("UNDERRUN_ASSETS");
+    }
+    EXPECT_EQ(ink.count, 0);
+    ASSERT_EQ(log::captured().size(), 1u);
+    EXPECT_NE(log::captured()[0].text.find(empty), std::string::npos);
+}
+
+TEST(HeadlessPlatform, ScreenshotIsAPngOfTheScreenSize) {
+    auto platform = makeHeadlessPlatform(64, 32);
+    std::string path = ::testing::TempDir() + "/headless-shot.png";
+    std::remove(path.c_str());
+    std::string error;
+    DrawList list = listOf(64, 32, kBlack, {command(Kind::FillRect, {32, 0, 32, 32}, kRed)});
+    ASSERT_TRUE(platform->screenshot(list, {}, path, error)) << error;
+
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 64);
+    EXPECT_EQ(shot->h, 32);
+    auto pixel = [&](int x, int y) {
+        uint32_t p = static_cast<const uint32_t*>(shot->pixels)[y * shot->pitch / 4 + x];
+        return Color{uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+    };
+    EXPECT_EQ(pixel(10, 10), kBlack);
+    EXPECT_EQ(pixel(50, 10), kRed);
+    SDL_FreeSurface(shot);
+}
+
+TEST(HeadlessPlatform, ScreenshotIntoAMissingFolderFailsWithAReason) {
+    auto platform = makeHeadlessPlatform(8, 8);
+    std::string path = ::testing::TempDir() + "/no-such-folder/shot.png";
+    std::string error;
+    EXPECT_FALSE(platform->screenshot(listOf(8, 8, kBlack, {}), {}, path, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace engine

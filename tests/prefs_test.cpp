@@ -1,0 +1,603 @@
+#include "engine/prefs.h"
+
+#include "engine/log.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <regex>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Prefs;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> warnings() {
+    std::vector<std::string> out;
+    for (const auto& line : engine::log::captured()) {
+        if (line.level == engine::log::Level::Warning) {
+            out.push_back(line.text);
+        }
+    }
+    return out;
+}
+
+int mode(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return static_cast<int>(st.st_mode & 0777);
+}
+
+// A raw SQLite connection, to look at the file as the sqlite3 shell would.
+class RawDb {
+public:
+    explicit RawDb(const std::string& path) {
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                  nullptr),
+                  SQLITE_OK);
+    }
+    ~RawDb() { sqlite3_close(db_); }
+
+    void exec(const std::string& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << sql << ": " << (error ? error : "");
+        sqlite3_free(error);
+    }
+
+    // Each row's columns as text, joined by '|', one row per entry.
+    std::vector<std::string> rows(const std::string& sql) {
+        std::vector<std::string> out;
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr), SQLITE_OK)
+            << sql << ": " << sqlite3_errmsg(db_);
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                row += (i ? "|" : "") + std::string(text ? text : "NULL");
+            }
+            out.push_back(row);
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(::testing::TempDir()) / "prefs_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/prefs.db";
+        engine::log::clearCaptured();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The bytes of a database made by fill, in rollback-journal mode so that the file is whole.
+    std::string databaseBytes(const std::function<void(RawDb&)>& fill) {
+        const std::string scratch = dir_ + "/scratch.db";
+        {
+            RawDb db(scratch);
+            fill(db);
+        }
+        std::string bytes = readBytes(scratch);
+        fs::remove(scratch);
+        return bytes;
+    }
+
+    // The bytes of a store of ours with a few pages of values; indexPage gets the page that
+    // holds the index of its keys.
+    std::string storeBytes(int* indexPage = nullptr) {
+        const std::string scratch = dir_ + "/scratch.db";
+        {
+            auto prefs = Prefs::open(scratch);
+            for (int i = 0; i < 200; ++i) {
+                prefs->setString(fmt::format("k{}", i), std::string(100, 'x'));
+            }
+        }
+        if (indexPage) {
+            RawDb raw(scratch);
+            *indexPage = std::stoi(
+                raw.rows("SELECT rootpage FROM sqlite_schema WHERE type = 'index'").at(0));
+            EXPECT_EQ(raw.rows("PRAGMA page_size"), std::vector<std::string>{"4096"});
+        }
+        std::string bytes = readBytes(scratch);
+        fs::remove(scratch);
+        return bytes;
+    }
+
+    // Files in the test folder whose name says they were moved aside, without the log files
+    // that went along.
+    std::vector<std::string> movedAside() {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".corrupt-") != std::string::npos && !name.ends_with("-wal") &&
+                !name.ends_with("-shm")) {
+                out.push_back(entry.path().string());
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::string dir_;
+    std::string path_;
+};
+
+TEST_F(PrefsTest, MissingKeysAndWrongTypesReadAsTheDefault) {
+    auto prefs = Prefs::open(":memory:");
+    prefs->setInt("number", 5);
+    prefs->setString("text", "x");
+    struct Case {
+        const char* key;
+        int expectedInt;
+        const char* expectedText;
+        bool present;
+    };
+    const Case cases[] = {
+        {"number", 5, "def", true},
+        {"text", 7, "x", true},
+        {"missing", 7, "def", false},
+        {"Number", 7, "def", false},  // keys keep their letter case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(prefs->getInt(c.key, 7), c.expectedInt);
+        EXPECT_EQ(prefs->getString(c.key, "def"), c.expectedText);
+        EXPECT_EQ(prefs->hasKey(c.key), c.present);
+    }
+    EXPECT_EQ(prefs->getInt("missing"), 0);
+}
+
+TEST_F(PrefsTest, ValuesSurviveReopening) {
+    const std::string withNul("a\0b", 3);
+    {
+        auto prefs = Prefs::open(path_);
+        prefs->setInt("min", INT_MIN);
+        prefs->setInt("max", INT_MAX);
+        prefs->setString("empty", "");
+        prefs->setString("unicode", "día ✓");
+        prefs->setString("nul", withNul);
+        prefs->setString("", "empty key");
+        prefs->setInt("changed", 1);
+        prefs->setInt("changed", 2);
+        prefs->setInt("retyped", 1);
+        prefs->setString("retyped", "now text");
+        prefs->setInt("deleted", 1);
+        prefs->deleteKey("deleted");
+        prefs->deleteKey("never there");
+    }
+    auto prefs = Prefs::open(path_);
+    EXPECT_EQ(prefs->getInt("min"), INT_MIN);
+    EXPECT_EQ(prefs->getInt("max"), INT_MAX);
+    EXPECT_TRUE(prefs->hasKey("empty"));
+    EXPECT_EQ(prefs->getString("empty", "def"), "");
+    EXPECT_EQ(prefs->getString("unicode", ""), "día ✓");
+    EXPECT_EQ(prefs->getString("nul", ""), withNul);
+    EXPECT_EQ(prefs->getString("", ""), "empty key");
+    EXPECT_EQ(prefs->getInt("changed"), 2);
+    EXPECT_EQ(prefs->getString("retyped", ""), "now text");
+    EXPECT_FALSE(prefs->hasKey("deleted"));
+    EXPECT_EQ(prefs->entries().size(), 8u);
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
+}
+
+TEST_F(PrefsTest, FileHoldsThePlainTableWithPrivateModes) {
+    const std::string nested = dir_ + "/a/b/prefs.db";
+    auto prefs = Prefs::open(nested);
+    prefs->setInt("n", 3);
+    prefs->setString("s", "3");
+    EXPECT_EQ(mode(dir_ + "/a"), 0700);
+    EXPECT_EQ(mode(dir_ + "/a/b"), 0700);
+    EXPECT_EQ(mode(nested), 0600);
+    EXPECT_EQ(mode(nested + "-wal"), 0600);
+
+    RawDb raw(nested);
+    EXPECT_EQ(raw.rows("SELECT sql FROM sqlite_schema WHERE name = 'prefs'"),
+              std::vector<std::string>{
+                  "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"});
+    EXPECT_EQ(raw.rows("SELECT key, typeof(value), value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"n|integer|3", "s|text|3"}));
+    EXPECT_EQ(raw.rows("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+}
+
+TEST_F(PrefsTest, ValuesMendedByHandOfOtherTypesReadAsTheDefault) {
+    Prefs::open(path_)->setInt("ok", 3);
+    {
+        RawDb raw(path_);
+        raw.exec(
+            "INSERT INTO prefs VALUES ('real', 1.5), ('blob', x'00ff'), ('big', 2147483648), "
+            "('small', -2147483649), ('text', 'hi'), (x'6b6579', 1)");
+    }
+    auto prefs = Prefs::open(path_);
+    EXPECT_EQ(prefs->getInt("ok"), 3);
+    EXPECT_EQ(prefs->getString("text", ""), "hi");
+    for (const char* key : {"real", "blob", "big", "small", "key"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(prefs->getInt(key, 9), 9);
+        EXPECT_EQ(prefs->getString(key, "def"), "def");
+    }
+    EXPECT_EQ(prefs->entries().size(), 2u);
+    EXPECT_EQ(movedAside(), std::vector<std::string>{});
+
+    // Writing such a key replaces the value by one of ours.
+    prefs->setInt("real", 2);
+    prefs.reset();
+    EXPECT_EQ(Prefs::open(path_)->getInt("real"), 2);
+}
+
+TEST_F(PrefsTest, EntriesAndJsonDump) {
+    auto prefs = Prefs::open(":memory:");
+    prefs->setInt("b", -2);
+    prefs->setString("a", "say \"hi\"");
+    prefs->setString("c", "\xff");  // not UTF-8, as the sqlite3 shell can write
+    const auto entries = prefs->entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, Prefs::Value>{"a", "say \"hi\""}));
+    EXPECT_EQ(entries[1], (std::pair<std::string, Prefs::Value>{"b", -2}));
+    EXPECT_EQ(entries[2].first, "c");
+
+    const auto json = nlohmann::json::parse(prefs->toJson());
+    EXPECT_EQ(json, nlohmann::json({{"a", "say \"hi\""}, {"b", -2}, {"c", "\xEF\xBF\xBD"}}));
+    EXPECT_TRUE(json["b"].is_number_integer());
+    EXPECT_EQ(Prefs::open(":memory:")->toJson(), "{}");
+}
+
+TEST_F(PrefsTest, CheckpointFoldsTheLogIntoTheFile) {
+    // Enough writes to pass SQLite's own checkpoint threshold, which must stay off.
+    constexpr int count = 1200;
+    auto prefs = Prefs::open(path_);
+    for (int i = 0; i < count; ++i) {
+        prefs->setInt(fmt::format("k{}", i), i);
+    }
+    // What the file holds without its log: a copy of the file alone.
+    auto keysInFileAlone = [&] {
+        const std::string copy = dir_ + "/copy.db";
+        fs::copy_file(path_, copy, fs::copy_options::overwrite_existing);
+        fs::remove(copy + "-wal");
+        RawDb raw(copy);
+        const auto tables = raw.rows("SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'");
+        return tables == std::vector<std::string>{"1"}
+                   ? std::stoi(raw.rows("SELECT count(*) FROM prefs").at(0))
+                   : 0;
+    };
+    EXPECT_EQ(keysInFileAlone(), 0);
+    prefs->checkpoint();
+    EXPECT_EQ(keysInFileAlone(), count);
+    EXPECT_EQ(fs::file_size(path_ + "-wal"), 0u);
+}
+
+TEST_F(PrefsTest, DefaultPathIsInTheUsersDataFolder) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    const std::string path = Prefs::defaultPath();
+    if (old) {
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(path, dir_ + "/Underrun/Underrun/prefs.db");
+    EXPECT_EQ(mode(dir_ + "/Underrun/Underrun"), 0700);
+}
+
+class CorruptFileTest;
+
+struct CorruptCase {
+    const char* name;
+    std::function<std::string(CorruptFileTest&)> bytes;
+    std::string walBytes;  // a log left beside the file, when not empty
+};
+
+void PrintTo(const CorruptCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CorruptFileTest : public PrefsTest, public ::testing::WithParamInterface<CorruptCase> {
+public:
+    using PrefsTest::databaseBytes;
+    using PrefsTest::storeBytes;
+};
+
+TEST_P(CorruptFileTest, IsMovedAsideAndReplaced) {
+    const std::string old = GetParam().bytes(*this);
+    writeBytes(path_, old);
+    if (!GetParam().walBytes.empty()) {
+        writeBytes(path_ + "-wal", GetParam().walBytes);
+    }
+
+    auto prefs = Prefs::open(path_);
+    const auto moved = movedAside();
+    ASSERT_EQ(moved.size(), 1u);
+    const std::string target = moved[0];
+    EXPECT_TRUE(std::regex_match(fs::path(target).filename().string(),
+                                 std::regex(R"(prefs\.db\.corrupt-\d{8}-\d{6})")))
+        << target;
+    EXPECT_EQ(readBytes(target), old);
+    if (!GetParam().walBytes.empty()) {
+        EXPECT_EQ(readBytes(target + "-wal"), GetParam().walBytes);
+    }
+    const auto warned = warnings();
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find(target), std::string::npos) << warned[0];
+
+    prefs->setInt("n", 1);
+    prefs.reset();
+    EXPECT_EQ(Prefs::open(path_)->getInt("n"), 1);
+    EXPECT_EQ(warnings().size(), 1u);
+}
+
+std::string randomBytes(size_t size) {
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(random());
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, CorruptFileTest,
+    ::testing::Values(
+        CorruptCase{"RandomBytes", [](CorruptFileTest&) { return randomBytes(5000); }, ""},
+        CorruptCase{"RandomBytesWithALog", [](CorruptFileTest&) { return randomBytes(5000); },
+                    randomBytes(3000)},
+        CorruptCase{"TruncatedStore",
+                    [](CorruptFileTest& t) {
+                        const std::string bytes = t.storeBytes();
+                        return bytes.substr(0, bytes.size() / 2);
+                    },
+                    ""},
+        // The table reads well; only the index of its keys is damaged.
+        CorruptCase{"DamagedKeyIndex",
+                    [](CorruptFileTest& t) {
+                        int indexPage = 0;
+                        std::string bytes = t.storeBytes(&indexPage);
+                        bytes.replace((indexPage - 1) * 4096, 4096, randomBytes(4096));
+                        return bytes;
+                    },
+                    ""},
+        CorruptCase{"AnotherProgramsDatabase",
+                    [](CorruptFileTest& t) {
+                        return t.databaseBytes([](RawDb& db) {
+                            db.exec("CREATE TABLE scores (name TEXT, points INTEGER)");
+                            db.exec("INSERT INTO scores VALUES ('ana', 12)");
+                        });
+                    },
+                    ""},
+        CorruptCase{"PrefsTableOfAnotherShape",
+                    [](CorruptFileTest& t) {
+                        return t.databaseBytes([](RawDb& db) {
+                            db.exec("CREATE TABLE prefs (key TEXT, value TEXT, changed INTEGER)");
+                            db.exec("INSERT INTO prefs VALUES ('HighScore', '5', 0)");
+                        });
+                    },
+                    ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, MovingAsideNeverOverwritesAnEarlierCopy) {
+    // Names for this second and the next are taken, so the move needs a counter.
+    std::vector<std::string> taken;
+    for (std::time_t t = std::time(nullptr), end = t + 2; t < end; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        taken.push_back(path_ + ".corrupt-" + stamp);
+        writeBytes(taken.back(), "earlier");
+    }
+    writeBytes(path_, "not a database");
+    Prefs::open(path_);
+    for (const auto& name : taken) {
+        EXPECT_EQ(readBytes(name), "earlier") << name;
+    }
+    const auto moved = movedAside();
+    ASSERT_EQ(moved.size(), 3u);
+    const auto it = std::find_if(moved.begin(), moved.end(),
+                                 [](const auto& m) { return readBytes(m) == "not a database"; });
+    ASSERT_NE(it, moved.end());
+    EXPECT_TRUE(std::regex_match(*it, std::regex(R"(.*\.corrupt-\d{8}-\d{6}(-\d+)?)"))) << *it;
+}
+
+TEST_F(PrefsTest, UnusablePathFallsBackToMemory) {
+    writeBytes(dir_ + "/file", "a file, not a folder");
+    fs::create_directory(dir_ + "/folder");
+    for (const std::string& path : {dir_ + "/file/prefs.db", dir_ + "/folder"}) {
+        SCOPED_TRACE(path);
+        engine::log::clearCaptured();
+        auto prefs = Prefs::open(path);
+        prefs->setInt("n", 4);
+        EXPECT_EQ(prefs->getInt("n"), 4);
+        const auto warned = warnings();
+        ASSERT_EQ(warned.size(), 1u);
+        EXPECT_NE(warned[0].find(path), std::string::npos) << warned[0];
+        EXPECT_NE(warned[0].find("memory"), std::string::npos) << warned[0];
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ + "/folder"));
+    EXPECT_EQ(readBytes(dir_ + "/file"), "a file, not a folder");
+    EXPECT_EQ(movedAside(), std::vector<std::string>{});
+}
+
+TEST_F(PrefsTest, UnreadableFileIsMovedAside) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads any file";
+    }
+    Prefs::open(path_)->setInt("n", 1);
+    ASSERT_EQ(::chmod(path_.c_str(), 0), 0);
+    auto prefs = Prefs::open(path_);
+    ASSERT_EQ(movedAside().size(), 1u);
+    prefs->setInt("n", 2);
+    EXPECT_EQ(prefs->getInt("n"), 2);
+}
+
+// Limits the size of files this process may write, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+TEST_F(PrefsTest, FailedWritesKeepTheirValuesWarnOnceAndAreRetried) {
+    auto prefs = Prefs::open(path_);
+    prefs->setInt("before", 1);
+    {
+        FileSizeLimit full(fs::file_size(path_ + "-wal"));
+        prefs->setInt("a", 2);
+        prefs->setString("b", "x");
+        prefs->deleteKey("before");
+    }
+    EXPECT_EQ(prefs->getInt("a"), 2);
+    EXPECT_EQ(prefs->getString("b", ""), "x");
+    EXPECT_FALSE(prefs->hasKey("before"));
+    const auto warned = warnings();
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find(path_), std::string::npos) << warned[0];
+
+    // Once writing works again, the next write takes the earlier ones along.
+    prefs->setInt("c", 3);
+    prefs.reset();
+    prefs = Prefs::open(path_);
+    EXPECT_EQ(prefs->getInt("a"), 2);
+    EXPECT_EQ(prefs->getString("b", ""), "x");
+    EXPECT_EQ(prefs->getInt("c"), 3);
+    EXPECT_FALSE(prefs->hasKey("before"));
+}
+
+// Opens the store at path and writes k<first>, k<first+1>... = the same number for ever,
+// sending each number down fd once its write has returned.
+[[noreturn]] void writeUntilKilled(const std::string& path, int first, int fd) {
+    alarm(30);  // in case the parent is gone
+    auto prefs = Prefs::open(path);
+    prefs->checkpoint();
+    for (int v = first;; ++v) {
+        prefs->setInt(fmt::format("k{}", v), v);
+        if (::write(fd, &v, sizeof v) != sizeof v) {
+            _exit(1);
+        }
+    }
+}
+
+// Reads the numbers the writer reported, until the deadline, or (with no deadline) until the
+// writer's end of the pipe is closed.
+void readReports(int fd, std::vector<int>& reported,
+                 std::optional<std::chrono::steady_clock::time_point> deadline) {
+    int v = 0;
+    size_t have = 0;  // bytes of v read so far
+    for (;;) {
+        int waitMs = -1;
+        if (deadline) {
+            const auto left = *deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                return;
+            }
+            waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) <= 0) {
+            continue;
+        }
+        const ssize_t n = ::read(fd, reinterpret_cast<char*>(&v) + have, sizeof v - have);
+        if (n <= 0) {
+            return;
+        }
+        have += static_cast<size_t>(n);
+        if (have == sizeof v) {
+            reported.push_back(v);
+            have = 0;
+        }
+    }
+}
+
+TEST_F(PrefsTest, EveryReturnedWriteSurvivesSigkill) {
+    constexpr int iterations = 40;
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> killAfterUs(1000, 40000);
+    std::vector<int> all;
+    for (int i = 0; i < iterations; ++i) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const int first = i * 1000000;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            writeUntilKilled(path_, first, fds[1]);
+        }
+        ::close(fds[1]);
+        std::vector<int> reported;
+        readReports(
+            fds[0], reported,
+            std::chrono::steady_clock::now() + std::chrono::microseconds(killAfterUs(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "iteration " << i;
+        readReports(fds[0], reported, std::nullopt);
+        ::close(fds[0]);
+
+        {
+            RawDb raw(path_);
+            ASSERT_EQ(raw.rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"})
+                << "iteration " << i;
+        }
+        auto prefs = Prefs::open(path_);
+        for (int v : reported) {
+            ASSERT_EQ(prefs->getInt(fmt::format("k{}", v), -1), v) << "iteration " << i;
+        }
+        all.insert(all.end(), reported.begin(), reported.end());
+    }
+    auto prefs = Prefs::open(path_);
+    for (int v : all) {
+        ASSERT_EQ(prefs->getInt(fmt::format("k{}", v), -1), v);
+    }
+    EXPECT_GT(all.size(), 0u);
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "save/SaveKeys.h"
+
+#include "engine/calendar.h"
+#include "engine/prefs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::Calendar;
+
+TEST(SaveKeysTest, FreshStoreReadsTheDocumentedDefaults) {
+    struct Case {
+        save::IntKey key;
+        const char* name;
+        int def;
+    };
+    const Case cases[] = {
+        {save::HighScore, "HighScore", 0},
+        {save::HasPlayed, "HasPlayed", 0},
+        {save::VecesPerdido, "VecesPerdido", 0},
+        {save::Sonido, "Sonido", 1},
+        {save::Musica, "Musica", 1},
+        {save::Skin, "Skin", 1},
+        {save::skinsBrillando, "skinsBrillando", 0},
+        {save::questsBrillando, "questsBrillando", 0},
+        {save::masDeUnaSkin, "masDeUnaSkin", 0},
+        {save::Casilla_1, "Casilla_1", 0},
+        {save::Casilla_2, "Casilla_2", 0},
+        {save::Casilla_3, "Casilla_3", 0},
+        {save::PrimeraMision, "PrimeraMision", 0},
+        {save::SegundaMision, "SegundaMision", 0},
+        {save::TerceraMision, "TerceraMision", 0},
+    };
+    const auto prefs = engine::Prefs::open(":memory:");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.key.name, c.name);
+        EXPECT_EQ(save::read(*prefs, c.key), c.def);
+    }
+    for (int n = 1; n <= save::challengeCount; ++n) {
+        EXPECT_EQ(prefs->getInt(save::Mision(n), save::challengeKeyDefault), 0);
+        EXPECT_EQ(prefs->getInt(save::myList(n), save::challengeKeyDefault), 0);
+    }
+}
+
+TEST(SaveKeysTest, MissingLastDayParsesAsTheSmallestDateSoTheRefreshIsDue) {
+    const auto prefs = engine::Prefs::open(":memory:");
+    EXPECT_EQ(save::ultimoDia.name, "ultimoDia");
+    const auto last = Calendar::parse(save::read(*prefs, save::ultimoDia));
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(*last, Calendar::minValue());
+    EXPECT_EQ(save::ultimoDia.def, Calendar::toText(Calendar::minValue()));
+    EXPECT_GE(Calendar().today(), Calendar::addDays(*last, 1));
+}
+
+TEST(SaveKeysTest, ChallengeKeysHaveNoLeadingZeros) {
+    struct Case {
+        int n;
+        const char* mision;
+        const char* myList;
+    };
+    const Case cases[] = {
+        {1, "Mision_1", "myList_1"},
+        {7, "Mision_7", "myList_7"},
+        {10, "Mision_10", "myList_10"},
+        {17, "Mision_17", "myList_17"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(save::Mision(c.n), c.mision);
+        EXPECT_EQ(save::myList(c.n), c.myList);
+    }
+}
+
+TEST(SaveKeysDeathTest, ChallengeNumbersOutsideTheCatalogueAreAProgrammerError) {
+    EXPECT_DEBUG_DEATH(save::Mision(0), "");
+    EXPECT_DEBUG_DEATH(save::myList(18), "");
+}
+
+}  // namespace

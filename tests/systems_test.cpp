@@ -1,0 +1,189 @@
+// Cameras, timelines, animators, input phases and random numbers.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/animation.h"
+#include "engine/cameras.h"
+#include "engine/random.h"
+#include "engine/timeline.h"
+#include "engine_fixture.h"
+
+using engine::GameObject;
+using engine::PlatformEvent;
+using engine::Scene;
+using engine::TouchPhase;
+using engine::VirtualCamera;
+using testsupport::EngineTest;
+
+namespace {
+
+class SystemsTest : public EngineTest {};
+
+TEST_F(SystemsTest, MostRecentlyActivatedActiveCameraIsLive) {
+    VirtualCamera *main = nullptr, *intro = nullptr;
+    load([&](Scene& s) {
+        main = &s.create("vcam1").AddComponent<VirtualCamera>();
+        intro = &s.create("vcamIntro").AddComponent<VirtualCamera>();
+        intro->gameObject().setPosition({5, 0, 0});
+    });
+    frames(1);
+    EXPECT_EQ(eng.cameras().live(), intro) << "created, and so activated, last";
+    main->gameObject().SetActive(false);
+    main->gameObject().SetActive(true);
+    frames(1);
+    EXPECT_EQ(eng.cameras().live(), main) << "intro stays active, yet the later one takes over";
+    main->gameObject().SetActive(false);
+    frames(1);
+    EXPECT_EQ(eng.cameras().live(), intro);
+    EXPECT_FLOAT_EQ(eng.cameras().position().x, 5);
+}
+
+TEST_F(SystemsTest, CameraFollowsWithOffsetAndNoiseShakesIt) {
+    GameObject* runner = nullptr;
+    engine::CameraNoise* noise = nullptr;
+    load([&](Scene& s) {
+        runner = &s.create("runner");
+        GameObject& cam = s.create("vcam1");
+        auto& v = cam.AddComponent<VirtualCamera>();
+        v.follow = runner;
+        v.followOffset = {4, 1, 0};
+        noise = &cam.AddComponent<engine::CameraNoise>();
+    });
+    runner->setPosition({10, 0, 0});
+    frames(1);
+    EXPECT_FLOAT_EQ(eng.cameras().position().x, 14);
+    EXPECT_FLOAT_EQ(eng.cameras().position().y, 1);
+    noise->amplitudeGain = 2;
+    float maxOff = 0;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        maxOff = std::max(maxOff, std::fabs(eng.cameras().position().x - 14));
+    }
+    EXPECT_GT(maxOff, 0.05f);
+    EXPECT_LE(maxOff, 2.0f);
+}
+
+TEST_F(SystemsTest, TimelineSwitchesObjectsAndPlaysWhenItsObjectIsActivated) {
+    GameObject *director = nullptr, *three = nullptr, *go = nullptr;
+    load([&](Scene& s) {
+        three = &s.create("3");
+        go = &s.create("countdownGO");
+        director = &s.create("introTimeline");
+        auto& t = director->AddComponent<engine::Timeline>();
+        t.playOnEnable = true;
+        t.duration = 1.0;
+        t.tracks.push_back({three, 0, 0.5});
+        t.tracks.push_back({go, 0.9, 1.0, engine::Timeline::ActivationTrack::After::Inactive});
+        director->SetActive(false);
+    });
+    EXPECT_TRUE(three->activeSelf()) << "not played yet";
+    director->SetActive(true);
+    EXPECT_TRUE(three->activeSelf());
+    EXPECT_FALSE(go->activeSelf());
+    frames(31);
+    EXPECT_FALSE(three->activeSelf());
+    frames(24);
+    EXPECT_TRUE(go->activeSelf());
+    frames(10);
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_FALSE(director->GetComponent<engine::Timeline>()->playing());
+}
+
+std::shared_ptr<engine::AnimatorController> runnerController(const std::string& name) {
+    using C = engine::AnimatorController;
+    auto c = std::make_shared<C>();
+    c->name = name;
+    c->parameters = {{"salto", C::ParamKind::Trigger, 0},
+                     {"quieto", C::ParamKind::Bool, 0},
+                     {"runMultiplier", C::ParamKind::Float, 1}};
+    c->states = {{"run", {}, "runMultiplier", nullptr},
+                 {"jump", {}, "", nullptr},
+                 {"idle", {}, "", nullptr}};
+    c->transitions = {{0, 1, {{"salto", C::Test::Trigger, 0}}, -1},
+                      {-1, 2, {{"quieto", C::Test::IfTrue, 0}}, -1},
+                      {2, 0, {{"quieto", C::Test::IfFalse, 0}}, -1}};
+    return c;
+}
+
+TEST_F(SystemsTest, AnimatorTriggersAreUsedUpAndControllerSwapKeepsParameters) {
+    engine::Animator* anim = nullptr;
+    load([&](Scene& s) {
+        anim = &s.create("runner").AddComponent<engine::Animator>();
+        anim->setController(runnerController("default"));
+    });
+    EXPECT_EQ(anim->currentState(), "run");
+    anim->SetTrigger("salto");
+    EXPECT_TRUE(anim->GetTrigger("salto"));
+    frames(1);
+    EXPECT_EQ(anim->currentState(), "jump");
+    EXPECT_FALSE(anim->GetTrigger("salto")) << "the transition used the trigger";
+    anim->SetBool("quieto", true);
+    anim->SetFloat("runMultiplier", 1.3f);
+    anim->SetBool("noSuchParameter", true);  // ignored
+    frames(1);
+    EXPECT_EQ(anim->currentState(), "idle");
+    anim->setController(runnerController("korvak"));
+    EXPECT_TRUE(anim->GetBool("quieto"));
+    EXPECT_FLOAT_EQ(anim->GetFloat("runMultiplier"), 1.3f);
+    EXPECT_EQ(anim->controller()->name, "korvak");
+}
+
+TEST_F(SystemsTest, TouchPhasesAndHeldButtonFollowTheFinger) {
+    load([](Scene&) {});
+    eng.pushPointer(PlatformEvent::Type::PointerDown, 0, {500, 500});
+    frames(1);
+    ASSERT_EQ(eng.input().touchCount(), 1);
+    EXPECT_EQ(eng.input().touch(0).phase, TouchPhase::Began);
+    EXPECT_TRUE(eng.input().mouseButtonHeld(0));
+    frames(1);
+    EXPECT_EQ(eng.input().touch(0).phase, TouchPhase::Stationary);
+    eng.pushPointer(PlatformEvent::Type::PointerUp, 0, {500, 500});
+    frames(1);
+    EXPECT_EQ(eng.input().touch(0).phase, TouchPhase::Ended);
+    EXPECT_FALSE(eng.input().mouseButtonHeld(0));
+    frames(1);
+    EXPECT_EQ(eng.input().touchCount(), 0);
+
+    // Down and up inside one frame: seen down, then ended, never lost.
+    eng.pushPointer(PlatformEvent::Type::PointerDown, 0, {1, 1});
+    eng.pushPointer(PlatformEvent::Type::PointerUp, 0, {1, 1});
+    frames(1);
+    ASSERT_EQ(eng.input().touchCount(), 1);
+    EXPECT_EQ(eng.input().touch(0).phase, TouchPhase::Began);
+    frames(1);
+    EXPECT_EQ(eng.input().touch(0).phase, TouchPhase::Ended);
+
+    // Space is a finger too, and a key down for exactly one frame.
+    eng.pushKey(engine::Key::Space, true);
+    frames(1);
+    EXPECT_TRUE(eng.input().keyDown(engine::Key::Space));
+    EXPECT_NE(eng.input().findTouch(engine::kSpaceFinger), nullptr);
+    frames(1);
+    EXPECT_FALSE(eng.input().keyDown(engine::Key::Space));
+    EXPECT_TRUE(eng.input().mouseButtonHeld(0));
+}
+
+TEST(RandomTest, SameSeedSameDrawsAndRangesHold) {
+    engine::Random a(7), b(7), c(8);
+    bool differs = false;
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        int x = a.range(1, 7);
+        EXPECT_EQ(x, b.range(1, 7));
+        differs = differs || x != c.range(1, 7);
+        EXPECT_GE(x, 1);
+        EXPECT_LT(x, 7);
+        seen.insert(x);
+        float f = a.value();
+        b.value();
+        EXPECT_GE(f, 0.0f);
+        EXPECT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(seen.size(), 6u);
+    EXPECT_EQ(a.range(5, 5), 5);
+    EXPECT_EQ(a.range(5, 2), 5);
+}
+
+}  // namespace

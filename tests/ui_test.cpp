@@ -1,0 +1,189 @@
+// Canvas layout, hit tests by finger, buttons, toggles, text formatting, tweens.
+#include <gtest/gtest.h>
+
+#include "engine/text.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
+#include "engine_fixture.h"
+
+using engine::Button;
+using engine::Canvas;
+using engine::GameObject;
+using engine::Image;
+using engine::PlatformEvent;
+using engine::RectTransform;
+using engine::Scene;
+using engine::Toggle;
+using engine::Vec2;
+using testsupport::EngineTest;
+
+namespace {
+
+// A control of `size` centred at `at` (canvas units) under `parent`.
+GameObject& control(Scene& s, GameObject& parent, const std::string& name, Vec2 at, Vec2 size) {
+    GameObject& o = s.create(name, &parent);
+    auto& rt = o.AddComponent<RectTransform>();
+    rt.setAnchors({0, 0}, {0, 0});
+    rt.anchoredPosition = at;
+    rt.sizeDelta = size;
+    o.AddComponent<Image>();
+    return o;
+}
+
+class UiTest : public EngineTest {
+protected:
+    GameObject* canvas = nullptr;
+    int clicks = 0;
+    Button* button = nullptr;
+
+    void SetUp() override {
+        load([&](Scene& s) {
+            canvas = &s.create("canvas");
+            canvas->AddComponent<Canvas>();
+            GameObject& b = control(s, *canvas, "Pausa", {200, 200}, {100, 100});
+            button = &b.AddComponent<Button>();
+            button->onClick = [this] { ++clicks; };
+        });
+        frames(1);
+    }
+    void tap(Vec2 down, Vec2 up, int finger = engine::kMouseFinger) {
+        eng.pushPointer(PlatformEvent::Type::PointerDown, finger, down);
+        frames(1);
+        eng.pushPointer(PlatformEvent::Type::PointerUp, finger, up);
+        frames(1);
+    }
+};
+
+TEST_F(UiTest, ButtonClicksOnReleaseOverItOnly) {
+    struct Case {
+        const char* what;
+        Vec2 down, up;
+        bool interactable;
+        int clicks;
+    } cases[] = {
+        {"down and up on it", {200, 200}, {210, 190}, true, 1},
+        {"down on it, up elsewhere", {200, 200}, {600, 600}, true, 0},
+        {"down elsewhere, up on it", {600, 600}, {200, 200}, true, 0},
+        {"not interactable", {200, 200}, {200, 200}, false, 0},
+    };
+    for (const auto& c : cases) {
+        clicks = 0;
+        button->interactable = c.interactable;
+        tap(c.down, c.up);
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+    }
+}
+
+TEST_F(UiTest, ClickHappensOnReleaseNotOnPress) {
+    eng.pushPointer(PlatformEvent::Type::PointerDown, 0, {200, 200});
+    frames(3);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(button->pressed());
+    eng.pushPointer(PlatformEvent::Type::PointerUp, 0, {200, 200});
+    frames(1);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, HitTestFindsTopmostActiveRaycastTargetUnderTheFinger) {
+    Scene& s = eng.scene();
+    GameObject& overlay = control(s, *canvas, "transicion", {960, 540}, {1920, 1080});
+    overlay.GetComponent<Image>()->raycastTarget = false;
+    GameObject& panel = control(s, *canvas, "panel", {200, 200}, {300, 300});
+    EXPECT_EQ(s.ui().hit({200, 200}), panel.GetComponent<Image>()) << "drawn later is on top";
+    panel.SetActive(false);
+    EXPECT_EQ(s.ui().hit({200, 200}), button->gameObject().GetComponent<Image>());
+    EXPECT_EQ(s.ui().hit({900, 900}), nullptr) << "a non-target overlay lets fingers through";
+
+    eng.pushPointer(PlatformEvent::Type::PointerDown, 0, {200, 200});
+    eng.pushKey(engine::Key::Space, true);
+    frames(1);
+    EXPECT_TRUE(s.ui().isPointerOverUI(eng.input(), 0));
+    EXPECT_FALSE(s.ui().isPointerOverUI(eng.input(), engine::kSpaceFinger))
+        << "the Space key's finger never touches a control";
+}
+
+TEST_F(UiTest, ToggleSetFromCodeDoesNotCallItsOperation) {
+    Scene& s = eng.scene();
+    GameObject& t = control(s, *canvas, "soundToggleUI", {600, 200}, {100, 100});
+    GameObject& check = s.create("check", &t);
+    auto& toggle = t.AddComponent<Toggle>();
+    toggle.graphic = &check;
+    std::vector<bool> calls;
+    toggle.onValueChanged = [&](bool on) { calls.push_back(on); };
+    toggle.setIsOn(false);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(check.activeSelf());
+    tap({600, 200}, {600, 200});
+    EXPECT_EQ(calls, (std::vector<bool>{true}));
+    EXPECT_TRUE(toggle.isOn());
+    EXPECT_TRUE(check.activeSelf());
+}
+
+TEST_F(UiTest, AnchorsFollowTheCanvasWidth) {
+    Scene& s = eng.scene();
+    GameObject& corner = s.create("corner", canvas);
+    auto& rt = corner.AddComponent<RectTransform>();
+    rt.setAnchors({1, 0}, {1, 0});
+    rt.pivot = {1, 0};
+    rt.anchoredPosition = {-20, 20};
+    rt.sizeDelta = {100, 50};
+    engine::Rect r = rt.rect();
+    EXPECT_FLOAT_EQ(r.x, 1920 - 120);
+    EXPECT_FLOAT_EQ(r.y, 20);
+    // A 4:3 window keeps the height at 1080 and narrows the canvas.
+    s.ui().setWindow(1440, 1080);
+    EXPECT_FLOAT_EQ(rt.rect().x, 1440 - 120);
+    EXPECT_EQ(engine::UiSystem::canvasSize(2400, 1080).x, 2400);
+
+    GameObject& fill = s.create("fill", &corner);
+    auto& f = fill.AddComponent<RectTransform>();
+    f.setAnchors({0, 0}, {1, 1});
+    f.sizeDelta = {-10, -10};
+    EXPECT_FLOAT_EQ(f.rect().w, 90);
+    EXPECT_FLOAT_EQ(f.rect().x, 1440 - 115);
+}
+
+TEST_F(UiTest, FindControlTakesTheTopmostActiveOneAndPaths) {
+    Scene& s = eng.scene();
+    GameObject& panel = control(s, *canvas, "endPanel", {900, 500}, {400, 400});
+    GameObject& back = control(s, panel, "Pausa", {50, 50}, {50, 50});
+    back.AddComponent<Button>();
+    EXPECT_EQ(s.ui().findControl("Pausa"), back.GetComponent<Button>());
+    EXPECT_EQ(s.ui().findControl("canvas/Pausa"), button);
+    EXPECT_EQ(s.ui().findControl("nothing"), nullptr);
+    panel.SetActive(false);
+    EXPECT_EQ(s.ui().findControl("Pausa"), button);
+}
+
+TEST(FormatF1, OneDecimalHalvesAwayFromZero) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{0, "0.0"},     {9.96, "10.0"},  {2.25, "2.3"}, {4.04, "4.0"},
+                 {-0.04, "0.0"}, {-1.25, "-1.3"}, {10, "10.0"},  {0.05, "0.1"}};
+    for (auto& c : cases)
+        EXPECT_EQ(engine::formatF1(c.value), c.text) << c.value;
+}
+
+TEST_F(UiTest, TweensEaseReplaceAndApplyAtOnceForZero) {
+    Image& img = *button->gameObject().GetComponent<Image>();
+    auto& rt = *button->gameObject().GetComponent<RectTransform>();
+    engine::Tweens& tw = eng.tweens();
+
+    tw.alpha(img, 0, 0);
+    EXPECT_FLOAT_EQ(img.alpha, 0) << "duration 0 applies inside the call";
+
+    tw.alpha(img, 1, 1);
+    frames(30);
+    EXPECT_NEAR(img.alpha, 0.75f, 0.02f) << "out-quad at half time";
+    tw.alpha(img, 0, 0.5f);  // replaces the fade under way
+    frames(30);
+    EXPECT_FLOAT_EQ(img.alpha, 0);
+    EXPECT_EQ(tw.running(), 0u);
+
+    tw.anchoredPosition(rt, {1000, 200}, 1);
+    frames(61);
+    EXPECT_FLOAT_EQ(rt.anchoredPosition.x, 1000);
+}
+
+}  // namespace
