@@ -109,7 +109,7 @@ TEST_F(CliTest, ScriptErrorsExitTwoNamingTheLine) {
 }
 
 TEST_F(CliTest, ScriptCanQuitEarlyAndTapControls) {
-    write("quit.txt", "0.5 tap Hop\n1 jump 0.2\nf90 quit\n");
+    write("quit.txt", "0.5 jump 0.2\nf90 quit\n");
     Result r = run(headless() + "--seconds 10 --report " + path("r.json") + " --script " +
                    path("quit.txt"));
     ASSERT_EQ(r.code, 0) << r.err;

@@ -187,3 +187,68 @@ TEST(RandomTest, SameSeedSameDrawsAndRangesHold) {
 }
 
 }  // namespace
+
+namespace {
+
+struct AdEar : engine::AdListener {
+    std::vector<std::string> heard;
+    void OnAdReady(const std::string& p) override { heard.push_back("ready " + p); }
+    void OnAdError(const std::string&) override { heard.push_back("error"); }
+    void OnAdStart(const std::string& p) override { heard.push_back("start " + p); }
+    void OnAdFinish(const std::string& p, engine::ShowResult r) override {
+        heard.push_back("finish " + p + (r == engine::ShowResult::Finished ? " ok" : " not"));
+    }
+};
+
+TEST_F(SystemsTest, AVideoHoldsTheGameClockAndSoundUntilItEnds) {
+    engine::AudioSource* music = nullptr;
+    load([&](Scene& s) {
+        music = &s.create("musica").AddComponent<engine::AudioSource>();
+        auto clip = std::make_shared<engine::AudioClip>();
+        clip->name = "loop";
+        clip->samples.assign(44100, 0.1f);
+        music->clip = clip;
+        music->loop = true;
+    });
+    AdEar ear;
+    ads.initialize("1234567", false);
+    ads.addListener(&ear);
+    music->Play();
+    frames(60);
+    ASSERT_TRUE(ads.isReady());
+    ads.show("vidaExtra");
+    frames(1);
+    double frozenAt = eng.time().time;
+    EXPECT_TRUE(eng.videoShowing());
+    frames(120);
+    EXPECT_DOUBLE_EQ(eng.time().time, frozenAt) << "the game's clock stands still under the card";
+    EXPECT_FALSE(music->isPlaying()) << "the music holds while the card is up";
+    frames(240);
+    EXPECT_FALSE(eng.videoShowing());
+    EXPECT_GT(eng.time().time, frozenAt);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(ear.heard.back(), "finish vidaExtra ok");
+    ads.removeListener(&ear);
+}
+
+TEST_F(SystemsTest, EveryAudioCallIsRecorded) {
+    engine::AudioSource* src = nullptr;
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = "golpe";
+    clip->samples.assign(4410, 0.2f);
+    load([&](Scene& s) { src = &s.create("sonido").AddComponent<engine::AudioSource>(); });
+    frames(1);
+    src->PlayOneShot(clip, 0.5f);
+    src->setMute(true);
+    src->PlayOneShot(clip, 1);
+    const auto& log = eng.audioLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].action, "playOneShot");
+    EXPECT_EQ(log[0].clip, "golpe");
+    EXPECT_EQ(log[0].source, "sonido");
+    EXPECT_FLOAT_EQ(log[0].volume, 0.5f);
+    EXPECT_EQ(log[1].action, "mute");
+    EXPECT_EQ(log[2].frame, log[0].frame);
+}
+
+}  // namespace

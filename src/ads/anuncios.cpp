@@ -37,18 +37,22 @@ void anuncios::Start() {
 
 void anuncios::OnDestroy() {
     // A controller that is gone must never hear another callback.
-    if (listening_) engine().ads().removeListener(this);
+    if (listening_)
+        engine().ads().removeListener(this);
     listening_ = false;
 }
 
 void anuncios::Update() {
-    if (numeroAnuncios >= maxAnuncios && !limite) limite = true;
+    if (numeroAnuncios >= maxAnuncios && !limite)
+        limite = true;
     if (textoRestantes)
         textoRestantes->text =
             std::to_string(maxAnuncios - numeroAnuncios) + "/" + std::to_string(maxAnuncios);
 }
 
-void anuncios::ShowBanner() { StartRoutine(ShowBannerWhenReady()); }
+void anuncios::ShowBanner() {
+    StartRoutine(ShowBannerWhenReady());
+}
 
 engine::Routine anuncios::ShowBannerWhenReady() {
     for (;;) {
@@ -61,14 +65,16 @@ engine::Routine anuncios::ShowBannerWhenReady() {
 }
 
 void anuncios::HideBanner() {
-    if (engine().ads().isBannerLoaded()) engine().ads().hideBanner();
+    if (engine().ads().isBannerLoaded())
+        engine().ads().hideBanner();
 }
 
 void anuncios::ShowAd(const std::string& placement) {
     myPlacementId = placement;
     StartRoutine(ShowWhenReady());
     if (myPlacementId == "vidaExtra" && !engine().ads().isReady())
-        if (auto* sc = scene().findFirst<sceneController>()) sc->ErrorMessage(4);
+        if (auto* sc = scene().findFirst<sceneController>())
+            sc->ErrorMessage(4);
 }
 
 engine::Routine anuncios::ShowWhenReady() {
@@ -82,16 +88,20 @@ engine::Routine anuncios::ShowWhenReady() {
 }
 
 void anuncios::OnAdReady(const std::string& placementId) {
-    if (placementId != myPlacementId) return;
-    if (!(sceneController::timeLeft > 0) || limite) return;
+    if (placementId != myPlacementId)
+        return;
+    if (!(sceneController::timeLeft > 0) || limite)
+        return;
     sceneController::timeLeft = 10;
     if (save::read(engine().prefs(), save::Sonido) == 1 && boton)
-        if (auto* src = boton->gameObject().GetComponent<engine::AudioSource>()) src->Play();
+        if (auto* src = boton->gameObject().GetComponent<engine::AudioSource>())
+            src->Play();
 }
 
 void anuncios::OnAdError(const std::string&) {
     engine::log::info("Ads Error");
-    if (auto* sc = scene().findFirst<sceneController>()) sc->ErrorMessage(1);
+    if (auto* sc = scene().findFirst<sceneController>())
+        sc->ErrorMessage(1);
 }
 
 void anuncios::OnAdStart(const std::string&) {}
@@ -105,7 +115,8 @@ void anuncios::OnAdFinish(const std::string&, engine::ShowResult result) {
     switch (result) {
         case engine::ShowResult::Failed:
             engine::log::warn("The ad did not finish due to an error.");
-            if (sc) sc->ErrorMessage(3);
+            if (sc)
+                sc->ErrorMessage(3);
             break;
         case engine::ShowResult::Skipped:
             if (myPlacementId == "intromision") {
@@ -117,7 +128,8 @@ void anuncios::OnAdFinish(const std::string&, engine::ShowResult result) {
         case engine::ShowResult::Finished:
             if (myPlacementId == "vidaExtra") {
                 ++numeroAnuncios;
-                if (sc) sc->Continuar();
+                if (sc)
+                    sc->Continuar();
             } else if (myPlacementId == "intromision") {
                 betweenRunsDone();
             }

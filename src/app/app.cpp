@@ -122,7 +122,12 @@ int runGame(int argc, char** argv) {
 
     scenes::Settings settings;
     settings.autopilot = opt.autopilot;
-    scenes::registerScenes(eng, settings);
+    try {
+        scenes::registerScenes(eng, settings);
+    } catch (const std::exception& ex) {
+        std::cerr << "underrun: " << ex.what() << "\n";
+        return 2;
+    }
     if (!scenes::sceneAvailable(eng, opt.scene)) {
         std::cerr << "underrun: --scene: the scene '" << opt.scene << "' is not built yet\n";
         return 2;

@@ -17,13 +17,13 @@ namespace app {
 struct ScriptAction {
     enum class Kind { TapName, TapPoint, Down, Up, Jump, Key, Quit };
     Kind kind = Kind::Quit;
-    int line = 0;           // 1-based line in the script, for messages
-    bool atFrame = false;   // WHEN was "fN"
+    int line = 0;          // 1-based line in the script, for messages
+    bool atFrame = false;  // WHEN was "fN"
     uint64_t frame = 0;
     double time = 0;
-    std::string name;       // TapName: object name or path; Key: key name ("escape")
-    engine::Vec2 point;     // TapPoint, Down
-    double seconds = 0;     // Jump: how long Space is held (0: released the next frame)
+    std::string name;    // TapName: object name or path; Key: key name ("escape")
+    engine::Vec2 point;  // TapPoint, Down
+    double seconds = 0;  // Jump: how long Space is held (0: released the next frame)
 };
 
 // Parses a whole script. On the first bad line returns false with `error` set to

@@ -6,7 +6,7 @@
 namespace challenges {
 
 struct Mision {
-    int total;                    // the target; every target is below 100
+    int total;  // the target; every target is below 100
     std::string_view descripcion;
 };
 
@@ -15,6 +15,8 @@ inline constexpr int kCompletado = 100;  // progress value that marks a challeng
 // The entry of challenge n; n outside 1 to 17 is a programmer error.
 const Mision& mision(int n);
 // Whether n names a challenge.
-inline bool esMision(int n) { return n >= 1 && n <= 17; }
+inline bool esMision(int n) {
+    return n >= 1 && n <= 17;
+}
 
 }  // namespace challenges

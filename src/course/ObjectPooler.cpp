@@ -4,12 +4,15 @@
 
 ObjectPooler* ObjectPooler::instance = nullptr;
 
-void ObjectPooler::Awake() { instance = this; }
+void ObjectPooler::Awake() {
+    instance = this;
+}
 
 void ObjectPooler::OnDestroy() {
     // The pointer outlives nothing: a later scene's pooler replaces it, and until then no one
     // may reach a pooler that is gone.
-    if (instance == this) instance = nullptr;
+    if (instance == this)
+        instance = nullptr;
 }
 
 void ObjectPooler::Start() {
@@ -22,13 +25,15 @@ void ObjectPooler::Start() {
             queue.push_back(&copy);
         }
         // A tag listed twice stops the building there, as a map refuses a second entry.
-        if (!poolDictionary.emplace(pool.tag, std::move(queue)).second) return;
+        if (!poolDictionary.emplace(pool.tag, std::move(queue)).second)
+            return;
     }
 }
 
 engine::GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, engine::Vec3 position) {
     auto it = poolDictionary.find(tag);
-    if (it == poolDictionary.end() || it->second.empty()) return nullptr;
+    if (it == poolDictionary.end() || it->second.empty())
+        return nullptr;
     auto& queue = it->second;
     engine::GameObject* copy = queue.front();
     queue.pop_front();

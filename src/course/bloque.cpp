@@ -1,11 +1,14 @@
 #include "course/bloque.h"
 
 void bloque::Start() {
-    if (!tieneCaminante) return;
+    if (!tieneCaminante)
+        return;
     caminante = gameObject().find("Caminante");
-    if (caminante) posicionInicial = caminante->localPosition();
+    if (caminante)
+        posicionInicial = caminante->localPosition();
 }
 
 void bloque::OnObjectSpawn() {
-    if (tieneCaminante && caminante) caminante->setLocalPosition(posicionInicial);
+    if (tieneCaminante && caminante)
+        caminante->setLocalPosition(posicionInicial);
 }

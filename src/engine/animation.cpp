@@ -95,6 +95,11 @@ void Animator::Awake() {
         setController(controller_);
 }
 
+void Animator::OnEnable() {
+    if (controller_ && !controller_->states.empty())
+        enter(controller_->defaultState);
+}
+
 void Animator::enter(int state) {
     state_ = state;
     stateTime_ = 0;

@@ -75,6 +75,8 @@ public:
     // --- Driven by the engine (step 7) ---
     void advance(float dt);
     void Awake() override;
+    // Switched on again, an animator starts over from its default state.
+    void OnEnable() override;
 
 private:
     struct Value {

@@ -28,10 +28,11 @@ Vec2 VirtualCamera::target() const {
 }
 
 void VirtualCamera::track() {
-    if (!follow) return;
+    if (!follow)
+        return;
     Vec3 f = follow->position();
     Vec3 own = gameObject().position();
-    gameObject().setPosition({f.x + followOffset.x, f.y + followOffset.y, own.z});
+    gameObject().setPosition({f.x + followOffset.x, followY ? f.y + followOffset.y : own.y, own.z});
 }
 
 void VirtualCamera::OnEnable() {
@@ -52,7 +53,8 @@ VirtualCamera* CameraBrain::pick() const {
 void CameraBrain::update(double time, float dt) {
     // Every active camera keeps up with its target, live or not, as a camera rig would.
     for (VirtualCamera* c : scene_.virtualCameras)
-        if (c->gameObject().activeInHierarchy()) c->track();
+        if (c->gameObject().activeInHierarchy())
+            c->track();
     VirtualCamera* next = pick();
     if (next != live_) {
         if (live_ && blendTime > 0) {

@@ -13,6 +13,7 @@ class VirtualCamera : public ComponentOf<VirtualCamera> {
 public:
     GameObject* follow = nullptr;
     Vec3 followOffset;
+    bool followY = true;         // false: the camera keeps its own height and follows along x only
     float orthographicSize = 5;  // half the view's height, in metres
 
     // Where the camera stands: its object's position, which follows the target (plus offset)

@@ -281,7 +281,7 @@ void Engine::drawWorld(DrawList& list) {
             cmd.kind = r->shape == SpriteRenderer::Shape::Rect ? DrawCommand::Kind::FillRect
                                                                : DrawCommand::Kind::FillCircle;
         }
-        Vec2 at = cam.toScreen({p.x, p.y}, w, h);
+        Vec2 at = cam.toScreen({p.x + r->offset.x, p.y + r->offset.y}, w, h);
         cmd.dst = {at.x - pivot.x * sizeM.x * ppm, at.y - (1 - pivot.y) * sizeM.y * ppm,
                    sizeM.x * ppm, sizeM.y * ppm};
         if (cmd.dst.x > w || cmd.dst.y > h || cmd.dst.x + cmd.dst.w < 0 ||

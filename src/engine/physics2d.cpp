@@ -157,6 +157,12 @@ Collider2D::~Collider2D() {
     physicsOf(*this).forgetCollider(this);
 }
 
+Rect Collider2D::bounds() const {
+    Vec3 p = gameObject().position();
+    Vec2 extent = shape == Shape::Circle ? Vec2{2 * radius, 2 * radius} : size;
+    return {p.x + offset.x - extent.x / 2, p.y + offset.y - extent.y / 2, extent.x, extent.y};
+}
+
 void Collider2D::setEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;

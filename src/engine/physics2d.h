@@ -75,6 +75,8 @@ public:
 
     ~Collider2D() override;
     bool enabled() const { return enabled_; }
+    // The shape's box in the world (x, y is the bottom-left corner, y up), rotation ignored.
+    Rect bounds() const;
     // A disabled collider leaves all contacts; enabling brings it back.
     void setEnabled(bool enabled);
 

@@ -96,6 +96,7 @@ public:
     Shape shape = Shape::Sprite;
     Sprite sprite;
     Vec2 size{1, 1};  // metres, for shapes; for sprites an extra scale on the picture's own size
+    Vec2 offset;      // metres from the object's position to where the picture's pivot goes
     Color color;
     int sortingOrder = 0;
     bool flipX = false;

@@ -22,7 +22,9 @@ bool sceneController::inNether = false;
 
 namespace {
 
-int readInt(engine::Prefs& p, save::IntKey k) { return save::read(p, k); }
+int readInt(engine::Prefs& p, save::IntKey k) {
+    return save::read(p, k);
+}
 
 }  // namespace
 
@@ -32,14 +34,16 @@ std::string sceneController::textoDistancia(int metros) {
 }
 
 void sceneController::playOnce(const engine::ClipPtr& clip) {
-    if (sonido && clip && readInt(engine().prefs(), save::Sonido) == 1) sonido->PlayOneShot(clip, 1);
+    if (sonido && clip && readInt(engine().prefs(), save::Sonido) == 1)
+        sonido->PlayOneShot(clip, 1);
 }
 
 // ---- Creation and start ----
 
 void sceneController::Awake() {
     sonido = gameObject().GetComponent<engine::AudioSource>();
-    if (VirtualCamera) virtualCameraNoise = VirtualCamera->gameObject().GetComponent<engine::CameraNoise>();
+    if (VirtualCamera)
+        virtualCameraNoise = VirtualCamera->gameObject().GetComponent<engine::CameraNoise>();
     _anuncios = scene().findFirst<anuncios>();
 }
 
@@ -53,25 +57,33 @@ void sceneController::Start() {
     spawnNether = false;
     inNether = false;
     ShakeElapsedTime = 0;
-    if (introTimeline) introTimeline->gameObject().SetActive(false);
+    if (introTimeline)
+        introTimeline->gameObject().SetActive(false);
     InicializarParametros();
     pausa = true;
     EscribirScore(readInt(engine().prefs(), save::HighScore), highScoreInGame);
     if (readInt(engine().prefs(), save::HasPlayed) == 0) {
         MostrarInfo();
     } else {
-        if (botonDePausa) botonDePausa->interactable = false;
+        if (botonDePausa)
+            botonDePausa->interactable = false;
         if (readInt(engine().prefs(), save::VecesPerdido) < 1) {
-            if (vcam1) vcam1->SetActive(false);
-            if (vcamIntro) vcamIntro->SetActive(true);
+            if (vcam1)
+                vcam1->SetActive(false);
+            if (vcamIntro)
+                vcamIntro->SetActive(true);
             StartRoutine(EmpezarIntro());
         } else {
-            if (introTimeline) introTimeline->gameObject().SetActive(true);
-            if (vcam1) vcam1->SetActive(true);
+            if (introTimeline)
+                introTimeline->gameObject().SetActive(true);
+            if (vcam1)
+                vcam1->SetActive(true);
         }
     }
-    if (transicion) engine().tweens().alpha(*transicion, 0, 4);
-    if (readInt(engine().prefs(), save::Sonido) == 0 && sonido) sonido->setMute(true);
+    if (transicion)
+        engine().tweens().alpha(*transicion, 0, 4);
+    if (readInt(engine().prefs(), save::Sonido) == 0 && sonido)
+        sonido->setMute(true);
 }
 
 // ---- Frame step ----
@@ -79,17 +91,21 @@ void sceneController::Start() {
 void sceneController::Update() {
     if (jugador && jugador->activeSelf()) {
         puntos = std::floor(jugador->position().x);
-        if (puntuacionInGame) puntuacionInGame->text = textoDistancia(static_cast<int>(puntos));
+        if (puntuacionInGame)
+            puntuacionInGame->text = textoDistancia(static_cast<int>(puntos));
         while (puntero < jugador->position().x + distanciaDeGeneracion + zonaSegura)
             ConstruirBloque();
     } else if (!perdiste) {
         CameraShake();
-        if (_anuncios) _anuncios->HideBanner();
+        if (_anuncios)
+            _anuncios->HideBanner();
         perdiste = true;
         pausa = true;
         playOnce(golpe);
-        if (inGameGUI) inGameGUI->SetActive(false);
-        if (musica) musica->Stop();
+        if (inGameGUI)
+            inGameGUI->SetActive(false);
+        if (musica)
+            musica->Stop();
         if (anuncios::limite) {
             StartRoutine(MostrarEndScreen());
         } else if (continuePanel) {
@@ -103,93 +119,126 @@ void sceneController::Update() {
         StartRoutine(AcabaCountdown());
     }
 
-    if (engine().input().keyDown(engine::Key::Escape)) StartRoutine(SiguienteScene(nextScene));
+    if (engine().input().keyDown(engine::Key::Escape))
+        StartRoutine(SiguienteScene(nextScene));
 
     ShakeTick();
 }
 
 void sceneController::InicializarParametros() {
     perdiste = false;
-    if (infoPanel) infoPanel->SetActive(false);
-    if (inGameGUI) inGameGUI->SetActive(true);
+    if (infoPanel)
+        infoPanel->SetActive(false);
+    if (inGameGUI)
+        inGameGUI->SetActive(true);
     for (engine::GameObject* p : {pausePanel, continuePanel, endPanel, newRecordPanel, errorPanel})
-        if (p) p->SetActive(false);
+        if (p)
+            p->SetActive(false);
     timeLeft = 10;
-    if (vcamStuck) vcamStuck->SetActive(false);
-    if (vcam1) vcam1->SetActive(true);
+    if (vcamStuck)
+        vcamStuck->SetActive(false);
+    if (vcam1)
+        vcam1->SetActive(true);
     nuevoRecord = false;
     yaAcaboCountdown = false;
-    if (transicion) engine().tweens().alpha(*transicion, 1, 0);
-    if (readInt(engine().prefs(), save::Musica) == 1 && musica) musica->Play();
+    if (transicion)
+        engine().tweens().alpha(*transicion, 1, 0);
+    if (readInt(engine().prefs(), save::Musica) == 1 && musica)
+        musica->Play();
 }
 
 // ---- Pause, info, countdown ----
 
 void sceneController::Pausa() {
     pausa = true;
-    if (pausePanel) pausePanel->SetActive(true);
-    if (musica && musica->isPlaying()) musica->Pause();
+    if (pausePanel)
+        pausePanel->SetActive(true);
+    if (musica && musica->isPlaying())
+        musica->Pause();
     yaAcaboCountdown = false;
     engine::log::info("Pausado");
 }
 
 void sceneController::MostrarInfo() {
-    if (infoPanelAnim && infoPanelAnim->gameObject().activeSelf()) infoPanelAnim->ResetTrigger("leave");
-    if (infoPanel) infoPanel->SetActive(true);
-    if (inGameGUI) inGameGUI->SetActive(false);
-    if (pausePanel) pausePanel->SetActive(false);
+    if (infoPanelAnim && infoPanelAnim->gameObject().activeSelf())
+        infoPanelAnim->ResetTrigger("leave");
+    if (infoPanel)
+        infoPanel->SetActive(true);
+    if (inGameGUI)
+        inGameGUI->SetActive(false);
+    if (pausePanel)
+        pausePanel->SetActive(false);
 }
 
 void sceneController::CerrarInfo() {
-    if (infoPanelAnim) infoPanelAnim->SetTrigger("leave");
+    if (infoPanelAnim)
+        infoPanelAnim->SetTrigger("leave");
     StartRoutine(BorrarMapa());
-    if (inGameGUI) inGameGUI->SetActive(true);
-    if (botonDePausa) botonDePausa->interactable = false;
-    if (countdownTimeline) countdownTimeline->Play();
+    if (inGameGUI)
+        inGameGUI->SetActive(true);
+    if (botonDePausa)
+        botonDePausa->interactable = false;
+    if (countdownTimeline)
+        countdownTimeline->Play();
 }
 
 engine::Routine sceneController::AcabaCountdown() {
-    if (yaAcaboCountdown) co_return;
+    if (yaAcaboCountdown)
+        co_return;
     yaAcaboCountdown = true;
     co_await engine::Wait(0.5);
-    if (pausePanel) pausePanel->SetActive(false);
-    if (inGameGUI) inGameGUI->SetActive(true);
+    if (pausePanel)
+        pausePanel->SetActive(false);
+    if (inGameGUI)
+        inGameGUI->SetActive(true);
     pausa = false;
-    if (botonDePausa) botonDePausa->interactable = true;
+    if (botonDePausa)
+        botonDePausa->interactable = true;
     if (readInt(engine().prefs(), save::Musica) == 1 && musica && !musica->isPlaying()) {
         // A paused track picks up where it stopped.
         musica->UnPause();
-        if (!musica->isPlaying()) musica->Play();
+        if (!musica->isPlaying())
+            musica->Play();
     }
     engine::log::info("acaba countdown");
 }
 
 engine::Routine sceneController::EmpezarIntro() {
     co_await engine::Wait(2);
-    if (introTimeline) introTimeline->gameObject().SetActive(true);
-    if (vcam1) vcam1->SetActive(true);
+    if (introTimeline)
+        introTimeline->gameObject().SetActive(true);
+    if (vcam1)
+        vcam1->SetActive(true);
 }
 
 engine::Routine sceneController::BorrarMapa() {
     co_await engine::Wait(1);
-    if (infoPanel) infoPanel->SetActive(false);
+    if (infoPanel)
+        infoPanel->SetActive(false);
 }
 
 void sceneController::QuitarPausa() {
-    if (countdownTimeline) countdownTimeline->Play();
-    if (botonDePausa) botonDePausa->interactable = false;
-    if (pausePanel) pausePanel->SetActive(false);
+    if (countdownTimeline)
+        countdownTimeline->Play();
+    if (botonDePausa)
+        botonDePausa->interactable = false;
+    if (pausePanel)
+        pausePanel->SetActive(false);
     engine::log::info("Despausado");
 }
 
 engine::Routine sceneController::SiguienteScene(std::string escena) {
-    if (transicion) engine().tweens().alpha(*transicion, 1, 1);
-    if (_anuncios) _anuncios->HideBanner();
+    if (transicion)
+        engine().tweens().alpha(*transicion, 1, 1);
+    if (_anuncios)
+        _anuncios->HideBanner();
     co_await engine::Wait(1);
     engine().loadScene(escena);
 }
 
-void sceneController::BackToMenu() { StartRoutine(SiguienteScene(nextScene)); }
+void sceneController::BackToMenu() {
+    StartRoutine(SiguienteScene(nextScene));
+}
 
 void sceneController::RestartPartida() {
     if (readInt(engine().prefs(), save::VecesPerdido) > 3 && engine().random().value() > 0.4f &&
@@ -203,7 +252,8 @@ void sceneController::RestartPartida() {
 // ---- Score and end screen ----
 
 void sceneController::EscribirScore(int valorPuntos, engine::Text* textoPuntos) {
-    if (textoPuntos) textoPuntos->text = textoDistancia(valorPuntos);
+    if (textoPuntos)
+        textoPuntos->text = textoDistancia(valorPuntos);
 }
 
 void sceneController::CheckHighscore() {
@@ -214,7 +264,8 @@ void sceneController::CheckHighscore() {
 }
 
 engine::Routine sceneController::MostrarEndScreen() {
-    if (endPanel) endPanel->SetActive(true);
+    if (endPanel)
+        endPanel->SetActive(true);
     CheckHighscore();
     EscribirScore(static_cast<int>(std::lround(puntos)), textoPuntuacion);
     EscribirScore(readInt(engine().prefs(), save::HighScore), textoHighScore);
@@ -222,7 +273,8 @@ engine::Routine sceneController::MostrarEndScreen() {
         ProgresoMision(6, 1);
         if (puntos >= 1000) {
             ProgresoMision(4, 2);
-            if (puntos >= 1500) ProgresoMision(17, 2);
+            if (puntos >= 1500)
+                ProgresoMision(17, 2);
         }
     }
     // A run that reached the target of "jump 40 times in one run" completes it before the count
@@ -233,7 +285,8 @@ engine::Routine sceneController::MostrarEndScreen() {
         ProgresoMision(10, 2);
     ProgresoMision(10, 3);
     prefs.setInt(save::VecesPerdido.name, readInt(prefs, save::VecesPerdido) + 1);
-    if (readInt(prefs, save::HasPlayed) == 0) prefs.setInt(save::HasPlayed.name, 1);
+    if (readInt(prefs, save::HasPlayed) == 0)
+        prefs.setInt(save::HasPlayed.name, 1);
     co_await engine::Wait(0.3);
     ProgresoMision(5, 1);
     ProgresoMision(16, 1);
@@ -243,10 +296,12 @@ engine::Routine sceneController::MostrarEndScreen() {
             engine().tweens().anchoredPosition(*rt, {0, 0}, 0.5f);
     if (nuevoRecord) {
         co_await engine::Wait(0.6);
-        if (newRecordPanel) newRecordPanel->SetActive(true);
+        if (newRecordPanel)
+            newRecordPanel->SetActive(true);
         nuevoRecord = false;
         co_await engine::Wait(2);
-        if (newRecordPanel) newRecordPanel->SetActive(false);
+        if (newRecordPanel)
+            newRecordPanel->SetActive(false);
     } else if (newRecordPanel && newRecordPanel->activeSelf()) {
         co_await engine::Wait(2);
         newRecordPanel->SetActive(false);
@@ -260,7 +315,8 @@ void sceneController::CountdownTick() {
         timeLeft -= engine().time().deltaTime;
         if (cuentaAtras)
             cuentaAtras->text = std::to_string(static_cast<int>(std::floor(timeLeft + 1)));
-        if (timer) timer->fillAmount = timeLeft / 10;
+        if (timer)
+            timer->fillAmount = timeLeft / 10;
     } else {
         Rendirse();
     }
@@ -268,15 +324,18 @@ void sceneController::CountdownTick() {
 
 void sceneController::Rendirse() {
     StartRoutine(MostrarEndScreen());
-    if (continuePanel) continuePanel->SetActive(false);
+    if (continuePanel)
+        continuePanel->SetActive(false);
     timeLeft = 10;
 }
 
 void sceneController::Continuar() {
     InicializarParametros();
     pausa = false;
-    if (transicion) engine().tweens().alpha(*transicion, 0, 2);
-    if (jugador) jugador->SetActive(true);
+    if (transicion)
+        engine().tweens().alpha(*transicion, 0, 2);
+    if (jugador)
+        jugador->SetActive(true);
     playerController::inmune = true;
     if (jugador) {
         engine::Vec3 p = jugador->position();
@@ -291,18 +350,22 @@ void sceneController::ErrorMessage(int numeroError) {
         "ERROR #3 - The ad didn't finish playing",
         "ERROR #4 - Ad not ready",
     };
-    if (errorPanel && !errorPanel->activeSelf()) errorPanel->SetActive(true);
-    if (numeroError >= 1 && numeroError <= 4 && errorText) errorText->text = kMensajes[numeroError - 1];
+    if (errorPanel && !errorPanel->activeSelf())
+        errorPanel->SetActive(true);
+    if (numeroError >= 1 && numeroError <= 4 && errorText)
+        errorText->text = kMensajes[numeroError - 1];
 }
 
 void sceneController::CerrarError() {
-    if (errorPanel && errorPanel->activeSelf()) errorPanel->SetActive(false);
+    if (errorPanel && errorPanel->activeSelf())
+        errorPanel->SetActive(false);
 }
 
 // ---- Underworld flash, stuck sequence, shake ----
 
 void sceneController::TransicionNether() {
-    if (!transicionNether || transicionNether->gameObject().activeSelf()) return;
+    if (!transicionNether || transicionNether->gameObject().activeSelf())
+        return;
     transicionNether->gameObject().SetActive(true);
     engine().tweens().alpha(*transicionNether, 0, 2);
     StartRoutine(DesactivarTransicionNether());
@@ -310,13 +373,15 @@ void sceneController::TransicionNether() {
 
 engine::Routine sceneController::DesactivarTransicionNether() {
     co_await engine::Wait(2);
-    if (!transicionNether) co_return;
+    if (!transicionNether)
+        co_return;
     transicionNether->gameObject().SetActive(false);
     engine().tweens().alpha(*transicionNether, 1, 0.1f);
 }
 
 void sceneController::Atascado() {
-    if (stuckTimeline) stuckTimeline->Play();
+    if (stuckTimeline)
+        stuckTimeline->Play();
     if (vcamStuck && vcam1) {
         engine::Vec3 own = vcamStuck->position();
         vcamStuck->setPosition({vcam1->position().x + alejamientoStuck, own.y, own.z});
@@ -328,13 +393,17 @@ void sceneController::Atascado() {
 
 engine::Routine sceneController::MatarJugador() {
     co_await engine::Wait(tiempoHastaIntro);
-    if (jugador && jugador->activeSelf() && playerController::stuck) jugador->SetActive(false);
+    if (jugador && jugador->activeSelf() && playerController::stuck)
+        jugador->SetActive(false);
 }
 
-void sceneController::CameraShake() { ShakeElapsedTime = ShakeDuration; }
+void sceneController::CameraShake() {
+    ShakeElapsedTime = ShakeDuration;
+}
 
 void sceneController::ShakeTick() {
-    if (!virtualCameraNoise) return;
+    if (!virtualCameraNoise)
+        return;
     if (ShakeElapsedTime > 0) {
         virtualCameraNoise->amplitudeGain = ShakeAmplitude;
         virtualCameraNoise->frequencyGain = ShakeFrequency;
@@ -348,11 +417,13 @@ void sceneController::ShakeTick() {
 // ---- Course ----
 
 void sceneController::ConstruirBloque() {
-    if (puntero < 0) indiceBloque = 1;
-    while (indiceBloque == anteriorIndice) ElegirBloque();
+    if (puntero < 0)
+        indiceBloque = 1;
+    while (indiceBloque == anteriorIndice)
+        ElegirBloque();
     if (ObjectPooler::instance)
-        ObjectPooler::instance->SpawnFromPool(std::to_string(indiceBloque),
-                                              {puntero + static_cast<float>(tamañoBloque / 2), 0, 0});
+        ObjectPooler::instance->SpawnFromPool(
+            std::to_string(indiceBloque), {puntero + static_cast<float>(tamañoBloque / 2), 0, 0});
     anteriorIndice = indiceBloque;
     puntero += static_cast<float>(tamañoBloque);
     if (netherCooldown) {
@@ -362,7 +433,8 @@ void sceneController::ConstruirBloque() {
             netherCooldown = false;
         }
     }
-    if (inNether) ++duracionNether;
+    if (inNether)
+        ++duracionNether;
 }
 
 void sceneController::ElegirBloque() {
@@ -387,14 +459,17 @@ void sceneController::ElegirBloque() {
         spawnNether = false;
         duracionNether = 0;
     }
-    if (indiceBloque == 16 || indiceBloque == 18) indiceBloque = 8;
-    if (indiceBloque == 27) indiceBloque = 26;
+    if (indiceBloque == 16 || indiceBloque == 18)
+        indiceBloque = 8;
+    if (indiceBloque == 27)
+        indiceBloque = 26;
 }
 
 // ---- Challenge progress ----
 
 void sceneController::ProgresoMision(int numero, int tipoProgreso) {
-    if (!challenges::esMision(numero)) return;
+    if (!challenges::esMision(numero))
+        return;
     engine::Prefs& prefs = engine().prefs();
     const std::string progreso = save::Mision(numero);
     const bool enLista = prefs.getInt(save::myList(numero), 0) == 1;
@@ -404,15 +479,18 @@ void sceneController::ProgresoMision(int numero, int tipoProgreso) {
                 prefs.setInt(progreso, prefs.getInt(progreso, 0) + 1);
             break;
         case 2:
-            if (!enLista) return;
+            if (!enLista)
+                return;
             if (prefs.getInt(progreso, 0) != challenges::kCompletado)
                 prefs.setInt(progreso, challenges::kCompletado);
             BrillarQuests();
             break;
         case 3:
-            if (prefs.getInt(progreso, 0) != challenges::kCompletado) prefs.setInt(progreso, 0);
+            if (prefs.getInt(progreso, 0) != challenges::kCompletado)
+                prefs.setInt(progreso, 0);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

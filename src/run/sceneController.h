@@ -24,9 +24,9 @@ class anuncios;
 class sceneController : public engine::ComponentOf<sceneController> {
 public:
     // Process-wide run flags, kept across scene loads.
-    static bool pausa;       // the world is frozen
-    static float timeLeft;   // seconds left on the continue offer
-    static bool inNether;    // the runner is inside the underworld
+    static bool pausa;      // the world is frozen
+    static float timeLeft;  // seconds left on the continue offer
+    static bool inNether;   // the runner is inside the underworld
 
     float puntos = 0;
     bool perdiste = false;

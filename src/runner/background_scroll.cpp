@@ -5,13 +5,17 @@
 #include "runner/playerController.h"
 
 void background_scroll::Awake() {
-    if (auto* r = gameObject().GetComponent<engine::SpriteRenderer>()) materialvar = &r->material();
+    if (auto* r = gameObject().GetComponent<engine::SpriteRenderer>())
+        materialvar = &r->material();
 }
 
-void background_scroll::Start() { offset = {xVelocity / 10, yVelocity / 10}; }
+void background_scroll::Start() {
+    offset = {xVelocity / 10, yVelocity / 10};
+}
 
 void background_scroll::Update() {
-    if (sceneController::pausa || playerController::stuck || !materialvar) return;
+    if (sceneController::pausa || playerController::stuck || !materialvar)
+        return;
     materialvar->mainTextureOffset =
         materialvar->mainTextureOffset + offset * engine().time().deltaTime;
 }

@@ -2,7 +2,9 @@
 
 #include "runner/playerController.h"
 
-void colisionObstaculo::Awake() { _playerController = scene().findFirst<playerController>(); }
+void colisionObstaculo::Awake() {
+    _playerController = scene().findFirst<playerController>();
+}
 
 void colisionObstaculo::OnTriggerEnter2D(engine::GameObject& other) {
     if (!playerController::inmune && other.tag == "Player" && _playerController)

@@ -28,7 +28,8 @@ void desactivarColliders::SetAllCollidersStatus(bool esconder) {
         colliders = gameObject().GetComponentsInChildren<engine::Collider2D>();
     } else {
         for (auto& c : gameObject().components())
-            if (auto* col = dynamic_cast<engine::Collider2D*>(c.get())) colliders.push_back(col);
+            if (auto* col = dynamic_cast<engine::Collider2D*>(c.get()))
+                colliders.push_back(col);
     }
     for (engine::Collider2D* c : colliders) {
         if (esconder && c->enabled()) {

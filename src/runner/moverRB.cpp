@@ -4,12 +4,17 @@
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 
-void moverRB::Awake() { _playerController = scene().findFirst<playerController>(); }
+void moverRB::Awake() {
+    _playerController = scene().findFirst<playerController>();
+}
 
-void moverRB::Start() { rb = gameObject().GetComponent<engine::Body2D>(); }
+void moverRB::Start() {
+    rb = gameObject().GetComponent<engine::Body2D>();
+}
 
 void moverRB::Update() {
-    if (!rb) return;
+    if (!rb)
+        return;
     if (sceneController::pausa) {
         rb->Sleep();
         return;

@@ -3,14 +3,17 @@
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 
-void movimientoFondo::Awake() { posicionInicial = gameObject().localPosition(); }
+void movimientoFondo::Awake() {
+    posicionInicial = gameObject().localPosition();
+}
 
 void movimientoFondo::Update() {
     if (!playerController::stuck && jugador) {
         engine::Vec3 p = gameObject().position();
         gameObject().setPosition({jugador->position().x + posicionInicial.x, p.y, p.z});
     }
-    if (!nether || !overWorld) return;
+    if (!nether || !overWorld)
+        return;
     if (sceneController::inNether && !nether->activeSelf()) {
         nether->SetActive(true);
         overWorld->SetActive(false);

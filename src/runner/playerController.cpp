@@ -26,27 +26,46 @@ void playerController::Start() {
     inmunidadRestante = tiempoInmunidad;
     tiempoActual = segundoHastaIncremento * 60;
 
-    if (inmuneUI) inmuneUI->SetActive(false);
+    if (inmuneUI)
+        inmuneUI->SetActive(false);
     haSaltado = false;
-    if (particulasInmune) particulasInmune->SetActive(false);
-    if (inmuneCancelTextObject) inmuneCancelTextObject->SetActive(false);
+    if (particulasInmune)
+        particulasInmune->SetActive(false);
+    if (inmuneCancelTextObject)
+        inmuneCancelTextObject->SetActive(false);
 
     trote = 0.8f;
-    if (playerAnimator) playerAnimator->SetFloat("runMultiplier", 0.8f);
+    if (playerAnimator)
+        playerAnimator->SetFloat("runMultiplier", 0.8f);
 
     int skin = save::read(engine().prefs(), save::Skin);
     const engine::ControllerPtr* chosen = nullptr;
     switch (skin) {
-        case 1: chosen = &defaultController; break;
-        case 2: chosen = &korvakOverrideController; break;
-        case 3: chosen = &bilmoOverrideController; break;
-        case 4: chosen = &darvuOverrideController; break;
-        case 5: chosen = &quiltoOverrideController; break;
-        case 6: chosen = &farnekOverrideController; break;
-        default: break;  // the editor's controller stays
+        case 1:
+            chosen = &defaultController;
+            break;
+        case 2:
+            chosen = &korvakOverrideController;
+            break;
+        case 3:
+            chosen = &bilmoOverrideController;
+            break;
+        case 4:
+            chosen = &darvuOverrideController;
+            break;
+        case 5:
+            chosen = &quiltoOverrideController;
+            break;
+        case 6:
+            chosen = &farnekOverrideController;
+            break;
+        default:
+            break;  // the editor's controller stays
     }
-    if (chosen && playerAnimator) playerAnimator->setController(*chosen);
-    if (skin >= 2 && skin <= 6 && _sceneController) _sceneController->ProgresoMision(11, 2);
+    if (chosen && playerAnimator)
+        playerAnimator->setController(*chosen);
+    if (skin >= 2 && skin <= 6 && _sceneController)
+        _sceneController->ProgresoMision(11, 2);
 }
 
 void playerController::playOnce(const engine::ClipPtr& clip) {
@@ -90,7 +109,8 @@ void playerController::Update() {
                 StartRoutine(BeginTimeout());
             }
         }
-        if (!skip) jump();
+        if (!skip)
+            jump();
     }
 
     tiempoActual -= 1;
@@ -98,9 +118,11 @@ void playerController::Update() {
         if (velocidad <= 9) {
             velocidad += 1;
             trote += 0.1f;
-            if (playerAnimator) playerAnimator->SetFloat("runMultiplier", trote);
+            if (playerAnimator)
+                playerAnimator->SetFloat("runMultiplier", trote);
         }
-        if (footStepRate < 4.3f) footStepRate += 0.3f;
+        if (footStepRate < 4.3f)
+            footStepRate += 0.3f;
         tiempoActual = segundoHastaIncremento * 60;
     }
 
@@ -110,46 +132,57 @@ void playerController::Update() {
     }
 
     if (inmune) {
-        if (stuck) stuck = false;
-        if (botonDePausa && botonDePausa->interactable) botonDePausa->interactable = false;
-        if (inmuneUI) inmuneUI->SetActive(true);
+        if (stuck)
+            stuck = false;
+        if (botonDePausa && botonDePausa->interactable)
+            botonDePausa->interactable = false;
+        if (inmuneUI)
+            inmuneUI->SetActive(true);
         if (playerAnimator && !playerAnimator->GetBool("isInmune"))
             playerAnimator->SetBool("isInmune", true);
-        if (particulasInmune && !particulasInmune->activeSelf()) particulasInmune->SetActive(true);
+        if (particulasInmune && !particulasInmune->activeSelf())
+            particulasInmune->SetActive(true);
         inmunidadRestante -= engine().time().deltaTime;
-        if (inmuneText) inmuneText->text = engine::formatF1(inmunidadRestante);
+        if (inmuneText)
+            inmuneText->text = engine::formatF1(inmunidadRestante);
         if (inmunidadRestante < tiempoInmunidad / 1.2f && inmuneCancelTextObject &&
             !inmuneCancelTextObject->activeSelf())
             inmuneCancelTextObject->SetActive(true);
-        if (!timeoutActive) StartRoutine(BeginTimeout());
+        if (!timeoutActive)
+            StartRoutine(BeginTimeout());
     }
 }
 
 void playerController::jump() {
     enSuelo = false;
-    if (rb) rb->setVelocity({0, Salto});
+    if (rb)
+        rb->setVelocity({0, Salto});
     if (!audioSaltos.empty()) {
         int i = engine().random().range(0, static_cast<int>(audioSaltos.size()));
         playOnce(audioSaltos[static_cast<size_t>(i)]);
     }
-    if (playerAnimator) playerAnimator->SetTrigger("salto");
+    if (playerAnimator)
+        playerAnimator->SetTrigger("salto");
     haSaltado = true;
 }
 
 void playerController::validateInput() {
     engine::Input& in = engine().input();
-    if (in.touchCount() == 0 || in.touch(0).phase != engine::TouchPhase::Began) return;
+    if (in.touchCount() == 0 || in.touch(0).phase != engine::TouchPhase::Began)
+        return;
     validInput = !engine().ui().isPointerOverUI(in, in.touch(0).fingerId);
 }
 
 void playerController::footStepsRandomize() {
-    if (footSteps.empty()) return;
+    if (footSteps.empty())
+        return;
     int i = engine().random().range(0, static_cast<int>(footSteps.size()));
     playOnce(footSteps[static_cast<size_t>(i)]);
 }
 
 void playerController::FixedUpdate() {
-    if (sceneController::pausa || !rb) return;
+    if (sceneController::pausa || !rb)
+        return;
     float gy = engine().physics().gravity().y;
     float dt = engine().time().deltaTime;
     engine::Vec2 v = rb->velocity();
@@ -169,8 +202,10 @@ void playerController::FixedUpdate() {
 
 void playerController::OnCollisionEnter2D(engine::GameObject&) {
     enSuelo = true;
-    if (playerAnimator) playerAnimator->ResetTrigger("salto");
-    if (!haSaltado) return;
+    if (playerAnimator)
+        playerAnimator->ResetTrigger("salto");
+    if (!haSaltado)
+        return;
     if (polvoCaida) {
         engine::Vec3 p = gameObject().position();
         scene().instantiate(*polvoCaida, {p.x, p.y - alturaPolvo, p.z},
@@ -197,7 +232,8 @@ void playerController::ChocaConObstaculo() {
         _sceneController->ProgresoMision(2, 1);
         _sceneController->ProgresoMision(14, 1);
     }
-    if (inmuneCancelTextObject) inmuneCancelTextObject->SetActive(false);
+    if (inmuneCancelTextObject)
+        inmuneCancelTextObject->SetActive(false);
 }
 
 engine::Routine playerController::BeginTimeout() {
@@ -207,9 +243,12 @@ engine::Routine playerController::BeginTimeout() {
     tiempoInmunidad = prevTiempo;
     inmunidadRestante = prevTiempo;
     timeoutActive = false;
-    if (botonDePausa) botonDePausa->interactable = true;
-    if (inmuneUI) inmuneUI->SetActive(false);
+    if (botonDePausa)
+        botonDePausa->interactable = true;
+    if (inmuneUI)
+        inmuneUI->SetActive(false);
     if (playerAnimator && playerAnimator->GetBool("isInmune"))
         playerAnimator->SetBool("isInmune", false);
-    if (particulasInmune && particulasInmune->activeSelf()) particulasInmune->SetActive(false);
+    if (particulasInmune && particulasInmune->activeSelf())
+        particulasInmune->SetActive(false);
 }

@@ -4,7 +4,10 @@
 #include "runner/playerController.h"
 
 void stuck::OnTriggerEnter2D(engine::GameObject& other) {
-    if (other.tag != "Player") return;
-    if (auto* sc = scene().findFirst<sceneController>()) sc->Atascado();
-    if (!playerController::stuck && !playerController::inmune) playerController::stuck = true;
+    if (other.tag != "Player")
+        return;
+    if (auto* sc = scene().findFirst<sceneController>())
+        sc->Atascado();
+    if (!playerController::stuck && !playerController::inmune)
+        playerController::stuck = true;
 }

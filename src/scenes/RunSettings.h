@@ -5,9 +5,9 @@
 namespace scenes::run {
 
 // --- Course ---
-inline constexpr int kBlockWidth = 20;              // tamañoBloque: every block is this wide
-inline constexpr float kGenerationDistance = 30;    // distanciaDeGeneracion
-inline constexpr float kSafeZone = 10;              // zonaSegura
+inline constexpr int kBlockWidth = 20;            // tamañoBloque: every block is this wide
+inline constexpr float kGenerationDistance = 30;  // distanciaDeGeneracion
+inline constexpr float kSafeZone = 10;            // zonaSegura
 // Block maps: one tile is one metre; a map is kBlockWidth tiles wide and kMapRows tall, and its
 // top row's upper edge sits at world y = kMapTop. Ground surfaces are at y = kGroundTop.
 inline constexpr int kMapRows = 12;

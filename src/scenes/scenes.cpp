@@ -1,20 +1,56 @@
 #include "scenes/scenes.h"
 
-#include "scenes/EngineDemoScene.h"
+#include <memory>
+
+#include "run/sceneController.h"
+#include "runner/playerController.h"
+#include "scenes/BlockMaps.h"
+#include "scenes/MenuStandIn.h"
+#include "scenes/RunScene.h"
+#include "scenes/RunSettings.h"
 
 namespace scenes {
 
-void registerScenes(engine::Engine& engine, const Settings&) {
-    // Until the menu scene is built, "Menu" opens a small scene of engine parts.
-    engine.registerScene("Menu", buildEngineDemoScene);
+void registerScenes(engine::Engine& engine, const Settings& settings) {
+    // The course is read once per process; a broken map stops the start here.
+    auto blocks = std::make_shared<std::vector<BlockMap>>(loadAllBlocks(
+        settings.blockDir.empty() ? std::string(UNDERRUN_ASSET_DIR) + "/blocks" : settings.blockDir,
+        run::kBlockWidth));
+    RunSceneOptions run;
+    run.autopilot = settings.autopilot;
+    engine.registerScene("Run", [run, blocks](engine::Scene& s) {
+        RunSceneOptions o = run;
+        o.blocks = blocks.get();
+        buildRunScene(s, o);
+    });
+    // Until the menu scene is built, "Menu" is a title screen with a play control.
+    engine.registerScene("Menu", buildMenuStandIn);
 }
 
 bool sceneAvailable(const engine::Engine& engine, const std::string& name) {
     return engine.hasScene(name);
 }
 
-std::optional<nlohmann::json> runReport(engine::Scene&) {
-    return std::nullopt;
+std::optional<nlohmann::json> runReport(engine::Scene& scene) {
+    auto* run = scene.findFirst<sceneController>();
+    auto* runner = scene.findFirst<playerController>();
+    if (!run)
+        return std::nullopt;
+    nlohmann::json j;
+    j["puntos"] = run->puntos;
+    if (run->jugador) {
+        engine::Vec3 p = run->jugador->position();
+        j["x"] = p.x;
+        j["y"] = p.y;
+    }
+    if (auto* pc = run->jugador ? run->jugador->GetComponent<playerController>() : runner)
+        j["velocidad"] = pc->velocidad;
+    j["pausa"] = sceneController::pausa;
+    j["perdiste"] = run->perdiste;
+    j["inNether"] = sceneController::inNether;
+    j["inmune"] = playerController::inmune;
+    j["stuck"] = playerController::stuck;
+    return j;
 }
 
 }  // namespace scenes

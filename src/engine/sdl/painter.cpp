@@ -63,8 +63,7 @@ struct Placement {
           sn(std::sin(degrees * kPi / 180)) {}
     SDL_FPoint operator()(float x, float y) const {
         float dx = x - cx, dy = y - cy;
-        // y points down on the screen, so counter-clockwise is (x, y) -> (x cos + y sin, y cos - x
-        // sin).
+        // y points down on the screen: counter-clockwise takes (1, 0) to (0, -1).
         return {cx + dx * cs + dy * sn, cy - dx * sn + dy * cs};
     }
 };

@@ -1,0 +1,218 @@
+#include "scenes/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/physics2d.h"
+#include "engine/ui.h"
+#include "run/sceneController.h"
+#include "runner/colisionObstaculo.h"
+#include "runner/moverRB.h"
+#include "runner/playerController.h"
+#include "runner/stuck.h"
+#include "scenes/RunSettings.h"
+
+namespace scenes {
+namespace {
+constexpr float kBelowCourse = -7;  // shapes lower than this are the world's floor, not hazards
+constexpr float kMargin = 0.45f;    // the runner's half width and a little room
+constexpr float kSafety = 0.4f;     // room a jump leaves on both sides, for a frame's timing
+}  // namespace
+
+void Autopilot::Start() {
+    pc_ = runner ? runner->GetComponent<playerController>() : nullptr;
+    if (pc_)
+        makeArcs();
+    // Every hazard of the course exists from the start (the blocks are pooled), so the list of
+    // what can be seen is made once.
+    for (engine::Component* c : scene().components()) {
+        if (!c)
+            continue;
+        float vel = 0;
+        bool hazard = false;
+        if (dynamic_cast<colisionObstaculo*>(c) || dynamic_cast<stuck*>(c)) {
+            hazard = true;
+        } else if (auto* m = dynamic_cast<moverRB*>(c)) {
+            hazard = true;
+            vel = m->velocidad;
+        }
+        if (!hazard)
+            continue;
+        for (auto& other : c->gameObject().components())
+            if (auto* col = dynamic_cast<engine::Collider2D*>(other.get()))
+                seen_.push_back({col, vel});
+    }
+}
+
+float Autopilot::airTime() const {
+    return arcs_.empty() ? 0 : arcs_.front().airTime();
+}
+
+void Autopilot::makeArcs() {
+    // The same forces the runner's physics step applies: its own gravity, plus the world's times
+    // (SaltoBajo - 1) while rising with the finger lifted, or times (Caida - 1) while falling.
+    float world = -engine().physics().gravity().y;
+    float g = world * run::kRunnerGravityScale;
+    float full = pc_->Salto / g;
+    for (float hold : {full, 0.22f, 0.08f}) {
+        Arc arc{hold, {0}};
+        float v = pc_->Salto, y = 0, t = 0;
+        const float dt = 1.0f / 120;
+        while (arc.height.size() < 600) {
+            float a = v > 0 ? (t < hold ? g : g + world * (pc_->SaltoBajo - 1))
+                            : g + world * (pc_->Caida - 1);
+            v -= a * dt;
+            y += v * dt;
+            t += dt;
+            if (y <= 0)
+                break;
+            arc.height.push_back(y);
+        }
+        arc.height.push_back(0);
+        arcs_.push_back(std::move(arc));
+    }
+}
+
+std::vector<Autopilot::Hazard> Autopilot::hazardsAhead() const {
+    std::vector<Hazard> out;
+    if (!runner || !pc_)
+        return out;
+    float x = runner->position().x;
+    for (const Seen& s : seen_) {
+        if (!s.collider->gameObject().activeInHierarchy() || !s.collider->enabled())
+            continue;
+        engine::Rect b = s.collider->bounds();
+        if (b.y + b.h < kBelowCourse)
+            continue;
+        if (b.x + b.w < x - 2 * kMargin || b.x > x + lookAhead)
+            continue;
+        out.push_back({b.x, b.x + b.w, b.y + b.h, s.velocidad});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Hazard& a, const Hazard& b) { return a.from < b.from; });
+    return out;
+}
+
+bool Autopilot::clears(float x0, const Arc& arc, const std::vector<Hazard>& hazards,
+                       int depth) const {
+    float v = static_cast<float>(pc_->velocidad);
+    float t0 = (x0 - runner->position().x) / v;  // seconds from now until the take-off
+    float feet = runner->position().y - run::kRunnerHeight / 2;
+    auto inside = [&](const Hazard& h, float x, float t) {
+        float shift = h.velocidad * (t0 + t);
+        return x >= h.from + shift - kMargin - kSafety && x <= h.to + shift + kMargin + kSafety;
+    };
+    for (size_t i = 0; i < arc.height.size(); ++i) {
+        float t = i / 120.0f;
+        float x = x0 + v * t;
+        float y = feet + arc.height[i];
+        for (const Hazard& h : hazards)
+            if (inside(h, x, t) && y < h.top + 0.15f)
+                return false;
+    }
+    float total = arc.airTime();
+    float landing = x0 + v * total;
+    for (const Hazard& h : hazards)
+        if (inside(h, landing, total))
+            return false;
+    if (depth == 0)
+        return true;
+    // After landing it must still be possible to take off again in time for what follows.
+    float reach = v * airTime();
+    for (const Hazard& h : hazards) {
+        if (h.to + h.velocidad * (t0 + total) + kMargin < landing)
+            continue;
+        if (h.from + h.velocidad * (t0 + total) - landing > reach)
+            break;
+        for (float x = landing + 3 * v / 60; x <= landing + reach; x += v / 60)
+            for (const Arc& next : arcs_)
+                if (clears(x, next, hazards, depth - 1))
+                    return true;
+        return false;
+    }
+    return true;
+}
+
+void Autopilot::closeInfoPanel() {
+    engine::Selectable* close = scene().ui().findControl("CerrarInfo");
+    if (!close) {
+        infoSince_ = -1;
+        tappedInfo_ = false;
+        return;
+    }
+    double now = engine().time().time;
+    if (infoSince_ < 0)
+        infoSince_ = now;
+    // A moment to read it, as a player would, then a tap on its close control.
+    if (tappedInfo_ || now - infoSince_ < 0.6)
+        return;
+    auto* rt = close->gameObject().GetComponent<engine::RectTransform>();
+    if (!rt)
+        return;
+    engine::Rect r = rt->rect();
+    engine::Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    engine().pushPointer(engine::PlatformEvent::Type::PointerDown, engine::kMouseFinger, c);
+    engine().pushPointer(engine::PlatformEvent::Type::PointerUp, engine::kMouseFinger, c);
+    tappedInfo_ = true;
+}
+
+void Autopilot::Update() {
+    closeInfoPanel();
+    if (!runner || !pc_ || !runner->activeSelf())
+        return;
+    double now = engine().time().time;
+    bool holding = holdUntil_ >= 0;
+    if (holding && now >= holdUntil_) {
+        engine().pushKey(engine::Key::Space, false);
+        holdUntil_ = -1;
+        return;
+    }
+    if (holding || sceneController::pausa || !pc_->isOnGround())
+        return;
+    float x = runner->position().x;
+    float v = static_cast<float>(pc_->velocidad);
+    auto hazards = hazardsAhead();
+    // Anything ahead within a jump's reach?
+    float reach = v * airTime();
+    float press = x + v / 60;  // the press reaches the runner in the next frame
+    bool ahead = std::any_of(hazards.begin(), hazards.end(), [&](const Hazard& h) {
+        return h.to + kMargin > press && h.from - kMargin < press + reach;
+    });
+    if (!ahead)
+        return;
+    // Jump at the first moment a jump clears what is ahead: it lands as early as it can, which
+    // leaves the most room before whatever comes next. When nothing clears any more, jump anyway
+    // at the last moment.
+    bool lastChance = std::any_of(hazards.begin(), hazards.end(), [&](const Hazard& h) {
+        float from = h.from + h.velocidad / 60 - kMargin;
+        return from > x && from - press < 2 * v / 60;
+    });
+    // A jump is only worth taking when it carries the runner over the nearest hazard.
+    const Hazard* nearest = nullptr;
+    for (const Hazard& h : hazards) {
+        if (h.to + h.velocidad / 60 + kMargin > press) {
+            nearest = &h;
+            break;
+        }
+    }
+    const Arc* pick = nullptr;
+    for (const Arc& arc : arcs_) {
+        float total = arc.airTime();
+        float t0 = (press - x) / v;
+        if (nearest &&
+            press + v * total < nearest->to + nearest->velocidad * (t0 + total) + kMargin)
+            continue;
+        if (clears(press, arc, hazards)) {
+            pick = &arc;
+            break;
+        }
+    }
+    if (!pick && !lastChance)
+        return;
+    engine().pushKey(engine::Key::Space, true);
+    // The jump starts a frame after the press, so the finger stays down a frame longer.
+    holdUntil_ = now + (pick ? pick->hold : arcs_.front().hold) + 1.0 / 60;
+}
+
+}  // namespace scenes

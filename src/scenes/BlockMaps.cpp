@@ -1,0 +1,466 @@
+#include "scenes/BlockMaps.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "scenes/RunSettings.h"
+
+namespace scenes {
+
+namespace {
+
+using nlohmann::json;
+namespace run = scenes::run;
+
+// Tiled keeps horizontal, vertical and diagonal flips (and hexagonal rotation) in the top bits.
+constexpr std::uint32_t kGidMask = 0x0FFFFFFFu;
+// Object coordinates are pixels; allow for rounding in the editor's float output.
+constexpr double kPixelSlack = 1e-3;
+
+[[noreturn]] void fail(const std::string& file, const std::string& what) {
+    throw BlockMapError(file + ": " + what);
+}
+
+// Reads members of one JSON object of the map, naming the file and the object in every message.
+class Fields {
+public:
+    Fields(const std::string& file, const json& object, std::string where)
+        : file_(file), object_(object), where_(std::move(where)) {
+        if (!object_.is_object())
+            fail(file_, where_ + " is not a JSON object");
+    }
+
+    bool has(const char* key) const { return object_.contains(key); }
+    const json& get(const char* key) const {
+        auto it = object_.find(key);
+        if (it == object_.end())
+            fail(file_, fmt::format("{} has no '{}'", where_, key));
+        return *it;
+    }
+    int integer(const char* key) const {
+        const json& v = get(key);
+        if (!v.is_number_integer() || v.get<std::int64_t>() < INT32_MIN ||
+            v.get<std::int64_t>() > INT32_MAX)
+            fail(file_, fmt::format("{} '{}' must be an integer", where_, key));
+        return v.get<int>();
+    }
+    double number(const char* key) const {
+        const json& v = get(key);
+        if (!v.is_number())
+            fail(file_, fmt::format("{} '{}' must be a number", where_, key));
+        return v.get<double>();
+    }
+    double numberOr(const char* key, double fallback) const {
+        return has(key) ? number(key) : fallback;
+    }
+    std::string text(const char* key) const {
+        const json& v = get(key);
+        if (!v.is_string())
+            fail(file_, fmt::format("{} '{}' must be a string", where_, key));
+        return v.get<std::string>();
+    }
+    std::string textOr(const char* key, const std::string& fallback) const {
+        return has(key) ? text(key) : fallback;
+    }
+    bool flagOr(const char* key, bool fallback) const {
+        if (!has(key))
+            return fallback;
+        const json& v = get(key);
+        if (!v.is_boolean())
+            fail(file_, fmt::format("{} '{}' must be true or false", where_, key));
+        return v.get<bool>();
+    }
+    const json& array(const char* key) const {
+        const json& v = get(key);
+        if (!v.is_array())
+            fail(file_, fmt::format("{} '{}' must be an array", where_, key));
+        return v;
+    }
+
+private:
+    const std::string& file_;
+    const json& object_;
+    std::string where_;
+};
+
+// The custom properties of a map or an object ([{"name", "type", "value"}, ...]). Every property
+// must be read through one of the getters before rejectUnread(), which refuses the rest, so a
+// misspelt property name is an error rather than a silently ignored setting.
+class Properties {
+public:
+    Properties(const std::string& file, const Fields& owner, std::string where)
+        : file_(file), where_(std::move(where)) {
+        if (!owner.has("properties"))
+            return;
+        for (const json& p : owner.array("properties")) {
+            Fields fields(file_, p, where_ + " property");
+            std::string name = fields.text("name");
+            if (!values_.emplace(name, fields.get("value")).second)
+                fail(file_, fmt::format("{} has property '{}' twice", where_, name));
+        }
+    }
+
+    std::optional<int> integer(const std::string& name) {
+        const json* v = take(name);
+        if (!v)
+            return std::nullopt;
+        if (!v->is_number_integer() || v->get<std::int64_t>() < INT32_MIN ||
+            v->get<std::int64_t>() > INT32_MAX)
+            bad(name, "an integer");
+        return v->get<int>();
+    }
+    std::optional<float> number(const std::string& name) {
+        const json* v = take(name);
+        if (!v)
+            return std::nullopt;
+        if (!v->is_number() || !std::isfinite(v->get<double>()))
+            bad(name, "a number");
+        return v->get<float>();
+    }
+    std::optional<bool> flag(const std::string& name) {
+        const json* v = take(name);
+        if (!v)
+            return std::nullopt;
+        if (!v->is_boolean())
+            bad(name, "a bool");
+        return v->get<bool>();
+    }
+    std::optional<std::string> text(const std::string& name) {
+        const json* v = take(name);
+        if (!v)
+            return std::nullopt;
+        if (!v->is_string())
+            bad(name, "a string");
+        return v->get<std::string>();
+    }
+    // A string property that must be one of `allowed`.
+    std::string choice(const std::string& name, const std::set<std::string>& allowed) {
+        std::optional<std::string> v = text(name);
+        if (!v)
+            fail(file_, fmt::format("{} needs property '{}'", where_, name));
+        if (!allowed.count(*v))
+            fail(file_, fmt::format("{} property '{}' is '{}', expected one of: {}", where_, name,
+                                    *v, fmt::join(allowed, ", ")));
+        return *v;
+    }
+    int requiredInteger(const std::string& name) { return need(name, integer(name)); }
+    bool requiredFlag(const std::string& name) { return need(name, flag(name)); }
+    void rejectUnread() const {
+        for (const auto& [name, value] : values_)
+            if (!read_.count(name))
+                fail(file_, fmt::format("{} has unknown property '{}'", where_, name));
+    }
+    const std::string& where() const { return where_; }
+
+private:
+    const json* take(const std::string& name) {
+        auto it = values_.find(name);
+        if (it == values_.end())
+            return nullptr;
+        read_.insert(name);
+        return &it->second;
+    }
+    template <typename T>
+    T need(const std::string& name, std::optional<T> value) const {
+        if (!value)
+            fail(file_, fmt::format("{} needs property '{}'", where_, name));
+        return *value;
+    }
+    [[noreturn]] void bad(const std::string& name, const char* expected) const {
+        fail(file_, fmt::format("{} property '{}' must be {}", where_, name, expected));
+    }
+
+    const std::string& file_;
+    std::string where_;
+    std::map<std::string, json> values_;
+    std::set<std::string> read_;
+};
+
+json parseFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        fail(path, "no such file");
+    if (!std::filesystem::is_regular_file(path, ec))
+        fail(path, "not a regular file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        fail(path, "cannot be opened");
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        fail(path, "cannot be read");
+    try {
+        return json::parse(text.str());
+    } catch (const json::parse_error& e) {
+        // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
+        std::string what = e.what();
+        if (auto close = what.find("] "); close != std::string::npos)
+            what = what.substr(close + 2);
+        fail(path, "broken JSON: " + what);
+    }
+}
+
+void checkTileset(const std::string& file, const Fields& map) {
+    const json& tilesets = map.array("tilesets");
+    if (tilesets.size() != 1)
+        fail(file,
+             fmt::format("has {} tilesets, expected the one terrain tileset", tilesets.size()));
+    Fields tileset(file, tilesets[0], "tileset");
+    if (tileset.has("source"))
+        fail(file, "tileset is external; embed it in the map");
+    if (tileset.integer("firstgid") != 1)
+        fail(file, "tileset must start at gid 1");
+    int count = tileset.integer("tilecount");
+    if (count != terrain::kTileCount)
+        fail(file, fmt::format("tileset has {} tiles, the terrain tileset has {}", count,
+                               terrain::kTileCount));
+    if (tileset.integer("tilewidth") != run::kTilePixels ||
+        tileset.integer("tileheight") != run::kTilePixels)
+        fail(file, fmt::format("tileset tiles must be {0}x{0} pixels", run::kTilePixels));
+}
+
+void checkNoOffset(const std::string& file, const Fields& layer, const std::string& name) {
+    if (layer.numberOr("offsetx", 0) != 0 || layer.numberOr("offsety", 0) != 0)
+        fail(file, fmt::format("layer '{}' is offset; blocks need it at 0, 0", name));
+}
+
+void readGround(const std::string& file, const json& layerJson, BlockMap& block) {
+    Fields layer(file, layerJson, "layer 'ground'");
+    if (layer.integer("width") != block.width || layer.integer("height") != block.height)
+        fail(file, "layer 'ground' is not the size of the map");
+    checkNoOffset(file, layer, "ground");
+    if (std::string encoding = layer.textOr("encoding", "csv"); encoding != "csv")
+        fail(file, fmt::format("layer 'ground' is stored as {}; save it as CSV", encoding));
+    if (!layer.textOr("compression", "").empty())
+        fail(file, "layer 'ground' is compressed; save it as CSV");
+    const json& data = layer.array("data");
+    std::size_t cells = static_cast<std::size_t>(block.width) * block.height;
+    if (data.size() != cells)
+        fail(file, fmt::format("layer 'ground' has {} tiles, expected {} ({}x{})", data.size(),
+                               cells, block.width, block.height));
+    block.ground.resize(cells);
+    for (std::size_t i = 0; i < cells; ++i) {
+        const json& v = data[i];
+        if (!v.is_number_unsigned() || v.get<std::uint64_t>() > UINT32_MAX)
+            fail(file, fmt::format("layer 'ground' cell {} is not a gid", i));
+        std::uint32_t gid = v.get<std::uint32_t>() & kGidMask;
+        if (gid > static_cast<std::uint32_t>(terrain::kTileCount))
+            fail(file, fmt::format("ground tile at column {}, row {} is gid {}, outside the "
+                                   "tileset (1-{})",
+                                   i % block.width, i / block.width, gid, terrain::kTileCount));
+        block.ground[i] = static_cast<int>(gid);
+    }
+}
+
+std::vector<GroundRun> mergeRuns(const BlockMap& block) {
+    std::vector<GroundRun> runs;
+    for (int row = 0; row < block.height; ++row) {
+        const int* cells = &block.ground[static_cast<std::size_t>(row) * block.width];
+        for (int column = 0; column < block.width;) {
+            int tile = cells[column];
+            int end = column + 1;
+            while (end < block.width && cells[end] == tile)
+                ++end;
+            if (tile != 0)
+                runs.push_back({row, column, end - column, tile});
+            column = end;
+        }
+    }
+    return runs;
+}
+
+const std::map<std::string, BlockObject::Kind>& kindsByName() {
+    static const std::map<std::string, BlockObject::Kind> kinds = {
+        {"obstacle", BlockObject::Kind::Obstacle}, {"lava", BlockObject::Kind::Lava},
+        {"walker", BlockObject::Kind::Walker},     {"stuck", BlockObject::Kind::Stuck},
+        {"portal", BlockObject::Kind::Portal},     {"quest", BlockObject::Kind::Quest}};
+    return kinds;
+}
+
+void readSettings(const std::string& file, Properties& props, BlockObject& object) {
+    const std::string& where = props.where();
+    switch (object.kind) {
+        case BlockObject::Kind::Obstacle:
+            object.look = props.choice("look", {"spikes", "crate", "cactus"});
+            object.solid = props.flag("solid").value_or(false);
+            break;
+        case BlockObject::Kind::Walker:
+            object.look = props.choice("look", {"creeper", "skeleton"});
+            object.velocidad = props.number("velocidad").value_or(-3);
+            object.quest = props.integer("quest").value_or(0);
+            if (object.quest != 0 && (object.quest < 2 || object.quest > 6))
+                fail(file, fmt::format("{} property 'quest' is {}, expected 0 or 2-6", where,
+                                       object.quest));
+            break;
+        case BlockObject::Kind::Portal:
+            object.entrada = props.requiredFlag("entrada");
+            break;
+        case BlockObject::Kind::Quest:
+            object.quest = props.requiredInteger("tipoDeObstaculo");
+            if (object.quest < 2 || object.quest > 6)
+                fail(file, fmt::format("{} property 'tipoDeObstaculo' is {}, expected 2-6", where,
+                                       object.quest));
+            break;
+        case BlockObject::Kind::Lava:
+        case BlockObject::Kind::Stuck:
+            break;
+    }
+    props.rejectUnread();
+}
+
+BlockObject readObject(const std::string& file, const json& objectJson, const BlockMap& block) {
+    Fields raw(file, objectJson, "an object");
+    BlockObject object{};
+    object.name = raw.textOr("name", "");
+    std::string where = fmt::format("object '{}' (id {})", object.name, raw.integer("id"));
+    Fields fields(file, objectJson, where);
+
+    // Tiled 1.9 wrote the object's type as "class"; older and newer versions write "type".
+    std::string type = fields.textOr("type", "");
+    std::string cls = fields.textOr("class", "");
+    if (!type.empty() && !cls.empty() && type != cls)
+        fail(file, fmt::format("{} has type '{}' but class '{}'", where, type, cls));
+    std::string kindName = type.empty() ? cls : type;
+    if (kindName.empty())
+        fail(file, where + " has no kind; set its class");
+    auto kind = kindsByName().find(kindName);
+    if (kind == kindsByName().end())
+        fail(file, fmt::format("{} has unknown kind '{}'", where, kindName));
+    object.kind = kind->second;
+
+    for (const char* shape : {"ellipse", "point"})
+        if (fields.flagOr(shape, false))
+            fail(file, fmt::format("{} is an {}; only rectangles are used", where, shape));
+    for (const char* shape : {"polygon", "polyline", "text", "gid", "template"})
+        if (fields.has(shape))
+            fail(file, fmt::format("{} is a {} object; only rectangles are used", where, shape));
+    if (fields.numberOr("rotation", 0) != 0)
+        fail(file, where + " is rotated");
+
+    double x = fields.number("x"), y = fields.number("y");
+    double w = fields.number("width"), h = fields.number("height");
+    if (w <= 0 || h <= 0)
+        fail(file, where + " has no area");
+    double mapW = static_cast<double>(block.width) * run::kTilePixels;
+    double mapH = static_cast<double>(block.height) * run::kTilePixels;
+    if (x < -kPixelSlack || y < -kPixelSlack || x + w > mapW + kPixelSlack ||
+        y + h > mapH + kPixelSlack)
+        fail(file, fmt::format("{} ({}, {}, {}x{} px) lies outside the map ({}x{} px)", where, x, y,
+                               w, h, mapW, mapH));
+    double tile = run::kTilePixels;
+    object.area = {static_cast<float>(x / tile - block.width / 2.0),
+                   static_cast<float>(run::kMapTop - (y + h) / tile), static_cast<float>(w / tile),
+                   static_cast<float>(h / tile)};
+
+    Properties props(file, fields, where);
+    readSettings(file, props, object);
+    return object;
+}
+
+}  // namespace
+
+engine::Rect obstacleDeadlyArea(const BlockObject& obstacle) {
+    const engine::Rect& a = obstacle.area;
+    return {a.x + kObstacleInset, a.y + kObstacleInset, a.w - 2 * kObstacleInset,
+            a.h - 2 * kObstacleInset};
+}
+
+BlockMap loadBlockMap(const std::string& path, int expectedWidth, int expectedIndex) {
+    json root = parseFile(path);
+    if (!root.is_object() || !root.contains("type") || root.at("type") != "map")
+        fail(path, "not a Tiled map");
+    try {
+        Fields map(path, root, "map");
+        BlockMap block;
+        block.file = path;
+        if (std::string o = map.text("orientation"); o != "orthogonal")
+            fail(path, fmt::format("is {}, blocks are orthogonal", o));
+        if (map.flagOr("infinite", false))
+            fail(path, "is an infinite map; blocks are fixed-size");
+        int tw = map.integer("tilewidth"), th = map.integer("tileheight");
+        if (tw != run::kTilePixels || th != run::kTilePixels)
+            fail(path, fmt::format("has {}x{} pixel tiles, blocks use {}x{}", tw, th,
+                                   run::kTilePixels, run::kTilePixels));
+        block.width = map.integer("width");
+        block.height = map.integer("height");
+        if (block.width != expectedWidth)
+            fail(path, fmt::format("is {} tiles wide, blocks are {}", block.width, expectedWidth));
+        if (block.height != run::kMapRows)
+            fail(path, fmt::format("is {} tiles high, blocks are {}", block.height, run::kMapRows));
+
+        Properties props(path, map, "map");
+        block.index = props.requiredInteger("index");
+        block.underworld = props.choice("world", {"surface", "underworld"}) == "underworld";
+        props.rejectUnread();
+        if (block.index != expectedIndex)
+            fail(path, fmt::format("has index {}, expected {}", block.index, expectedIndex));
+
+        checkTileset(path, map);
+
+        const json* ground = nullptr;
+        const json* objects = nullptr;
+        for (const json& layerJson : map.array("layers")) {
+            Fields layer(path, layerJson, "a layer");
+            std::string name = layer.text("name"), type = layer.text("type");
+            auto expect = [&](const json*& slot, const char* wanted) {
+                if (type != wanted)
+                    fail(path,
+                         fmt::format("layer '{}' is a {}, expected a {}", name, type, wanted));
+                if (slot)
+                    fail(path, fmt::format("has two layers named '{}'", name));
+                slot = &layerJson;
+            };
+            if (name == "ground")
+                expect(ground, "tilelayer");
+            else if (name == "objects")
+                expect(objects, "objectgroup");
+            else
+                fail(path, fmt::format("has unexpected layer '{}'; blocks have 'ground' and "
+                                       "'objects'",
+                                       name));
+        }
+        if (!ground)
+            fail(path, "has no 'ground' layer");
+        if (!objects)
+            fail(path, "has no 'objects' layer");
+
+        readGround(path, *ground, block);
+        block.runs = mergeRuns(block);
+        Fields group(path, *objects, "layer 'objects'");
+        checkNoOffset(path, group, "objects");
+        for (const json& o : group.array("objects"))
+            block.objects.push_back(readObject(path, o, block));
+        return block;
+    } catch (const json::exception& e) {
+        // Every member is type-checked above; this only guards against a case missed there.
+        fail(path, e.what());
+    }
+}
+
+std::vector<int> courseBlockIndices() {
+    std::vector<int> indices;
+    for (int i = 1; i <= 28; ++i)
+        if (i != 16 && i != 18 && i != 27)
+            indices.push_back(i);
+    return indices;
+}
+
+std::vector<BlockMap> loadAllBlocks(const std::string& dir, int expectedWidth) {
+    std::vector<BlockMap> blocks;
+    for (int index : courseBlockIndices())
+        blocks.push_back(
+            loadBlockMap(fmt::format("{}/block_{:02}.json", dir, index), expectedWidth, index));
+    return blocks;
+}
+
+}  // namespace scenes

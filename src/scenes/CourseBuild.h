@@ -1,0 +1,12 @@
+// Turns a block map into a block template: ground, hazards, walkers, portals, stuck areas and
+// challenge triggers with their components, colliders and pictures.
+#pragma once
+
+#include "engine/scene.h"
+#include "scenes/BlockMaps.h"
+
+namespace scenes {
+
+engine::GameObject& buildBlockTemplate(engine::Scene& scene, const BlockMap& map);
+
+}  // namespace scenes

@@ -1,0 +1,45 @@
+#include "scenes/Effects.h"
+
+#include <cmath>
+
+#include "engine/animation.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+
+namespace scenes {
+
+void ImmuneLook::Update() {
+    auto* anim = gameObject().GetComponent<engine::Animator>();
+    auto* sprite = gameObject().GetComponent<engine::SpriteRenderer>();
+    if (!anim || !sprite)
+        return;
+    if (anim->GetBool("isInmune")) {
+        double t = engine().time().time;
+        bool dim = std::fmod(t * 8, 1.0) < 0.35;
+        sprite->color = dim ? engine::Color{150, 200, 255, 150} : engine::Color{200, 235, 255, 255};
+    } else {
+        sprite->color = {255, 255, 255, 255};
+    }
+}
+
+void Sparkles::Update() {
+    const auto& kids = gameObject().children();
+    double t = engine().time().time;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        double a = (t * turnsPerSecond + double(i) / kids.size()) * 2 * 3.14159265358979;
+        float bob = 0.25f * static_cast<float>(std::sin(t * 3 + i));
+        kids[i]->setLocalPosition({radius * static_cast<float>(std::cos(a)),
+                                   0.65f + bob + 0.5f * static_cast<float>(std::sin(a)), 0});
+        if (auto* r = kids[i]->GetComponent<engine::SpriteRenderer>()) {
+            float k = 0.5f + 0.5f * static_cast<float>(std::sin(t * 9 + i * 1.7));
+            r->color = {255, 255, 255, static_cast<uint8_t>(120 + 135 * k)};
+        }
+    }
+}
+
+void OutOfWorld::OnTriggerEnter2D(engine::GameObject& other) {
+    if (other.tag == "Player")
+        other.SetActive(false);
+}
+
+}  // namespace scenes

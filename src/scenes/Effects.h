@@ -1,0 +1,31 @@
+// Small look-only components of the run scene: the runner's immune flicker and the sparkles that
+// circle it while it is immune.
+#pragma once
+
+#include "engine/scene.h"
+#include "engine/types.h"
+
+namespace scenes {
+
+// Flickers the runner's sprite while its animator says it is immune.
+class ImmuneLook : public engine::ComponentOf<ImmuneLook> {
+public:
+    void Update() override;
+};
+
+// Moves the children of its object round a circle, twinkling.
+class Sparkles : public engine::ComponentOf<Sparkles> {
+public:
+    float radius = 0.9f;
+    float turnsPerSecond = 0.6f;
+    void Update() override;
+};
+
+// The floor under the world: a runner that falls off the course is gone, immune or not, so a run
+// can never hang with the runner falling for ever.
+class OutOfWorld : public engine::ComponentOf<OutOfWorld> {
+public:
+    void OnTriggerEnter2D(engine::GameObject& other) override;
+};
+
+}  // namespace scenes

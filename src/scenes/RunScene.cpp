@@ -1,0 +1,240 @@
+#include "scenes/RunScene.h"
+
+#include "ads/anuncios.h"
+#include "course/Destroy.h"
+#include "course/ObjectPooler.h"
+#include "engine/animation.h"
+#include "engine/cameras.h"
+#include "engine/engine.h"
+#include "engine/physics2d.h"
+#include "engine/render.h"
+#include "run/sceneController.h"
+#include "runner/background_scroll.h"
+#include "runner/movimientoFondo.h"
+#include "runner/movimientoLimites.h"
+#include "runner/playerController.h"
+#include "scenes/Art.h"
+#include "scenes/Autopilot.h"
+#include "scenes/CourseBuild.h"
+#include "scenes/Effects.h"
+#include "scenes/RunSettings.h"
+#include "scenes/RunUi.h"
+#include "scenes/Sounds.h"
+
+namespace scenes {
+namespace {
+
+using engine::GameObject;
+using engine::SpriteRenderer;
+using engine::Vec2;
+using namespace run;
+
+// Copies of each block: a block index can come back every other block, and about five blocks
+// are in use at once (the one behind the runner, those in view and those built ahead).
+constexpr int kPoolSize = 4;
+constexpr float kCameraLead = 5;    // the main camera looks this far ahead of the runner
+constexpr float kCameraHeight = 1;  // and at this fixed height
+constexpr float kViewHalfHeight = 6;
+
+engine::ControllerPtr dustController(const engine::TextureStore& store) {
+    using C = engine::AnimatorController;
+    auto c = std::make_shared<C>();
+    c->name = "polvo";
+    C::State puff{"puff", {}, "", nullptr};
+    for (int k = 0; k < 4; ++k)
+        puff.clip.frames.push_back(art::sprite(store, "dust_" + std::to_string(k)));
+    puff.clip.fps = 10;
+    puff.clip.loop = false;
+    c->states = {puff};
+    return c;
+}
+
+GameObject& buildRunner(engine::Scene& s, GameObject& escena) {
+    const engine::TextureStore& store = s.engine().textures();
+    GameObject& p = s.create("Player");
+    p.tag = "Player";
+    p.setPosition({kRunnerStartX, kRunnerStartY, 0});
+    auto& body = p.AddComponent<engine::Body2D>();
+    body.gravityScale = kRunnerGravityScale;
+    body.fixedRotation = true;
+    auto& col = p.AddComponent<engine::Collider2D>();
+    col.shape = engine::Collider2D::Shape::Capsule;
+    col.size = {kRunnerWidth, kRunnerHeight};
+    auto& look = p.AddComponent<SpriteRenderer>();
+    look.sprite = art::sprite(store, "runner_1_run_0");
+    look.offset = {0, -kRunnerHeight / 2};
+    look.sortingOrder = 6;
+    auto& anim = p.AddComponent<engine::Animator>();
+    anim.setController(art::runnerController(store, 1));
+    p.AddComponent<engine::AudioSource>();
+    p.AddComponent<ImmuneLook>();
+
+    auto& pc = p.AddComponent<playerController>();
+    pc.velocidad = kStartSpeed;
+    pc.Salto = kJumpSpeed;
+    pc.SaltoBajo = kLowJumpFactor;
+    pc.Caida = kFallFactor;
+    pc.footStepRate = kFootStepRate;
+    pc.segundoHastaIncremento = kSecondsToSpeedStep;
+    pc.tiempoInmunidad = kImmunitySeconds;
+    pc.alturaPolvo = kDustBelow;
+    for (int i = 0; i < 3; ++i)
+        pc.footSteps.push_back(sounds::get("footstep_" + std::to_string(i)));
+    for (int i = 0; i < 2; ++i)
+        pc.audioSaltos.push_back(sounds::get("jump_" + std::to_string(i)));
+    pc.audioCaida = sounds::get("land");
+    engine::ControllerPtr* skins[] = {&pc.defaultController,        &pc.korvakOverrideController,
+                                      &pc.bilmoOverrideController,  &pc.darvuOverrideController,
+                                      &pc.quiltoOverrideController, &pc.farnekOverrideController};
+    for (int i = 0; i < 6; ++i)
+        *skins[i] = art::runnerController(store, i + 1);
+    pc.escena = &escena;
+
+    GameObject& dust = s.createTemplate("polvoCaida");
+    auto& dr = dust.AddComponent<SpriteRenderer>();
+    dr.sprite = art::sprite(store, "dust_0");
+    dr.sortingOrder = 7;
+    dust.AddComponent<engine::Animator>().setController(dustController(store));
+    dust.AddComponent<Destroy>();
+    pc.polvoCaida = &dust;
+
+    GameObject& sparks = s.create("particulasInmune", &p);
+    sparks.AddComponent<Sparkles>();
+    for (int i = 0; i < 6; ++i) {
+        auto& r = s.create("chispa", &sparks).AddComponent<SpriteRenderer>();
+        r.sprite = art::sprite(store, "spark");
+        r.sortingOrder = 8;
+    }
+    pc.particulasInmune = &sparks;
+    return p;
+}
+
+struct Cameras {
+    GameObject* main;
+    GameObject* intro;
+    GameObject* stuckCam;
+    engine::VirtualCamera* shaking;
+};
+
+Cameras buildCameras(engine::Scene& s, GameObject& runner) {
+    s.cameras().blendTime = 1.0f;
+    GameObject& main = s.create("vcam1");
+    main.setPosition({kRunnerStartX + kCameraLead, kCameraHeight, 0});
+    auto& v = main.AddComponent<engine::VirtualCamera>();
+    v.follow = &runner;
+    v.followOffset = {kCameraLead, 0, 0};
+    v.followY = false;
+    v.orthographicSize = kViewHalfHeight;
+    main.AddComponent<engine::CameraNoise>();
+
+    GameObject& intro = s.create("vcamIntro");
+    auto& vi = intro.AddComponent<engine::VirtualCamera>();
+    vi.follow = &runner;
+    vi.followOffset = {1.5f, 0.6f, 0};
+    vi.orthographicSize = 3.2f;
+    intro.SetActive(false);
+
+    GameObject& stuckCam = s.create("vcamStuck");
+    stuckCam.setPosition({0, -2.2f, 0});
+    stuckCam.AddComponent<engine::VirtualCamera>().orthographicSize = 4.2f;
+    stuckCam.SetActive(false);
+    return {&main, &intro, &stuckCam, &v};
+}
+
+// A background that follows the runner, with surface and underworld art that scroll.
+void buildBackground(engine::Scene& s, GameObject& runner, const std::string& name,
+                     const std::string& surface, const std::string& underworld, float y,
+                     float scroll, int order) {
+    const engine::TextureStore& store = s.engine().textures();
+    GameObject& bg = s.create(name);
+    bg.setLocalPosition({kCameraLead, y, 0});
+    auto& follow = bg.AddComponent<movimientoFondo>();
+    follow.jugador = &runner;
+    auto layer = [&](const std::string& n, const std::string& picture) {
+        GameObject& o = s.create(n, &bg);
+        auto& r = o.AddComponent<SpriteRenderer>();
+        r.sprite = art::sprite(store, picture);
+        r.sprite.pivot = {0.5f, 0.5f};
+        // Wide enough for a 20:9 screen at any moment of the scroll.
+        r.size = {2, 1};
+        r.material().mainTextureScale = {2, 1};
+        r.sortingOrder = order;
+        o.AddComponent<background_scroll>().xVelocity = scroll;
+        return &o;
+    };
+    follow.overWorld = layer("overWorld", surface);
+    follow.nether = layer("nether", underworld);
+    follow.nether->SetActive(false);
+}
+
+void buildLimits(engine::Scene& s, GameObject& camera) {
+    GameObject& limits = s.create("limites");
+    limits.AddComponent<movimientoLimites>().camara = &camera;
+    // Whatever falls below the course is gone.
+    GameObject& pit = s.create("vacio", &limits);
+    pit.setLocalPosition({0, -9, 0});
+    auto& c = pit.AddComponent<engine::Collider2D>();
+    c.size = {80, 2};
+    c.isTrigger = true;
+    pit.AddComponent<OutOfWorld>();
+}
+
+}  // namespace
+
+void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
+    engine::Engine& e = s.engine();
+    art::makeAll(e.textures());
+    s.background = {110, 170, 230, 255};
+
+    GameObject& escena = s.create("escena");
+    escena.AddComponent<engine::AudioSource>();
+    auto& run = escena.AddComponent<sceneController>();
+    run.tamañoBloque = kBlockWidth;
+    run.distanciaDeGeneracion = kGenerationDistance;
+    run.zonaSegura = kSafeZone;
+    run.nextScene = "Menu";
+    run.golpe = sounds::get("hit");
+    run.swoosh = sounds::get("swoosh");
+    run.tap = sounds::get("tap");
+    run.cancel = sounds::get("cancel");
+
+    GameObject& music = s.create("musica");
+    auto& track = music.AddComponent<engine::AudioSource>();
+    track.clip = sounds::get("music_run");
+    track.loop = true;
+    track.volume = 0.7f;
+    run.musica = &track;
+
+    GameObject& adsObject = s.create("anuncios");
+    auto& ads = adsObject.AddComponent<anuncios>();
+
+    GameObject& runner = buildRunner(s, escena);
+    run.jugador = &runner;
+    Cameras cams = buildCameras(s, runner);
+    run.vcam1 = cams.main;
+    run.vcamIntro = cams.intro;
+    run.vcamStuck = cams.stuckCam;
+    run.VirtualCamera = cams.shaking;
+
+    buildBackground(s, runner, "fondoLejano", "bg_sky", "bg_nether_sky", kCameraHeight, 0.05f, -20);
+    buildBackground(s, runner, "fondoCercano", "bg_hills", "bg_nether_rocks", kCameraHeight - 1.5f,
+                    0.3f, -10);
+    buildLimits(s, *cams.main);
+
+    GameObject& poolerObject = s.create("pooler");
+    auto& pooler = poolerObject.AddComponent<ObjectPooler>();
+    if (options.blocks) {
+        for (const BlockMap& map : *options.blocks) {
+            GameObject& tmpl = buildBlockTemplate(s, map);
+            pooler.pools.push_back(
+                {std::to_string(map.index), &tmpl, map.index == 1 ? 2 : kPoolSize});
+        }
+    }
+
+    buildRunUi(s, run, ads, *runner.GetComponent<playerController>());
+
+    if (options.autopilot)
+        s.create("autopilot").AddComponent<Autopilot>().runner = &runner;
+}
+
+}  // namespace scenes

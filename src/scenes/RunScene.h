@@ -1,0 +1,21 @@
+// Builds the run scene "Run": the runner, the cameras, the backgrounds, the course pools, the
+// run and ads controllers and every panel of a run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene.h"
+#include "scenes/BlockMaps.h"
+
+namespace scenes {
+
+struct RunSceneOptions {
+    bool autopilot = false;
+    // The course, loaded once at start-up from the block maps.
+    const std::vector<BlockMap>* blocks = nullptr;
+};
+
+void buildRunScene(engine::Scene& scene, const RunSceneOptions& options);
+
+}  // namespace scenes

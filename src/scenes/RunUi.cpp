@@ -1,0 +1,257 @@
+#include "scenes/RunUi.h"
+
+#include "ads/anuncios.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/timeline.h"
+#include "engine/tween.h"
+#include "run/sceneController.h"
+#include "runner/playerController.h"
+#include "save/SaveKeys.h"
+#include "scenes/Sounds.h"
+#include "scenes/UiBuild.h"
+
+namespace scenes {
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+using namespace ui;
+
+GameObject& panel(engine::Scene& s, GameObject& parent, const std::string& name, Vec2 size) {
+    GameObject& p = rect(s, parent, name, kCentre, {0, 0}, size);
+    image(p, {255, 255, 255, 255}, "ui_panel");
+    return p;
+}
+
+// Plays a clip on `source` when sound is on (for the timelines' beeps).
+std::function<void()> beep(engine::AudioSource* source, const std::string& clip) {
+    engine::ClipPtr c = sounds::get(clip);
+    return [source, c] {
+        if (save::read(source->engine().prefs(), save::Sonido) == 1)
+            source->PlayOneShot(c, 0.8f);
+    };
+}
+
+// The info panel's animator: "leave" slides the panel down and out; showing it again brings it
+// back to its place.
+engine::ControllerPtr infoPanelController() {
+    using C = engine::AnimatorController;
+    auto c = std::make_shared<C>();
+    c->name = "infoPanel";
+    c->parameters = {{"leave", C::ParamKind::Trigger, 0}};
+    C::State shown{"shown", {}, "", [](GameObject& o) {
+                       if (auto* rt = o.GetComponent<engine::RectTransform>())
+                           o.scene().tweens().anchoredPosition(*rt, {0, 0}, 0);
+                   }};
+    C::State leaving{"leaving", {}, "", [](GameObject& o) {
+                         if (auto* rt = o.GetComponent<engine::RectTransform>())
+                             o.scene().tweens().anchoredPosition(*rt, {0, 1200}, 0.8f);
+                     }};
+    c->states = {shown, leaving};
+    c->transitions = {{0, 1, {{"leave", C::Test::Trigger, 0}}, -1}};
+    return c;
+}
+
+void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
+              playerController& runner) {
+    GameObject& gui = fill(s, canvas, "inGameGUI");
+    run.inGameGUI = &gui;
+    run.puntuacionInGame = &label(s, gui, "puntuacionInGame", "0000 m", kTopLeft, {48, 28},
+                                  {560, 100}, 84, kInk, -1, true);
+    label(s, gui, "bestLabel", "BEST", kTopLeft, {52, 132}, {120, 50}, 34, kAccent, -1, true);
+    run.highScoreInGame = &label(s, gui, "highScoreInGame", "0000 m", kTopLeft, {150, 132},
+                                 {400, 50}, 40, kAccent, -1, true);
+    run.botonDePausa = &button(s, gui, "botonDePausa", kTopRight, {-40, 32}, {132, 132}, "ui_pause",
+                               "", [&run] { run.Pausa(); });
+
+    GameObject& shield = rect(s, gui, "inmuneUI", kTop, {0, 30}, {520, 170});
+    image(shield, {20, 40, 80, 190}, "ui_panel");
+    GameObject& ring = rect(s, shield, "ring", kLeft, {24, 0}, {120, 120});
+    image(ring, {120, 200, 255, 255}, "ui_ring").raycastTarget = false;
+    runner.inmuneText =
+        &label(s, shield, "inmuneText", "5.0", kLeft, {24, 0}, {120, 120}, 46, kInk, 0, true);
+    label(s, shield, "shieldLabel", "SHIELD", kLeft, {170, -28}, {320, 60}, 44,
+          {150, 215, 255, 255}, -1, true);
+    engine::Text& hint = label(s, shield, "inmuneCancelTextObject", "Tap to jump and drop it",
+                               kLeft, {170, 30}, {340, 50}, 30, kInk, -1);
+    runner.inmuneUI = &shield;
+    runner.inmuneCancelTextObject = &hint.gameObject();
+    runner.botonDePausa = run.botonDePausa;
+    for (auto* g : {shield.GetComponent<engine::Image>()})
+        g->raycastTarget = false;
+}
+
+void buildSequences(engine::Scene& s, GameObject& canvas, sceneController& run) {
+    GameObject& layer = fill(s, canvas, "secuencias");
+    auto big = [&](const char* name, const char* text, float size, engine::Color c) {
+        engine::Text& t =
+            label(s, layer, name, text, kCentre, {0, -60}, {1400, 300}, size, c, 0, true);
+        t.gameObject().SetActive(false);
+        return &t.gameObject();
+    };
+    GameObject* three = big("3", "3", 240, kInk);
+    GameObject* two = big("2", "2", 240, kInk);
+    GameObject* one = big("1", "1", 240, kInk);
+    GameObject* go = big("GO", "GO!", 240, kAccent);
+    GameObject* ready = big("introTitle", "GET READY", 150, kInk);
+    GameObject* stuckText = big("stuckText", "STUCK!", 170, {255, 120, 90, 255});
+    GameObject& goFlag = rect(s, layer, "countdownGO", kCentre, {0, 0}, {1, 1});
+    goFlag.SetActive(false);
+    run.countdownGO = &goFlag;
+
+    auto* voice = &s.create("voces").AddComponent<engine::AudioSource>();
+    using Track = engine::Timeline::ActivationTrack;
+    auto countdownFrom = [&](engine::Timeline& t, double at) {
+        t.tracks.push_back({three, at, at + 0.7});
+        t.tracks.push_back({two, at + 0.7, at + 1.4});
+        t.tracks.push_back({one, at + 1.4, at + 2.1});
+        t.tracks.push_back({go, at + 2.1, at + 2.6});
+        // The finisher flag: on for a moment at the end, off again well before any pause.
+        t.tracks.push_back({&goFlag, at + 2.1, at + 2.2, Track::After::Inactive});
+        t.cues.push_back({at, beep(voice, "countdown")});
+        t.cues.push_back({at + 0.7, beep(voice, "countdown")});
+        t.cues.push_back({at + 1.4, beep(voice, "countdown")});
+        t.cues.push_back({at + 2.1, beep(voice, "go")});
+        t.duration = at + 2.6;
+    };
+
+    GameObject& countdown = s.create("countdownTimeline", &layer);
+    auto& ct = countdown.AddComponent<engine::Timeline>();
+    countdownFrom(ct, 0);
+    run.countdownTimeline = &ct;
+
+    GameObject& intro = s.create("introTimeline", &layer);
+    auto& it = intro.AddComponent<engine::Timeline>();
+    it.playOnEnable = true;
+    it.tracks.push_back({ready, 0, 1.2});
+    countdownFrom(it, 1.2);
+    // Off at load: it plays when the run controller switches it on.
+    intro.SetActive(false);
+    run.introTimeline = &it;
+
+    GameObject& stuckSeq = s.create("stuckTimeline", &layer);
+    auto& st = stuckSeq.AddComponent<engine::Timeline>();
+    st.tracks.push_back({stuckText, 0, run.tiempoHastaIntro});
+    st.duration = run.tiempoHastaIntro;
+    run.stuckTimeline = &st;
+}
+
+void buildInfoPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
+    GameObject& info = fill(s, canvas, "infoPanel");
+    veil(s, info, "velo");
+    GameObject& p = panel(s, info, "panel", {1240, 860});
+    label(s, p, "titulo", "HOW TO RUN", kTop, {0, 40}, {1000, 110}, 80, kAccent, 0, true);
+    GameObject& map = rect(s, p, "mapa", kCentre, {0, -20}, {768, 432});
+    image(map, {255, 255, 255, 255}, "ui_map").raycastTarget = false;
+    label(s, p, "texto", "Tap to jump. Hold for a higher jump, let go early for a short one.",
+          kBottom, {0, -190}, {1100, 60}, 38);
+    button(s, p, "CerrarInfo", kBottom, {0, -50}, {420, 120}, "ui_check", "GOT IT",
+           [&run] { run.CerrarInfo(); });
+    auto& anim = info.AddComponent<engine::Animator>();
+    anim.setController(infoPanelController());
+    run.infoPanel = &info;
+    run.infoPanelAnim = &anim;
+}
+
+void buildPausePanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
+    GameObject& pause = fill(s, canvas, "pausePanel");
+    veil(s, pause, "velo");
+    GameObject& p = panel(s, pause, "panel", {760, 720});
+    label(s, p, "titulo", "PAUSED", kTop, {0, 50}, {600, 110}, 90, kInk, 0, true);
+    button(s, p, "QuitarPausa", kTop, {0, 210}, {520, 130}, "ui_play", "RESUME",
+           [&run] { run.QuitarPausa(); });
+    button(s, p, "MostrarInfo", kTop, {0, 370}, {520, 130}, "ui_info", "HOW TO",
+           [&run] { run.MostrarInfo(); });
+    button(s, p, "BackToMenu", kTop, {0, 530}, {520, 130}, "ui_home", "MENU",
+           [&run] { run.BackToMenu(); });
+    run.pausePanel = &pause;
+}
+
+void buildContinuePanel(engine::Scene& s, GameObject& canvas, sceneController& run, anuncios& ads) {
+    GameObject& offer = fill(s, canvas, "continuePanel");
+    veil(s, offer, "velo");
+    GameObject& p = panel(s, offer, "panel", {900, 900});
+    label(s, p, "titulo", "SECOND CHANCE?", kTop, {0, 40}, {840, 110}, 76, kAccent, 0, true);
+    GameObject& back = rect(s, p, "fondoTimer", kTop, {0, 170}, {300, 300});
+    image(back, {60, 60, 90, 255}, "ui_ring").raycastTarget = false;
+    GameObject& ring = rect(s, p, "timer", kTop, {0, 170}, {300, 300});
+    engine::Image& timer = image(ring, kAccent, "ui_ring");
+    timer.radialFill = true;
+    timer.raycastTarget = false;
+    run.timer = &timer;
+    run.cuentaAtras =
+        &label(s, p, "cuentaAtras", "10", kTop, {0, 170}, {300, 300}, 130, kInk, 0, true);
+    ads.textoRestantes =
+        &label(s, p, "textoRestantes", "2/2", kTop, {-110, 490}, {200, 70}, 56, kInk, 1, true);
+    label(s, p, "restantes", "chances left", kTop, {110, 492}, {300, 70}, 38, {200, 200, 220, 255},
+          -1);
+    engine::Button& watch = button(s, p, "ShowAd", kBottom, {0, -190}, {600, 130}, "ui_video",
+                                   "WATCH A VIDEO", [&ads] { ads.ShowAd("vidaExtra"); });
+    auto& ding = watch.gameObject().AddComponent<engine::AudioSource>();
+    ding.clip = sounds::get("ready");
+    ads.boton = &watch;
+    button(s, p, "Rendirse", kBottom, {0, -44}, {420, 110}, "", "NO THANKS",
+           [&run] { run.Rendirse(); });
+    run.continuePanel = &offer;
+}
+
+void buildErrorPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
+    GameObject& err = rect(s, canvas, "errorPanel", kCentre, {0, 0}, {1100, 420});
+    image(err, {90, 30, 40, 245}, "ui_panel");
+    run.errorText = &label(s, err, "errorText", "", kTop, {0, 60}, {1000, 160}, 46, kInk, 0, true);
+    button(s, err, "CerrarError", kBottom, {0, -40}, {320, 110}, "ui_close", "OK",
+           [&run] { run.CerrarError(); });
+    run.errorPanel = &err;
+}
+
+void buildEndPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
+    // Placed below the screen: the end screen slides it up to the centre.
+    GameObject& end = rect(s, canvas, "endPanel", kCentre, {0, 1200}, {1000, 860});
+    image(end, {255, 255, 255, 255}, "ui_panel");
+    label(s, end, "titulo", "RUN OVER", kTop, {0, 40}, {900, 120}, 96, kInk, 0, true);
+    label(s, end, "distanciaLabel", "DISTANCE", kTop, {0, 180}, {600, 60}, 40,
+          {200, 200, 220, 255});
+    run.textoPuntuacion =
+        &label(s, end, "textoPuntuacion", "0000 m", kTop, {0, 240}, {800, 130}, 110, kInk, 0, true);
+    label(s, end, "mejorLabel", "BEST", kTop, {0, 390}, {600, 60}, 40, {200, 200, 220, 255});
+    run.textoHighScore =
+        &label(s, end, "textoHighScore", "0000 m", kTop, {0, 445}, {800, 90}, 70, kAccent, 0, true);
+    button(s, end, "RestartPartida", kBottom, {-215, -50}, {400, 130}, "ui_restart", "AGAIN",
+           [&run] { run.RestartPartida(); });
+    button(s, end, "BackToMenu", kBottom, {215, -50}, {400, 130}, "ui_home", "MENU",
+           [&run] { run.BackToMenu(); });
+    GameObject& record = rect(s, end, "newRecordPanel", kTop, {0, -70}, {760, 130});
+    image(record, kAccent, "ui_button");
+    label(s, record, "texto", "NEW RECORD!", kCentre, {0, 0}, {740, 120}, 76, {60, 30, 10, 255}, 0,
+          true);
+    run.endPanel = &end;
+    run.newRecordPanel = &record;
+}
+
+}  // namespace
+
+void buildRunUi(engine::Scene& s, sceneController& run, anuncios& ads, playerController& runner) {
+    GameObject& canvas = ui::canvas(s, "Canvas", 0);
+    buildHud(s, canvas, run, runner);
+    buildSequences(s, canvas, run);
+    buildContinuePanel(s, canvas, run, ads);
+    buildEndPanel(s, canvas, run);
+    buildPausePanel(s, canvas, run);
+    buildInfoPanel(s, canvas, run);
+    buildErrorPanel(s, canvas, run);
+
+    GameObject& overlay = ui::canvas(s, "Overlay", 10);
+    GameObject& nether = fill(s, overlay, "transicionNether");
+    engine::Image& flash = image(nether, {190, 70, 255, 255});
+    flash.raycastTarget = false;
+    nether.SetActive(false);
+    run.transicionNether = &flash;
+    GameObject& fade = fill(s, overlay, "transicion");
+    engine::Image& black = image(fade, {0, 0, 0, 255});
+    black.raycastTarget = false;
+    run.transicion = &black;
+}
+
+}  // namespace scenes

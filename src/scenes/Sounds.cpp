@@ -1,0 +1,798 @@
+// Every clip is a sum of a few voices: oscillator tones with pitch glides, and filtered noise
+// bursts, each under a smooth envelope so nothing clicks. Effects are faded at both ends; music
+// tracks wrap their note tails around, so the last sample flows into the first.
+#include "scenes/Sounds.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "engine/random.h"
+
+namespace scenes::sounds {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kPi = 3.14159265358979323846;
+using Samples = std::vector<float>;
+
+long frames(double seconds) {
+    return std::lround(seconds * kRate);
+}
+
+double hzOf(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+double smooth(double x) {
+    x = std::clamp(x, 0.0, 1.0);
+    return x * x * (3 - 2 * x);
+}
+
+// A voice's loudness over its life: a ramp up, an optional exponential fall from the start, a
+// hold, then a ramp down.
+struct Envelope {
+    double attack = 0.004;
+    double hold = 0.1;  // seconds from the start to the beginning of the release
+    double release = 0.02;
+    double decay = 0;  // time constant of the fall; 0: none
+};
+
+class EnvelopeCursor {
+public:
+    explicit EnvelopeCursor(const Envelope& e)
+        : e_(e), fall_(e.decay > 0 ? std::exp(-1.0 / (e.decay * kRate)) : 1) {}
+    long length() const { return frames(e_.hold + e_.release); }
+    float next() {
+        const double t = double(i_++) / kRate;
+        double v = level_;
+        level_ *= fall_;
+        if (t < e_.attack)
+            v *= smooth(t / e_.attack);
+        if (t > e_.hold)
+            v *= smooth(1 - (t - e_.hold) / e_.release);
+        return float(v);
+    }
+
+private:
+    Envelope e_;
+    double fall_;
+    double level_ = 1;
+    long i_ = 0;
+};
+
+// Where voices are summed. A loop wraps what runs past its end back to its start.
+struct Mix {
+    Samples s;
+    bool loop = false;
+    Mix(double seconds, bool loops) : s(size_t(frames(seconds))), loop(loops) {}
+    Mix(long n, bool loops) : s(size_t(n)), loop(loops) {}
+    // False once a non-looping mix is full.
+    bool add(long i, float v) {
+        const long n = long(s.size());
+        if (loop)
+            i %= n;
+        else if (i >= n)
+            return false;
+        s[size_t(i)] += v;
+        return true;
+    }
+};
+
+enum class Wave { Sine, Triangle, Square, Pulse25, Pulse12 };
+
+// Smooths the jump of a square edge at phase 0 (PolyBLEP), which keeps high notes from sounding
+// harsh through aliasing.
+double blep(double t, double dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1;
+    }
+    if (t > 1 - dt) {
+        t = (t - 1) / dt;
+        return t * t + t + t + 1;
+    }
+    return 0;
+}
+
+double pulse(double phase, double dt, double duty) {
+    double v = phase < duty ? 1 : -1;
+    v += blep(phase, dt);
+    const double fall = phase + 1 - duty;
+    v -= blep(fall >= 1 ? fall - 1 : fall, dt);
+    return v - (2 * duty - 1);  // no DC offset
+}
+
+// sin(2 pi phase) for a phase in [0, 1), within 0.1 %: a refined parabola, several times
+// cheaper than std::sin, which matters for the long music tracks.
+double sine(double phase) {
+    const double u = 2 * phase - 1;
+    double y = 4 * u * (1 - std::abs(u));
+    y += 0.225 * (y * std::abs(y) - y);
+    return -y;
+}
+
+double oscillator(Wave w, double phase, double dt) {
+    switch (w) {
+        case Wave::Sine:
+            return sine(phase);
+        case Wave::Triangle:
+            return phase < 0.25 ? 4 * phase : phase < 0.75 ? 2 - 4 * phase : 4 * phase - 4;
+        case Wave::Square:
+            return pulse(phase, dt, 0.5);
+        case Wave::Pulse25:
+            return pulse(phase, dt, 0.25);
+        case Wave::Pulse12:
+            return pulse(phase, dt, 0.125);
+    }
+    return 0;
+}
+
+struct Tone {
+    double start = 0;
+    double hz = 440;
+    double hzEnd = 0;  // glides exponentially to this over the hold; 0: steady
+    Wave wave = Wave::Square;
+    float gain = 0.5f;
+    Envelope env;
+    double vibrato = 0;  // depth in semitones, at 5.5 Hz, after the first tenth of a second
+    double lowpass = 0;  // one-pole cutoff in Hz; 0: none
+};
+
+void addTone(Mix& mix, const Tone& t) {
+    EnvelopeCursor env(t.env);
+    const long n = env.length();
+    const long first = frames(t.start);
+    const long glideFrames = t.hzEnd > 0 ? std::max(1L, frames(t.env.hold)) : 0;
+    const double glide = t.hzEnd > 0 ? std::pow(t.hzEnd / t.hz, 1.0 / double(glideFrames)) : 1;
+    const double vibratoDepth = std::pow(2.0, t.vibrato / 12) - 1;
+    const long vibratoDelay = frames(0.1);
+    const double lowA = t.lowpass > 0 ? 1 - std::exp(-2 * kPi * t.lowpass / kRate) : 1;
+    double hz = t.hz, phase = 0, low = 0, wobble = 0;
+    for (long i = 0; i < n; ++i) {
+        double f = hz;
+        if (t.vibrato > 0 && i > vibratoDelay) {
+            f *= 1 + vibratoDepth * sine(wobble);
+            wobble += 5.5 / kRate;
+            if (wobble >= 1)
+                wobble -= 1;
+        }
+        const double dt = f / kRate;
+        low += lowA * (oscillator(t.wave, phase, dt) - low);
+        phase += dt;
+        if (phase >= 1)
+            phase -= 1;
+        if (i < glideFrames)
+            hz *= glide;
+        if (!mix.add(first + i, float(low) * t.gain * env.next()))
+            return;
+    }
+}
+
+// Topology-preserving state-variable filter: stable while its cutoff sweeps.
+class Filter {
+public:
+    enum Mode { Low, Band, High };
+    void set(double hz, double q) {
+        const double g = std::tan(kPi * std::min(hz, 0.45 * kRate) / kRate);
+        k_ = 1 / q;
+        a1_ = 1 / (1 + g * (g + k_));
+        a2_ = g * a1_;
+        a3_ = g * a2_;
+    }
+    double run(double v0, Mode mode) {
+        const double v3 = v0 - ic2_;
+        const double v1 = a1_ * ic1_ + a2_ * v3;
+        const double v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
+        ic1_ = 2 * v1 - ic1_;
+        ic2_ = 2 * v2 - ic2_;
+        switch (mode) {
+            case Low:
+                return v2;
+            case Band:
+                return v1;
+            case High:
+                return v0 - k_ * v1 - v2;
+        }
+        return 0;
+    }
+
+private:
+    double k_ = 1, a1_ = 0, a2_ = 0, a3_ = 0, ic1_ = 0, ic2_ = 0;
+};
+
+struct Noise {
+    double start = 0;
+    float gain = 0.5f;
+    Envelope env;
+    Filter::Mode mode = Filter::Low;
+    double hz = 1000;
+    double hzEnd = 0;  // the cutoff glides exponentially to this over the hold; 0: steady
+    double q = 0.707;
+    uint64_t seed = 1;
+    int grain = 1;  // a new random value every this many samples: above 1, a coarse crunch
+};
+
+void addNoise(Mix& mix, const Noise& nz) {
+    EnvelopeCursor env(nz.env);
+    engine::Random random(nz.seed);
+    Filter filter;
+    const long n = env.length();
+    const long first = frames(nz.start);
+    const long sweep = std::max(1L, frames(nz.env.hold));
+    const double ratio = nz.hzEnd > 0 ? nz.hzEnd / nz.hz : 1;
+    double value = 0;
+    for (long i = 0; i < n; ++i) {
+        if (i % 16 == 0)  // a cutoff change is inaudible at a finer step, and tan is costly
+            filter.set(nz.hz * std::pow(ratio, double(std::min(i, sweep)) / double(sweep)), nz.q);
+        if (i % nz.grain == 0)
+            value = random.value() * 2 - 1;
+        const double v = filter.run(value, nz.mode);
+        if (!mix.add(first + i, float(v) * nz.gain * env.next()))
+            return;
+    }
+}
+
+void scaleToPeak(Samples& s, float peak) {
+    float top = 0;
+    for (float v : s)
+        top = std::max(top, std::abs(v));
+    if (top > 0)
+        for (float& v : s)
+            v *= peak / top;
+}
+
+// Music is set by its average loudness, below the effects', so they stand out over it.
+void scaleToRms(Samples& s, float rms) {
+    double sum = 0;
+    for (float v : s)
+        sum += double(v) * v;
+    const double now = std::sqrt(sum / double(std::max<size_t>(1, s.size())));
+    if (now > 0)
+        for (float& v : s)
+            v = float(v * rms / now);
+}
+
+// An effect: brought to its peak, then faded in and out so it starts and ends in silence.
+Samples effect(Mix mix, float peak) {
+    Samples& s = mix.s;
+    scaleToPeak(s, peak);
+    const long in = std::min(long(s.size()) / 2, frames(0.001));
+    const long out = std::min(long(s.size()) / 2, frames(0.008));
+    for (long i = 0; i < in; ++i)
+        s[size_t(i)] *= float(smooth(double(i) / double(in)));
+    for (long i = 0; i < out; ++i)
+        s[s.size() - 1 - size_t(i)] *= float(smooth(double(i) / double(out)));
+    return std::move(s);
+}
+
+// --- Effects ---
+
+Samples footstep(int variant) {
+    struct Step {
+        uint64_t seed;
+        double dirtHz;   // the body of the step
+        double thumpHz;  // the heel
+        float grass;     // the rustle on top
+    };
+    static constexpr Step kSteps[] = {
+        {11, 900, 105, 0.14f}, {23, 1250, 92, 0.18f}, {37, 700, 122, 0.1f}};
+    const Step& v = kSteps[variant];
+    Mix m(0.08, false);
+    addNoise(m, {.gain = 0.7f,
+                 .env = {.attack = 0.002, .hold = 0.05, .release = 0.03, .decay = 0.022},
+                 .hz = v.dirtHz,
+                 .q = 0.8,
+                 .seed = v.seed});
+    addNoise(m, {.start = 0.003,
+                 .gain = v.grass,
+                 .env = {.attack = 0.002, .hold = 0.03, .release = 0.02, .decay = 0.012},
+                 .mode = Filter::Band,
+                 .hz = 3800,
+                 .q = 1.2,
+                 .seed = v.seed + 1});
+    addTone(m, {.hz = v.thumpHz,
+                .hzEnd = v.thumpHz * 0.6,
+                .wave = Wave::Sine,
+                .gain = 0.5f,
+                .env = {.attack = 0.002, .hold = 0.045, .release = 0.03, .decay = 0.025}});
+    return effect(std::move(m), 0.4f);
+}
+
+Samples jump(double fromHz, double toHz, Wave wave) {
+    Mix m(0.15, false);
+    addTone(m, {.hz = fromHz,
+                .hzEnd = toHz,
+                .wave = wave,
+                .gain = 0.5f,
+                .env = {.attack = 0.003, .hold = 0.11, .release = 0.04, .decay = 0.12},
+                .lowpass = 5000});
+    // An octave above, quieter, for sparkle.
+    addTone(m, {.hz = fromHz * 2,
+                .hzEnd = toHz * 2,
+                .wave = Wave::Triangle,
+                .gain = 0.15f,
+                .env = {.attack = 0.003, .hold = 0.09, .release = 0.04, .decay = 0.07}});
+    return effect(std::move(m), 0.55f);
+}
+
+Samples land() {
+    Mix m(0.12, false);
+    addTone(m, {.hz = 150,
+                .hzEnd = 50,
+                .wave = Wave::Sine,
+                .gain = 0.8f,
+                .env = {.attack = 0.002, .hold = 0.08, .release = 0.04, .decay = 0.045}});
+    addNoise(m, {.gain = 0.5f,
+                 .env = {.attack = 0.002, .hold = 0.06, .release = 0.04, .decay = 0.03},
+                 .hz = 700,
+                 .hzEnd = 250,
+                 .seed = 51});
+    return effect(std::move(m), 0.6f);
+}
+
+Samples hit() {
+    Mix m(0.35, false);
+    // A coarse, sample-held noise that darkens as it dies: the crunch.
+    addNoise(m, {.gain = 0.9f,
+                 .env = {.attack = 0.001, .hold = 0.25, .release = 0.1, .decay = 0.08},
+                 .hz = 5000,
+                 .hzEnd = 300,
+                 .q = 0.9,
+                 .seed = 61,
+                 .grain = 3});
+    addTone(m, {.hz = 180,
+                .hzEnd = 45,
+                .wave = Wave::Square,
+                .gain = 0.45f,
+                .env = {.attack = 0.001, .hold = 0.22, .release = 0.1, .decay = 0.1},
+                .lowpass = 1800});
+    addTone(m, {.hz = 110,
+                .hzEnd = 38,
+                .wave = Wave::Sine,
+                .gain = 0.7f,
+                .env = {.attack = 0.002, .hold = 0.2, .release = 0.1, .decay = 0.09}});
+    return effect(std::move(m), 0.8f);
+}
+
+Samples swoosh() {
+    Mix m(0.4, false);
+    // Loudest a third of the way in, as the panel passes by.
+    addNoise(m, {.gain = 1.0f,
+                 .env = {.attack = 0.13, .hold = 0.2, .release = 0.2},
+                 .mode = Filter::Band,
+                 .hz = 350,
+                 .hzEnd = 3500,
+                 .q = 1.6,
+                 .seed = 71});
+    addNoise(m, {.start = 0.05,
+                 .gain = 0.4f,
+                 .env = {.attack = 0.12, .hold = 0.15, .release = 0.18},
+                 .mode = Filter::Band,
+                 .hz = 700,
+                 .hzEnd = 6000,
+                 .q = 2.5,
+                 .seed = 72});
+    return effect(std::move(m), 0.55f);
+}
+
+Samples click(double fromHz, double toHz, double seconds) {
+    Mix m(seconds, false);
+    addTone(m,
+            {.hz = fromHz,
+             .hzEnd = toHz,
+             .wave = Wave::Triangle,
+             .gain = 0.7f,
+             .env = {.attack = 0.001, .hold = seconds - 0.015, .release = 0.015, .decay = 0.015}});
+    addNoise(m, {.gain = 0.25f,
+                 .env = {.attack = 0.001, .hold = 0.006, .release = 0.006},
+                 .mode = Filter::Band,
+                 .hz = fromHz * 3,
+                 .q = 1.5,
+                 .seed = 81});
+    return effect(std::move(m), 0.5f);
+}
+
+// A bell-like note: a sine with a quieter, quicker fourth harmonic.
+void addBell(Mix& m, double start, double hz, double seconds, float gain) {
+    const Envelope env{
+        .attack = 0.002, .hold = seconds - 0.04, .release = 0.04, .decay = seconds / 3};
+    addTone(m, {.start = start, .hz = hz, .wave = Wave::Sine, .gain = gain, .env = env});
+    Envelope bright = env;
+    bright.decay = seconds / 8;
+    addTone(
+        m, {.start = start, .hz = hz * 4, .wave = Wave::Sine, .gain = gain * 0.25f, .env = bright});
+    addTone(
+        m,
+        {.start = start, .hz = hz * 2, .wave = Wave::Triangle, .gain = gain * 0.2f, .env = bright});
+}
+
+Samples ready() {
+    Mix m(0.3, false);
+    addBell(m, 0, hzOf(84), 0.12, 0.5f);      // C6
+    addBell(m, 0.08, hzOf(91), 0.22, 0.55f);  // G6
+    return effect(std::move(m), 0.6f);
+}
+
+Samples beep(double midi, double seconds) {
+    Mix m(seconds, false);
+    const Envelope env{.attack = 0.003, .hold = seconds - 0.03, .release = 0.03};
+    addTone(m, {.hz = hzOf(midi), .wave = Wave::Square, .gain = 0.5f, .env = env, .lowpass = 4000});
+    addTone(m, {.hz = hzOf(midi - 12), .wave = Wave::Triangle, .gain = 0.3f, .env = env});
+    return effect(std::move(m), 0.5f);
+}
+
+Samples portal() {
+    Mix m(1.0, false);
+    // The whoosh: band-passed noise swept up and back down.
+    addNoise(m, {.gain = 0.8f,
+                 .env = {.attack = 0.25, .hold = 0.55, .release = 0.45},
+                 .mode = Filter::Band,
+                 .hz = 250,
+                 .hzEnd = 2800,
+                 .q = 2.0,
+                 .seed = 91});
+    addNoise(m, {.start = 0.45,
+                 .gain = 0.5f,
+                 .env = {.attack = 0.15, .hold = 0.2, .release = 0.35},
+                 .mode = Filter::Band,
+                 .hz = 2800,
+                 .hzEnd = 600,
+                 .q = 2.0,
+                 .seed = 92});
+    // The shimmer: a rising chord of soft, wobbling tones.
+    const double chord[] = {64, 71, 76, 83};  // E4 B4 E5 B5
+    for (size_t i = 0; i < std::size(chord); ++i)
+        addTone(m, {.start = 0.03 * double(i),
+                    .hz = hzOf(chord[i]),
+                    .hzEnd = hzOf(chord[i] + 12),
+                    .wave = Wave::Triangle,
+                    .gain = 0.12f,
+                    .env = {.attack = 0.2, .hold = 0.6, .release = 0.3},
+                    .vibrato = 0.6});
+    return effect(std::move(m), 0.6f);
+}
+
+// A fanfare note on a pulse wave, held for `seconds`; the long ones get a vibrato.
+struct Call {
+    double start, seconds, midi;
+};
+
+void addCalls(Mix& m, const std::vector<Call>& calls, float gain) {
+    for (const Call& c : calls)
+        addTone(m, {.start = c.start,
+                    .hz = hzOf(c.midi),
+                    .wave = Wave::Pulse25,
+                    .gain = gain,
+                    .env = {.attack = 0.004, .hold = c.seconds, .release = 0.05},
+                    .vibrato = c.seconds > 0.2 ? 0.15 : 0,
+                    .lowpass = 6000});
+}
+
+Samples unlock() {
+    Mix m(0.8, false);
+    addCalls(m, {{0, 0.08, 67}, {0.09, 0.08, 72}, {0.18, 0.08, 76}, {0.27, 0.45, 79}}, 0.3f);
+    for (double midi : {60.0, 64.0})  // C4 E4 under the final G5
+        addTone(m, {.start = 0.27,
+                    .hz = hzOf(midi),
+                    .wave = Wave::Triangle,
+                    .gain = 0.25f,
+                    .env = {.attack = 0.01, .hold = 0.4, .release = 0.1}});
+    addBell(m, 0.27, hzOf(91), 0.45, 0.2f);
+    return effect(std::move(m), 0.65f);
+}
+
+Samples record() {
+    Mix m(1.2, false);
+    addCalls(m,
+             {{0, 0.07, 72},
+              {0.08, 0.07, 76},
+              {0.16, 0.07, 79},
+              {0.24, 0.15, 84},
+              {0.42, 0.07, 79},
+              {0.5, 0.55, 84}},
+             0.3f);
+    for (double midi : {64.0, 67.0, 48.0})  // E4 G4 C3 under the final C6
+        addTone(m, {.start = 0.5,
+                    .hz = hzOf(midi),
+                    .wave = Wave::Triangle,
+                    .gain = 0.22f,
+                    .env = {.attack = 0.01, .hold = 0.5, .release = 0.15}});
+    for (int i = 0; i < 3; ++i)  // sparkles after the landing note
+        addBell(m, 0.55 + 0.12 * i, hzOf(96 + 3 * i), 0.25, 0.12f);
+    return effect(std::move(m), 0.65f);
+}
+
+// --- Music ---
+
+struct Note {
+    int step, steps, midi;
+};
+
+// "E5:2 A4 G#4 r:2": a note name, its octave and its length in steps (1 when left out); "r" rests.
+std::vector<Note> notes(std::string_view text) {
+    static constexpr int kSemitone[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    std::vector<Note> out;
+    int step = 0;
+    while (!text.empty()) {
+        const size_t space = std::min(text.find(' '), text.size());
+        std::string_view token = text.substr(0, space);
+        text.remove_prefix(std::min(space + 1, text.size()));
+        if (token.empty())
+            continue;
+        int steps = 1;
+        if (const size_t colon = token.find(':'); colon != token.npos) {
+            std::from_chars(token.data() + colon + 1, token.data() + token.size(), steps);
+            token = token.substr(0, colon);
+        }
+        if (token != "r") {
+            assert(token.size() >= 2 && token[0] >= 'A' && token[0] <= 'G');
+            int semitone = kSemitone[token[0] - 'A'];
+            size_t p = 1;
+            if (token[p] == '#' || token[p] == 'b')
+                semitone += token[p++] == '#' ? 1 : -1;
+            assert(p < token.size() && token[p] >= '0' && token[p] <= '9');
+            out.push_back({step, steps, 12 * (token[p] - '0' + 1) + semitone});
+        }
+        step += steps;
+    }
+    return out;
+}
+
+struct Bar {
+    int bass;      // root, low
+    int triad[3];  // chord tones, middle octave
+};
+
+// Music is laid on a grid of sixteenth notes whose length is a whole number of samples, so a
+// loop of whole bars ends exactly on a sample.
+struct Grid {
+    long sixteenth;
+    double at(double step) const { return step * double(sixteenth) / kRate; }
+    double length(double steps) const { return steps * double(sixteenth) / kRate; }
+};
+
+void addKick(Mix& m, double start, double hz, float gain) {
+    addTone(m, {.start = start,
+                .hz = hz,
+                .hzEnd = 42,
+                .wave = Wave::Sine,
+                .gain = gain,
+                .env = {.attack = 0.002, .hold = 0.09, .release = 0.05, .decay = 0.07}});
+}
+
+void addSnare(Mix& m, double start, float gain, uint64_t seed) {
+    addNoise(m, {.start = start,
+                 .gain = gain,
+                 .env = {.attack = 0.001, .hold = 0.08, .release = 0.06, .decay = 0.05},
+                 .mode = Filter::Band,
+                 .hz = 2200,
+                 .q = 0.8,
+                 .seed = seed});
+    addTone(m, {.start = start,
+                .hz = 200,
+                .hzEnd = 160,
+                .wave = Wave::Triangle,
+                .gain = gain * 0.6f,
+                .env = {.attack = 0.001, .hold = 0.05, .release = 0.04, .decay = 0.03}});
+}
+
+void addHat(Mix& m, double start, double seconds, float gain, uint64_t seed) {
+    addNoise(m, {.start = start,
+                 .gain = gain,
+                 .env = {.attack = 0.001, .hold = seconds, .release = 0.02, .decay = seconds / 2},
+                 .mode = Filter::High,
+                 .hz = 7000,
+                 .seed = seed});
+}
+
+// A single-tap echo that wraps around the loop.
+void addEcho(Samples& to, const Samples& from, long delay, float gain) {
+    const long n = long(from.size());
+    for (long i = 0; i < n; ++i)
+        to[size_t(i)] += gain * from[size_t((i - delay + n) % n)];
+}
+
+void addInto(Samples& to, const Samples& from) {
+    for (size_t i = 0; i < to.size(); ++i)
+        to[i] += from[i];
+}
+
+// An upbeat chiptune loop at 140 bpm in A minor: 12 bars, octave-jumping bass, a pulse lead
+// with an echo, an arpeggio from bar 5 and a kick-snare-hat beat with a fill into the loop.
+Samples musicRun() {
+    const Grid grid{kRate * 60 / 140 / 4};  // 4725 samples
+    static constexpr Bar kBars[] = {
+        {45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}},  // Am F C G
+        {45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}},  // Am F C G
+        {41, {57, 60, 65}}, {43, {55, 59, 62}}, {40, {55, 59, 64}}, {40, {56, 59, 64}},  // F G Em E
+    };
+    constexpr int kStepsPerBar = 16;
+    const long n = long(std::size(kBars)) * kStepsPerBar * grid.sixteenth;
+    Mix mix(n, true), lead(n, true);
+
+    const auto melody = notes(
+        "E5:2 A4 C5 E5:2 D5 C5   A4:2 C5 F5:2 E5 C5 A4   G4 C5 E5 G5:2 E5 C5 E5   D5:3 B4 G4:2 r:2 "
+        "E5 E5 A5:2 G5 E5 C5:2   F5:2 E5 C5 A4:2 C5:2    E5 G5 C6:2 B5 G5 E5:2    D5:2 G5:2 B4:2 "
+        "D5:2 "
+        "A5:3 G5 F5:2 C5:2       B5:3 A5 G5:2 D5:2       G5:2 E5:2 B4:2 E5:2      G#5:2 E5 B4 "
+        "G#4:2 B4:2");
+    for (const Note& note : melody)  // melody steps are eighths
+        addTone(
+            lead,
+            {.start = grid.at(2 * note.step),
+             .hz = hzOf(note.midi),
+             .wave = Wave::Pulse25,
+             .gain = 0.2f,
+             .env = {.attack = 0.005, .hold = grid.length(2 * note.steps) * 0.85, .release = 0.05},
+             .vibrato = note.steps > 1 ? 0.15 : 0,
+             .lowpass = 5000});
+    addInto(mix.s, lead.s);
+    addEcho(mix.s, lead.s, 3 * grid.sixteenth, 0.3f);
+
+    static constexpr int kBassJumps[] = {0, 12, 0, 12, 0, 12, 7, 12};
+    static constexpr int kArp[] = {0, 1, 2, 3, 2, 1, 0, 1};  // 3: the root an octave up
+    uint64_t seed = 100;
+    for (size_t b = 0; b < std::size(kBars); ++b) {
+        const Bar& bar = kBars[b];
+        const int first = int(b) * kStepsPerBar;
+        for (int e = 0; e < 8; ++e)
+            addTone(mix, {.start = grid.at(first + 2 * e),
+                          .hz = hzOf(bar.bass + kBassJumps[e]),
+                          .wave = Wave::Square,
+                          .gain = 0.28f,
+                          .env = {.attack = 0.003, .hold = grid.length(1.4), .release = 0.03},
+                          .lowpass = 900});
+        for (int s = 0; b >= 4 && s < kStepsPerBar; ++s) {
+            const int i = kArp[s % 8];
+            addTone(mix, {.start = grid.at(first + s),
+                          .hz = hzOf(i == 3 ? bar.triad[0] + 12 : bar.triad[i]),
+                          .wave = Wave::Pulse12,
+                          .gain = 0.06f,
+                          .env = {.attack = 0.002, .hold = grid.length(0.6), .release = 0.02},
+                          .lowpass = 3500});
+        }
+        const bool fill = b + 1 == std::size(kBars);
+        for (int s : {0, 8, 10})
+            addKick(mix, grid.at(first + s), 150, 0.55f);
+        for (int s : {4, 12})
+            addSnare(mix, grid.at(first + s), 0.3f, ++seed);
+        for (int s = 0; fill && s < 3; ++s)
+            addSnare(mix, grid.at(first + 13 + s), 0.15f + 0.05f * float(s), ++seed);
+        for (int s = 0; s < kStepsPerBar; s += 2) {
+            const bool offbeat = s % 4 == 2;
+            addHat(mix, grid.at(first + s), offbeat ? 0.05 : 0.02, offbeat ? 0.09f : 0.06f, ++seed);
+        }
+    }
+    scaleToRms(mix.s, 0.085f);
+    return std::move(mix.s);
+}
+
+// A calm loop at 100 bpm in C major: 8 bars of a soft triangle melody with an echo, a music-box
+// arpeggio, a held pad, a gentle bass and a light beat.
+Samples musicMenu() {
+    const Grid grid{kRate * 60 / 100 / 4};  // 6615 samples
+    static constexpr Bar kBars[] = {
+        {48, {55, 60, 64}}, {43, {55, 59, 62}}, {45, {57, 60, 64}}, {41, {57, 60, 65}},  // C G Am F
+        {48, {55, 60, 64}}, {43, {55, 59, 62}}, {41, {57, 60, 65}}, {43, {55, 59, 62}},  // C G F G
+    };
+    constexpr int kStepsPerBar = 16;
+    const long n = long(std::size(kBars)) * kStepsPerBar * grid.sixteenth;
+    Mix mix(n, true), lead(n, true);
+
+    const auto melody = notes(
+        "E5:3 D5 C5:2 G4:2   B4:2 D5:2 G5:4   A5:3 G5 E5:2 C5:2   F5:2 E5:2 C5:4 "
+        "E5:3 G5 C6:2 B5:2   D6:2 B5:2 G5:4   A5:3 G5 F5:2 C5:2   D5:4 B4:2 D5:2");
+    for (const Note& note : melody)  // melody steps are eighths
+        addTone(lead,
+                {.start = grid.at(2 * note.step),
+                 .hz = hzOf(note.midi),
+                 .wave = Wave::Triangle,
+                 .gain = 0.3f,
+                 .env = {.attack = 0.03, .hold = grid.length(2 * note.steps) * 0.9, .release = 0.2},
+                 .vibrato = note.steps > 2 ? 0.12 : 0});
+    addInto(mix.s, lead.s);
+    addEcho(mix.s, lead.s, 3 * 2 * grid.sixteenth, 0.25f);
+
+    static constexpr int kArp[] = {0, 1, 2, 3, 2, 1, 0, 2};  // 3: the root an octave up
+    uint64_t seed = 200;
+    for (size_t b = 0; b < std::size(kBars); ++b) {
+        const Bar& bar = kBars[b];
+        const int first = int(b) * kStepsPerBar;
+        for (int e = 0; e < 8; ++e) {
+            const int i = kArp[e];
+            addTone(mix, {.start = grid.at(first + 2 * e),
+                          .hz = hzOf((i == 3 ? bar.triad[0] + 12 : bar.triad[i]) + 12),
+                          .wave = Wave::Sine,
+                          .gain = 0.07f,
+                          .env = {.attack = 0.003, .hold = 0.3, .release = 0.1, .decay = 0.15}});
+        }
+        for (int note : bar.triad)
+            addTone(
+                mix,
+                {.start = grid.at(first),
+                 .hz = hzOf(note - 12),
+                 .wave = Wave::Triangle,
+                 .gain = 0.05f,
+                 .env = {.attack = 0.25, .hold = grid.length(kStepsPerBar) - 0.1, .release = 0.4},
+                 .vibrato = 0.05});
+        for (int s : {0, 8})
+            addTone(mix, {.start = grid.at(first + s),
+                          .hz = hzOf(bar.bass),
+                          .wave = Wave::Square,
+                          .gain = 0.2f,
+                          .env = {.attack = 0.01, .hold = grid.length(6), .release = 0.15},
+                          .lowpass = 500});
+        for (int s : {0, 8})
+            addKick(mix, grid.at(first + s), 110, 0.3f);
+        for (int s : {4, 12})
+            addSnare(mix, grid.at(first + s), 0.07f, ++seed);
+        for (int s : {2, 6, 10, 14})
+            addHat(mix, grid.at(first + s), 0.04, 0.04f, ++seed);
+    }
+    scaleToRms(mix.s, 0.07f);
+    return std::move(mix.s);
+}
+
+using Maker = Samples (*)();
+
+const std::map<std::string_view, Maker>& recipes() {
+    static const std::map<std::string_view, Maker> kRecipes = {
+        {"footstep_0", [] { return footstep(0); }},
+        {"footstep_1", [] { return footstep(1); }},
+        {"footstep_2", [] { return footstep(2); }},
+        {"jump_0", [] { return jump(330, 760, Wave::Pulse25); }},
+        {"jump_1", [] { return jump(390, 880, Wave::Square); }},
+        {"land", land},
+        {"hit", hit},
+        {"swoosh", swoosh},
+        {"tap", [] { return click(1600, 1100, 0.05); }},
+        {"cancel", [] { return click(760, 430, 0.07); }},
+        {"ready", ready},
+        {"countdown", [] { return beep(81, 0.12); }},  // A5
+        {"go", [] { return beep(93, 0.3); }},          // A6
+        {"portal", portal},
+        {"unlock", unlock},
+        {"record", record},
+        {"music_run", musicRun},
+        {"music_menu", musicMenu},
+    };
+    return kRecipes;
+}
+
+}  // namespace
+
+engine::AudioClip make(const std::string& name) {
+    engine::AudioClip clip;
+    clip.name = name;
+    clip.sampleRate = kRate;
+    const auto found = recipes().find(name);
+    assert(found != recipes().end() && "no sound of that name");
+    if (found != recipes().end())
+        clip.samples = found->second();
+    return clip;
+}
+
+engine::ClipPtr get(const std::string& name) {
+    // The process-wide cache the contract promises: clips are immutable once made.
+    static std::mutex mutex;
+    static std::map<std::string, engine::ClipPtr> made;
+    const std::lock_guard lock(mutex);
+    if (const auto found = made.find(name); found != made.end())
+        return found->second;
+    if (!recipes().contains(name)) {
+        assert(!"no sound of that name");
+        return nullptr;
+    }
+    auto clip = std::make_shared<const engine::AudioClip>(make(name));
+    made.emplace(name, clip);
+    return clip;
+}
+
+}  // namespace scenes::sounds

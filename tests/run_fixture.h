@@ -1,0 +1,70 @@
+// The run scene, headless, on a course of the test's choosing.
+#pragma once
+
+#include "engine_fixture.h"
+#include "run/sceneController.h"
+#include "runner/playerController.h"
+#include "scenes/BlockMaps.h"
+#include "scenes/RunScene.h"
+#include "scenes/RunSettings.h"
+
+namespace testsupport {
+
+class RunTest : public EngineTest {
+protected:
+    // The shipped course.
+    static const std::vector<scenes::BlockMap>& shippedBlocks() {
+        static const auto blocks = scenes::loadAllBlocks(
+            std::string(UNDERRUN_ASSET_DIR) + "/blocks", scenes::run::kBlockWidth);
+        return blocks;
+    }
+    // A course where every index the generator can ask for holds the same layout.
+    static std::vector<scenes::BlockMap> onlyBlock(int index) {
+        const scenes::BlockMap* pick = nullptr;
+        for (const auto& b : shippedBlocks())
+            if (b.index == index)
+                pick = &b;
+        std::vector<scenes::BlockMap> out;
+        for (const auto& b : shippedBlocks()) {
+            scenes::BlockMap copy = b.index == 1 ? b : *pick;
+            copy.index = b.index;
+            out.push_back(copy);
+        }
+        return out;
+    }
+
+    void SetUp() override {
+        sceneController::pausa = false;
+        sceneController::timeLeft = 10;
+        sceneController::inNether = false;
+        playerController::inmune = false;
+        playerController::stuck = false;
+    }
+
+    // Loads the run scene. `played` skips the first-run instructions.
+    engine::Scene& loadRun(const std::vector<scenes::BlockMap>& blocks, bool autopilot,
+                           bool played = true) {
+        if (played) {
+            prefs->setInt("HasPlayed", 1);
+            prefs->setInt("VecesPerdido", 1);
+        }
+        blocks_ = blocks;
+        scenes::RunSceneOptions o;
+        o.autopilot = autopilot;
+        o.blocks = &blocks_;
+        return load([o](engine::Scene& s) { scenes::buildRunScene(s, o); }, "Run");
+    }
+    sceneController& run() { return *eng.scene().findFirst<sceneController>(); }
+    engine::GameObject& runner() { return *run().jugador; }
+    playerController& pc() { return *runner().GetComponent<playerController>(); }
+    // Frames until the countdown has let the runner go.
+    void untilRunning(int maxFrames = 600) {
+        frames(1);
+        for (int i = 0; i < maxFrames && sceneController::pausa; ++i)
+            frames(1);
+    }
+
+    std::vector<scenes::BlockMap> blocks_;
+};
+
+}  // namespace testsupport

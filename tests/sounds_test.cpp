@@ -1,0 +1,180 @@
+// The synthesized clips: all there and made once, of the right length, unclipped, click-free,
+// repeatable, and for the music, seamless loops quieter than the effects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scenes/Sounds.h"
+
+namespace scenes::sounds {
+namespace {
+
+struct Expected {
+    const char* name;
+    double minSeconds, maxSeconds;
+    bool loop;
+};
+
+const Expected kClips[] = {
+    {"footstep_0", 0.06, 0.11, false}, {"footstep_1", 0.06, 0.11, false},
+    {"footstep_2", 0.06, 0.11, false}, {"jump_0", 0.12, 0.2, false},
+    {"jump_1", 0.12, 0.2, false},      {"land", 0.09, 0.16, false},
+    {"hit", 0.28, 0.45, false},        {"swoosh", 0.32, 0.5, false},
+    {"tap", 0.03, 0.08, false},        {"cancel", 0.03, 0.1, false},
+    {"ready", 0.24, 0.4, false},       {"countdown", 0.05, 0.25, false},
+    {"go", 0.1, 0.45, false},          {"portal", 0.8, 1.3, false},
+    {"unlock", 0.65, 1.0, false},      {"record", 1.0, 1.5, false},
+    {"music_run", 16, 24, true},       {"music_menu", 16, 24, true},
+};
+
+double rms(const std::vector<float>& s, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += double(s[i]) * s[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0;
+}
+
+float peak(const std::vector<float>& s, size_t from, size_t to) {
+    float top = 0;
+    for (size_t i = from; i < to; ++i)
+        top = std::max(top, std::abs(s[i]));
+    return top;
+}
+
+size_t ms(const engine::AudioClip& clip, double milliseconds) {
+    return size_t(milliseconds * clip.sampleRate / 1000);
+}
+
+TEST(Sounds, EveryClipIsThereOnceWithItsNameRateAndLength) {
+    for (const Expected& e : kClips) {
+        SCOPED_TRACE(e.name);
+        const engine::ClipPtr clip = get(e.name);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(get(e.name), clip) << "a second call must give the same object";
+        EXPECT_EQ(clip->name, e.name);
+        EXPECT_EQ(clip->sampleRate, 44100);
+        EXPECT_GE(clip->length(), e.minSeconds);
+        EXPECT_LE(clip->length(), e.maxSeconds);
+    }
+}
+
+TEST(Sounds, SamplesAreFiniteAndPeakBelowClipping) {
+    for (const Expected& e : kClips) {
+        SCOPED_TRACE(e.name);
+        const auto& s = get(e.name)->samples;
+        EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v); }));
+        EXPECT_LT(peak(s, 0, s.size()), 0.9f);
+    }
+}
+
+TEST(Sounds, EffectsFadeInAndOutAndLoopsJoinTheirStart) {
+    for (const Expected& e : kClips) {
+        SCOPED_TRACE(e.name);
+        const engine::AudioClip& clip = *get(e.name);
+        const auto& s = clip.samples;
+        ASSERT_GT(s.size(), ms(clip, 20));
+        if (!e.loop) {
+            EXPECT_LT(std::abs(s.front()), 0.01f);
+            EXPECT_LT(std::abs(s.back()), 0.01f);
+            EXPECT_LT(peak(s, s.size() - ms(clip, 1), s.size()), 0.05f) << "cut off, not faded";
+            continue;
+        }
+        // The jump from the last sample to the first is no bigger than a step inside the clip.
+        float largestStep = 0;
+        for (size_t i = 1; i < s.size(); ++i)
+            largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+        const float join = std::abs(s.back() - s.front());
+        EXPECT_LT(join, 0.05f);
+        EXPECT_LE(join, largestStep);
+        // A loop that fades to silence at its ends would leave a gap every time round.
+        EXPECT_GT(rms(s, 0, ms(clip, 10)), 0.01);
+        EXPECT_GT(rms(s, s.size() - ms(clip, 10), s.size()), 0.01);
+    }
+}
+
+TEST(Sounds, EffectsAreAudibleAndTheMusicIsQuieterThanTheyAre) {
+    std::vector<double> effects, music;
+    for (const Expected& e : kClips) {
+        const auto& s = get(e.name)->samples;
+        (e.loop ? music : effects).push_back(rms(s, 0, s.size()));
+        if (!e.loop) {
+            EXPECT_GT(effects.back(), 0.04) << e.name << " is too quiet";
+        }
+    }
+    std::sort(effects.begin(), effects.end());
+    const double typical = effects[effects.size() / 2];
+    for (double level : music) {
+        EXPECT_GT(level, 0.02);
+        EXPECT_LT(level, typical);
+    }
+}
+
+TEST(Sounds, VariantsOfOneSoundDiffer) {
+    const char* const groups[][3] = {{"footstep_0", "footstep_1", "footstep_2"},
+                                     {"jump_0", "jump_1", nullptr}};
+    for (const auto& group : groups)
+        for (int a = 0; a < 3 && group[a]; ++a)
+            for (int b = a + 1; b < 3 && group[b]; ++b)
+                EXPECT_NE(get(group[a])->samples, get(group[b])->samples)
+                    << group[a] << " and " << group[b];
+}
+
+TEST(Sounds, AFreshMakeGivesTheSameSamplesEveryTime) {
+    for (const Expected& e : kClips) {
+        SCOPED_TRACE(e.name);
+        const engine::AudioClip first = make(e.name);
+        EXPECT_EQ(first.samples, make(e.name).samples);
+        EXPECT_EQ(first.samples, get(e.name)->samples);
+    }
+}
+
+TEST(SoundsDeathTest, AnUnknownNameIsAProgrammerError) {
+    EXPECT_DEBUG_DEATH(get("no_such_sound"), "");
+    EXPECT_DEBUG_DEATH(make("no_such_sound"), "");
+}
+
+// Not a check: writes every clip to /tmp/underrun-sounds/ for a person to listen to.
+TEST(Sounds, WriteWavsForListening) {
+    if (!std::getenv("UNDERRUN_WRITE_WAVS"))
+        GTEST_SKIP() << "set UNDERRUN_WRITE_WAVS to write the clips as WAV files";
+    const std::filesystem::path dir = "/tmp/underrun-sounds";
+    std::filesystem::create_directories(dir);
+    for (const Expected& e : kClips) {
+        const engine::AudioClip& clip = *get(e.name);
+        std::ofstream out(dir / (std::string(e.name) + ".wav"), std::ios::binary);
+        auto u32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                out.put(char(v >> (8 * i)));
+        };
+        auto u16 = [&](uint16_t v) {
+            out.put(char(v));
+            out.put(char(v >> 8));
+        };
+        const auto bytes = uint32_t(clip.samples.size() * 2);
+        out.write("RIFF", 4);
+        u32(36 + bytes);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);  // PCM
+        u16(1);  // mono
+        u32(uint32_t(clip.sampleRate));
+        u32(uint32_t(clip.sampleRate) * 2);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(bytes);
+        for (float v : clip.samples)
+            u16(uint16_t(int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767))));
+        ASSERT_TRUE(out.good()) << dir / e.name;
+    }
+}
+
+}  // namespace
+}  // namespace scenes::sounds
