@@ -38,11 +38,10 @@ std::vector<std::string> framesOf(const std::string& what) {
     return names;
 }
 
-const char* const kIcons[] = {"ui_pause",      "ui_play",        "ui_info",        "ui_home",
-                              "ui_restart",    "ui_video",       "ui_close",       "ui_check",
-                              "ui_sound_on",   "ui_sound_off",   "ui_music_on",    "ui_music_off",
-                              "ui_skins",      "ui_quests",      "ui_arrow_left",  "ui_arrow_right",
-                              "ui_lock",       "ui_ring"};
+const char* const kIcons[] = {
+    "ui_pause", "ui_play",   "ui_info",       "ui_home",        "ui_restart",  "ui_video",
+    "ui_close", "ui_check",  "ui_sound_on",   "ui_sound_off",   "ui_music_on", "ui_music_off",
+    "ui_skins", "ui_quests", "ui_arrow_left", "ui_arrow_right", "ui_lock",     "ui_ring"};
 const char* const kBackgrounds[] = {"bg_sky", "bg_hills", "bg_nether_sky", "bg_nether_rocks"};
 
 std::vector<std::string> everyName() {
@@ -89,10 +88,17 @@ TEST_F(ArtTest, WorldPicturesCoverTheirSizeInMetresWithTheirPivot) {
         float pivotY;
     };
     std::vector<Case> cases = {
-        {"tile_grass", 1, 1, 0.5f},  {"tile_dirt", 1, 1, 0.5f},       {"tile_stone", 1, 1, 0.5f},
-        {"tile_netherrack", 1, 1, 0.5f}, {"tile_netherrack_top", 1, 1, 0.5f},
-        {"crate", 1, 1, 0.5f},       {"cobweb", 1, 1, 0.5f},          {"spikes", 1, 0.8f, 0},
-        {"portal_in", 2, 3, 0},      {"portal_out", 2, 3, 0},         {"spark", 0.3f, 0.3f, 0.5f},
+        {"tile_grass", 1, 1, 0.5f},
+        {"tile_dirt", 1, 1, 0.5f},
+        {"tile_stone", 1, 1, 0.5f},
+        {"tile_netherrack", 1, 1, 0.5f},
+        {"tile_netherrack_top", 1, 1, 0.5f},
+        {"crate", 1, 1, 0.5f},
+        {"cobweb", 1, 1, 0.5f},
+        {"spikes", 1, 0.8f, 0},
+        {"portal_in", 2, 3, 0},
+        {"portal_out", 2, 3, 0},
+        {"spark", 0.3f, 0.3f, 0.5f},
     };
     for (int k = 0; k < 4; ++k) {
         std::string n = std::to_string(k);
@@ -121,8 +127,9 @@ TEST_F(ArtTest, CanvasPicturesHaveTheirPixelSizes) {
         const char* name;
         int w, h;
     };
-    const Case cases[] = {{"ui_panel", 256, 256}, {"ui_button", 256, 96}, {"logo", 1024, 256},
-                          {"ui_map", 768, 432},   {"bg_sky", 512, 256},   {"bg_hills", 512, 256},
+    const Case cases[] = {{"ui_panel", 256, 256},      {"ui_button", 256, 96},
+                          {"logo", 1024, 256},         {"ui_map", 768, 432},
+                          {"bg_sky", 512, 256},        {"bg_hills", 512, 256},
                           {"bg_nether_sky", 512, 256}, {"bg_nether_rocks", 512, 256}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,21 +169,39 @@ TEST_F(ArtTest, PicturesAreTheSameEveryTime) {
     }
 }
 
+// How much the colour changes across the join before column `at` (wrapping round the sides):
+// the mean of a few columns on each side, so dithering and texture noise average out.
+double toneStep(const Bitmap& b, int at) {
+    constexpr int band = 4;
+    double total = 0;
+    for (int y = 0; y < b.height; ++y) {
+        int left[4] = {}, right[4] = {};
+        for (int i = 0; i < band; ++i) {
+            Color l = b.get((at - 1 - i + b.width) % b.width, y), r = b.get((at + i) % b.width, y);
+            const uint8_t lc[4] = {l.r, l.g, l.b, l.a}, rc[4] = {r.r, r.g, r.b, r.a};
+            for (int k = 0; k < 4; ++k) {
+                left[k] += lc[k];
+                right[k] += rc[k];
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            total += std::abs(left[k] - right[k]) / double(band);
+    }
+    return total / b.height;
+}
+
 TEST_F(ArtTest, BackgroundsJoinSeamlesslySideways) {
     for (const char* n : kBackgrounds) {
         SCOPED_TRACE(n);
         const Bitmap& b = picture(n);
-        // The seam (last column beside the first) must be no rougher than the picture's own
-        // neighbouring columns are on average.
-        double seam = 0, inner = 0;
-        for (int y = 0; y < b.height; ++y) {
-            seam += channelDistance(b.get(b.width - 1, y), b.get(0, y));
-            for (int x = 0; x + 1 < b.width; ++x)
-                inner += channelDistance(b.get(x, y), b.get(x + 1, y));
-        }
-        seam /= b.height;
-        inner /= double(b.height) * (b.width - 1);
-        EXPECT_LE(seam, 2 * inner + 4) << "seam " << seam << ", inside " << inner;
+        // The join of the right side to the left must be no rougher than the picture's own
+        // columns are to their neighbours.
+        double inner = 0;
+        for (int at = 4; at + 4 <= b.width; ++at)
+            inner += toneStep(b, at);
+        inner /= b.width - 7;
+        double seam = toneStep(b, 0);
+        EXPECT_LE(seam, 1.5 * inner + 1) << "seam " << seam << ", inside " << inner;
     }
 }
 
@@ -185,8 +210,8 @@ TEST_F(ArtTest, SkiesAreOpaqueAndForegroundLayersHaveClearTops) {
         const char* name;
         bool clearTop;
     };
-    const Case cases[] = {{"bg_sky", false}, {"bg_nether_sky", false}, {"bg_hills", true},
-                          {"bg_nether_rocks", true}};
+    const Case cases[] = {
+        {"bg_sky", false}, {"bg_nether_sky", false}, {"bg_hills", true}, {"bg_nether_rocks", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bitmap& b = picture(c.name);
@@ -284,8 +309,9 @@ TEST_F(ArtTest, RunnerControllersOfferTheParametersAndShowTheirOwnSkin) {
         int shows;
         const char* name;
     };
-    const Case cases[] = {{1, 1, "default"}, {2, 2, "korvak"}, {3, 3, "bilmo"}, {4, 4, "darvu"},
-                          {5, 5, "quilto"},  {6, 6, "farnek"}, {0, 1, "default"}, {7, 1, "default"}};
+    const Case cases[] = {{1, 1, "default"}, {2, 2, "korvak"}, {3, 3, "bilmo"},
+                          {4, 4, "darvu"},   {5, 5, "quilto"}, {6, 6, "farnek"},
+                          {0, 1, "default"}, {7, 1, "default"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skin);
         auto ctl = scenes::art::runnerController(store, c.skin);
@@ -356,7 +382,9 @@ TEST_F(RunnerAnimationTest, JumpFallLandAndStand) {
         const char* picture;
     };
     auto trigger = [](const char* n) { return [n](engine::Animator& a) { a.SetTrigger(n); }; };
-    auto flag = [](const char* n, bool v) { return [n, v](engine::Animator& a) { a.SetBool(n, v); }; };
+    auto flag = [](const char* n, bool v) {
+        return [n, v](engine::Animator& a) { a.SetBool(n, v); };
+    };
     const Step steps[] = {
         {[](engine::Animator&) {}, "run", "runner_3_run_0"},
         {trigger("salto"), "jump", "runner_3_jump"},
@@ -400,8 +428,10 @@ TEST_F(ArtTest, ContactSheetPaintsThePicturesAsTheyAre) {
     auto world = [&](float ox, const std::string& name, float x, float y, bool flip = false) {
         engine::Sprite s = scenes::art::sprite(store, name);
         const Bitmap& b = picture(name);
-        float w = float(b.width) / s.pixelsPerUnit * ppm, h = float(b.height) / s.pixelsPerUnit * ppm;
-        float px = ox + x * ppm - s.pivot.x * w, py = 720 - 2.5f * ppm - y * ppm - (1 - s.pivot.y) * h;
+        float w = float(b.width) / s.pixelsPerUnit * ppm,
+              h = float(b.height) / s.pixelsPerUnit * ppm;
+        float px = ox + x * ppm - s.pivot.x * w,
+              py = 720 - 2.5f * ppm - y * ppm - (1 - s.pivot.y) * h;
         draw(name, {std::round(px), std::round(py), std::round(w), std::round(h)}, flip);
     };
     struct Scene {

@@ -4,6 +4,9 @@
 
 #include <sstream>
 
+#include <map>
+
+#include "course/ObjectPooler.h"
 #include "run_fixture.h"
 #include "scenes/Autopilot.h"
 
@@ -42,5 +45,40 @@ INSTANTIATE_TEST_SUITE_P(EveryBlockEverySpeed, AutopilotTest,
                              return "block" + std::to_string(std::get<0>(info.param)) + "_speed" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+}  // namespace
+
+namespace {
+
+class PoolReuseTest : public testsupport::RunTest {};
+
+// At the top speed, on the shipped course, a block copy is only ever taken back once it has
+// gone out of view behind the runner, even on a 20:9 screen.
+TEST_F(PoolReuseTest, NoCopyIsTakenBackWhileInViewOrAhead) {
+    loadRun(shippedBlocks(), true);
+    pc().velocidad = scenes::run::kTopSpeed;
+    untilRunning();
+    const float halfWidth = 6.0f * 20 / 9;  // the widest screen shape, at the view's height
+    const float lead = 5;                   // the camera looks ahead of the runner
+    int reused = 0;
+    for (int frame = 0; frame < 60 * 400 && runner().activeSelf(); ++frame) {
+        std::map<engine::GameObject*, std::pair<float, bool>> before;
+        for (auto& [tag, queue] : ObjectPooler::instance->poolDictionary)
+            for (engine::GameObject* copy : queue)
+                before[copy] = {copy->position().x, copy->activeSelf()};
+        float viewLeft = runner().position().x + lead - halfWidth;
+        frames(1);
+        for (auto& [copy, was] : before) {
+            if (!was.second || copy->position().x == was.first)
+                continue;
+            ++reused;
+            EXPECT_LT(was.first + scenes::run::kBlockWidth / 2.0f, viewLeft)
+                << "a copy was taken back from x " << was.first << " while the view began at "
+                << viewLeft;
+        }
+    }
+    EXPECT_TRUE(runner().activeSelf()) << "the run ended at x " << runner().position().x;
+    EXPECT_GT(reused, 50) << "the run was too short to reuse copies";
+}
 
 }  // namespace

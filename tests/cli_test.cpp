@@ -140,6 +140,29 @@ TEST_F(CliTest, DumpPrefsPrintsTheStoreAsJson) {
     EXPECT_EQ(dump["ultimoDia"], "12/24/2026 00:00:00");
 }
 
+TEST_F(CliTest, ABrokenBlockMapStopsTheStartNamingTheFileAndTheFault) {
+    std::string blocks = path("blocks");
+    fs::copy(std::string(UNDERRUN_SOURCE_DIR) + "/assets/blocks", blocks);
+    write("blocks/block_07.json", "{\"type\": \"map\", ");
+    Result r = run(headless() + "--frames 5 --blocks " + blocks);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("block_07.json"), std::string::npos) << r.err;
+
+    fs::remove(blocks + "/block_07.json");
+    r = run(headless() + "--frames 5 --blocks " + blocks);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("block_07.json"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, AutopilotPlaysARunHeadless) {
+    Result r = run(headless() + "--scene Run --autopilot --seconds 60 --report " + path("r.json"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto report = nlohmann::json::parse(slurp(path("r.json")));
+    EXPECT_EQ(report["scene"], "Run");
+    EXPECT_GT(report["run"]["puntos"].get<double>(), 200) << report.dump();
+    EXPECT_FALSE(report["run"]["perdiste"].get<bool>()) << report.dump();
+}
+
 TEST_F(CliTest, ScreenshotWorksHeadless) {
     Result r = run(headless() + "--seconds 2 --screenshot 1.5:" + path("shot.png"));
     ASSERT_EQ(r.code, 0) << r.err;

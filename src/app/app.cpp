@@ -122,6 +122,7 @@ int runGame(int argc, char** argv) {
 
     scenes::Settings settings;
     settings.autopilot = opt.autopilot;
+    settings.blockDir = opt.blockDir;
     try {
         scenes::registerScenes(eng, settings);
     } catch (const std::exception& ex) {

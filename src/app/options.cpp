@@ -54,6 +54,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     std::vector<std::string> shots;
     cli.add_option("--screenshot", shots, "save the frame at game time T as PNG: T:PATH");
     auto* windowOpt = cli.add_option("--window", window, "window size WxH (default 1280x720)");
+    cli.add_option("--blocks", o.blockDir,
+                   "folder of block maps to play instead of the shipped ones");
     cli.add_flag("--dump-prefs", o.dumpPrefs, "print the saved state as JSON and exit");
     cli.add_flag("--stats", o.stats, "print frame statistics at the end");
 

@@ -31,6 +31,7 @@ struct Options {
     std::vector<Screenshot> screenshots;
     int width = 1280;
     int height = 720;
+    std::string blockDir;  // block maps to load instead of the shipped ones
     bool dumpPrefs = false;
     bool stats = false;
 };

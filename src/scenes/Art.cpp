@@ -36,7 +36,9 @@ constexpr Color kShadow = hex(0x1e1633);
 constexpr Color kClear{0, 0, 0, 0};
 
 // Integer blending, t in 256ths: every pixel of every picture comes through here.
-uint8_t lerp8(uint8_t a, uint8_t b, int t) { return uint8_t(int(a) + (((int(b) - int(a)) * t + 128) >> 8)); }
+uint8_t lerp8(uint8_t a, uint8_t b, int t) {
+    return uint8_t(int(a) + (((int(b) - int(a)) * t + 128) >> 8));
+}
 
 Color mix(Color a, Color b, float t) {
     int w = int(std::clamp(t, 0.0f, 1.0f) * 256.0f);
@@ -48,8 +50,12 @@ Color tone(Color c, Color toward, float t) {
     m.a = c.a;
     return m;
 }
-Color lighter(Color c, float t) { return tone(c, kLight, t); }
-Color darker(Color c, float t) { return tone(c, kShadow, t); }
+Color lighter(Color c, float t) {
+    return tone(c, kLight, t);
+}
+Color darker(Color c, float t) {
+    return tone(c, kShadow, t);
+}
 Color withAlpha(Color c, uint8_t a) {
     c.a = a;
     return c;
@@ -107,7 +113,8 @@ float fractal(float x, float y, int cell, int period, uint32_t seed, int octaves
 
 // Ordered dither threshold in 0..1: blends two colours in a regular pixel pattern.
 float bayer(int x, int y) {
-    static constexpr int kMatrix[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    static constexpr int kMatrix[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     return (float(kMatrix[y & 3][x & 3]) + 0.5f) / 16.0f;  // & 3 is mod 4, negatives too
 }
 
@@ -124,7 +131,9 @@ Color ramp(const std::vector<Color>& steps, float t, int x, int y, float soft = 
 // ---------------------------------------------------------------------------------------------
 // Painting on bitmaps.
 
-bool inside(const Bitmap& b, int x, int y) { return x >= 0 && y >= 0 && x < b.width && y < b.height; }
+bool inside(const Bitmap& b, int x, int y) {
+    return x >= 0 && y >= 0 && x < b.width && y < b.height;
+}
 
 // Pixels are read and written here in Bitmap's documented format, inline, as the pictures are
 // made pixel by pixel. Writes off the picture are dropped; reads off it give transparent.
@@ -132,7 +141,9 @@ uint32_t pack(Color c) {
     return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | uint32_t(c.a);
 }
 
-Color unpack(uint32_t p) { return {uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)}; }
+Color unpack(uint32_t p) {
+    return {uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+}
 
 inline void put(Bitmap& b, int x, int y, Color c) {
     if (inside(b, x, y))
@@ -185,7 +196,9 @@ Bitmap scaled(const Bitmap& src, int k) {
     return out;
 }
 
-bool solid(const Bitmap& b, int x, int y) { return at(b, x, y).a >= 128; }
+bool solid(const Bitmap& b, int x, int y) {
+    return at(b, x, y).a >= 128;
+}
 
 // Which pixels are solid, with a clear border of one pixel all round so that neighbours can be
 // looked at without bounds checks. Row length is width + 2.
@@ -210,8 +223,8 @@ void outline(Bitmap& b, Color ink, bool diagonals = false) {
                 continue;
             bool edge = m[-1] | m[1] | m[-std::ptrdiff_t(stride)] | m[stride];
             if (!edge && diagonals)
-                edge = m[-std::ptrdiff_t(stride) - 1] | m[-std::ptrdiff_t(stride) + 1] | m[stride - 1] |
-                       m[stride + 1];
+                edge = m[-std::ptrdiff_t(stride) - 1] | m[-std::ptrdiff_t(stride) + 1] |
+                       m[stride - 1] | m[stride + 1];
             if (edge)
                 over(b, x, y, ink);
         }
@@ -225,7 +238,8 @@ void thickOutline(Bitmap& b, Color ink, int width) {
     std::vector<int> run(size_t(std::max(w, h)) + 1);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x)
-            run[size_t(x) + 1] = run[size_t(x)] + ((b.pixels[size_t(y) * size_t(w) + size_t(x)] & 0xff) >= 128);
+            run[size_t(x) + 1] =
+                run[size_t(x)] + ((b.pixels[size_t(y) * size_t(w) + size_t(x)] & 0xff) >= 128);
         for (int x = 0; x < w; ++x)
             near[size_t(y) * size_t(w) + size_t(x)] =
                 run[size_t(std::min(w, x + width + 1))] - run[size_t(std::max(0, x - width))];
@@ -337,8 +351,8 @@ struct Figure {
     // A strip swept from (sx, sy) along `degrees` (0 down, positive towards +x), `w0` wide at
     // the root and `w1` at the tip, rippling with `phase`: capes, ribbons.
     template <class Paint>
-    void strip(float sx, float sy, float len, float w0, float w1, float degrees, float phase,
-               int d, Paint paint) {
+    void strip(float sx, float sy, float len, float w0, float w1, float degrees, float phase, int d,
+               Paint paint) {
         float a = degrees * kPi / 180.0f;
         float ax = std::sin(a), ay = std::cos(a), nx = ay, ny = -ax;
         for (float s = 0; s < len; s += 0.35f) {
@@ -466,191 +480,236 @@ Color faceBase(const Skin& s, int hx, int hy) {
     return s.skin;
 }
 
+// Paints a head in head pixels: (0, 0) is the top-left of the head, +x faces forward.
+struct HeadPen {
+    Figure& f;
+    const Skin& s;
+    int x0, y0;
+    template <class Paint>
+    void head(Paint paint) const {
+        f.box(x0, y0, kHead, kHead, kHeadD, paint);
+    }
+    void dot(int hx, int hy, Color c, int d) const { f.plot(x0 + hx, y0 + hy, c, d); }
+};
+
+// Short hair over the crown and the back of the head.
+void hairHead(const HeadPen& p) {
+    const Skin& s = p.s;
+    p.head([&](int hx, int hy) {
+        bool hair = hy <= 2 || (hy == 3 && (hx <= 6 || hx == 9 || hx == 13)) ||
+                    (hx <= 4 && hy <= 8) || (hx <= 2 && hy <= 10);
+        Color c = hair ? s.hair : faceBase(s, hx, hy);
+        if (hair && rnd(hx, hy, 11) < 0.25f)
+            c = lighter(c, 0.12f);
+        return c;
+    });
+}
+
+// A knight's closed helmet with a slit visor and a plume.
+void helmetHead(const HeadPen& p) {
+    const Skin& s = p.s;
+    p.head([&](int hx, int hy) {
+        Color metal = s.shirt;
+        if (hy == 6 || hy == 7)
+            return hx >= 5 ? hex(0x1c1c24) : metal;
+        if ((hx == 10 || hx == 12) && (hy == 10 || hy == 12))
+            return hex(0x1c1c24);
+        if (hx == 4 && hy > 1)
+            return lighter(metal, 0.35f);  // the helmet's seam
+        if (hy == 13)
+            return darker(metal, 0.2f);
+        return metal;
+    });
+    // A red plume sweeping back from the crown.
+    for (int r = 1; r <= 4; ++r)
+        for (int hx = std::max(0, 5 - 2 * r); hx <= 10 - 2 * r + (r == 1 ? 1 : 0); ++hx)
+            p.dot(hx - (r > 2 ? 1 : 0), -r, r == 1 ? darker(s.hair, 0.15f) : s.hair, kHat);
+    p.dot(6, -1, lighter(s.hair, 0.2f), kHat);
+}
+
+// A miner's hard hat with its lamp, over a bushy beard.
+void hardHatHead(const HeadPen& p) {
+    const Skin& s = p.s;
+    p.head([&](int hx, int hy) {
+        if (hy >= 9 && hx >= 5)  // beard, mouth showing through
+            return hy == 10 && hx >= 10 && hx <= 11 ? hex(0x6a2c20)
+                   : rnd(hx, hy, 5) < 0.3f          ? lighter(s.hair, 0.15f)
+                                                    : s.hair;
+        if (hx >= 4 && hx <= 5 && hy >= 4)
+            return s.hair;  // sideburn
+        if (hx <= 3)
+            return darker(s.hair, 0.25f);
+        return faceBase(s, hx, hy);
+    });
+    for (int hx = 6; hx <= 13; ++hx)  // the beard spills over the chest
+        p.dot(hx, 14, hx % 3 == 0 ? darker(s.hair, 0.2f) : s.hair, kBeard);
+    for (int hx = 8; hx <= 12; ++hx)
+        p.dot(hx, 15, s.hair, kBeard);
+    // The hard hat: dome, brim and lamp.
+    for (int hy = -3; hy <= 3; ++hy) {
+        int from = hy == -3 ? 3 : hy == -2 ? 1 : 0, to = hy == -3 ? 10 : hy == -2 ? 12 : 13;
+        if (hy == 3) {
+            from = -1;
+            to = 16;
+        }
+        for (int hx = from; hx <= to; ++hx) {
+            Color c = s.accent;
+            if (hy == 3)
+                c = darker(c, 0.25f);
+            else if (hy == -3 || (hy == -2 && hx < 5))
+                c = lighter(c, 0.3f);
+            else if (hx == 6)
+                c = darker(c, 0.12f);
+            p.dot(hx, hy, c, kHat);
+        }
+    }
+    for (int hy = -1; hy <= 1; ++hy)
+        for (int hx = 10; hx <= 13; ++hx)
+            p.dot(hx, hy, hx >= 12 && hy >= 0 ? hex(0xfff6b0) : hex(0x4a4a52), kHat + 1);
+    p.dot(14, 0, hex(0xffffff), kHat + 1);
+}
+
+// A ninja's hood and mask, with the headband's knot.
+void hoodHead(const HeadPen& p) {
+    const Skin& s = p.s;
+    p.head([&](int hx, int hy) {
+        if (hy >= 5 && hy <= 8 && hx >= 6) {
+            if ((hy == 6 || hy == 7) && (hx == 7 || hx == 11))
+                return hex(0xf4f4f4);
+            if ((hy == 6 || hy == 7) && (hx == 8 || hx == 12))
+                return s.eye;
+            return hy == 5 ? darker(s.skin, 0.25f) : s.skin;
+        }
+        if (hy == 3 || hy == 4)
+            return hy == 3 ? lighter(s.accent, 0.15f) : s.accent;
+        if (hy >= 9 && (hx + hy) % 4 == 0)
+            return lighter(s.hair, 0.1f);  // folds of the mask
+        return s.hair;
+    });
+    for (int hx = 2; hx <= 11; ++hx)
+        p.dot(hx, -1, s.hair, kHat);
+    p.dot(-1, 3, s.accent, kHat);  // the headband's knot
+    p.dot(-1, 4, darker(s.accent, 0.2f), kHat);
+}
+
+// A tall pointed hat with stars, white hair and a long beard.
+void wizardHead(const HeadPen& p) {
+    const Skin& s = p.s;
+    p.head([&](int hx, int hy) {
+        if (hx <= 4 && hy >= 3 && hy <= 9)
+            return rnd(hx, hy, 3) < 0.3f ? darker(s.hair, 0.1f) : s.hair;
+        if (hy == 5 && (hx == 7 || hx == 8 || hx == 11 || hx == 12))
+            return s.hair;  // bushy brows
+        if (hy >= 8 && hx >= 5)
+            return hy == 9 && hx >= 8 ? darker(s.hair, 0.15f) : s.hair;
+        return faceBase(s, hx, hy);
+    });
+    // A long pointed beard over the chest.
+    for (int hy = 14; hy <= 20; ++hy) {
+        int from = 6 + (hy - 13) / 2, to = 13 - (hy - 14) / 3;
+        for (int hx = from; hx <= to; ++hx)
+            p.dot(hx, hy, rnd(hx, hy, 8) < 0.25f ? darker(s.hair, 0.12f) : s.hair, kBeard);
+    }
+    Color hat = darker(s.shirt, 0.1f);
+    for (int hx = -2; hx <= 15; ++hx) {
+        p.dot(hx, 1, hat, kHat);
+        p.dot(hx, 2, darker(hat, 0.2f), kHat);
+    }
+    for (int hx = 0; hx <= 13; ++hx)
+        p.dot(hx, 0, s.detail, kHat);  // gold band
+    // The cone leans back as it rises and ends in a bent tip.
+    for (int r = 1; r <= 10; ++r) {
+        float half = 6.5f - 0.62f * float(r);
+        float centre = 6.5f - 0.3f * float(r) - (r > 7 ? float(r - 7) : 0);
+        for (int hx = int(std::floor(centre - half)); hx <= int(centre + half); ++hx)
+            p.dot(hx, -r, float(hx) < centre - half + 1.5f ? lighter(hat, 0.15f) : hat, kHat);
+    }
+    Color star = s.accent;
+    p.dot(6, -4, star, kHat + 1);
+    p.dot(5, -4, star, kHat + 1);
+    p.dot(6, -5, star, kHat + 1);
+    p.dot(6, -3, star, kHat + 1);
+    p.dot(7, -4, star, kHat + 1);
+    p.dot(3, -1, star, kHat + 1);
+    p.dot(9, -7, lighter(star, 0.4f), kHat + 1);
+}
+
+// A horned helmet with a nose guard, over a braided beard.
+void vikingHead(const HeadPen& p) {
+    const Skin& s = p.s;
+    p.head([&](int hx, int hy) {
+        if (hy >= 8 && hx >= 4)
+            return hy == 9 && hx >= 8      ? darker(s.hair, 0.2f)
+                   : rnd(hx, hy, 9) < 0.3f ? lighter(s.hair, 0.15f)
+                                           : s.hair;
+        if (hx <= 3 && hy >= 4)
+            return s.hair;
+        return faceBase(s, hx, hy);
+    });
+    // A braid with a gold bead hangs from the beard.
+    for (int hy = 14; hy <= 17; ++hy)
+        for (int hx = 9; hx <= 11; ++hx)
+            p.dot(hx, hy,
+                  hy == 16        ? s.accent
+                  : (hx + hy) % 2 ? s.hair
+                                  : darker(s.hair, 0.2f),
+                  kBeard);
+    for (int hx = 5; hx <= 13; ++hx)
+        p.dot(hx, 14, s.hair, kBeard);
+    Color gold = s.accent;
+    for (int hy = -2; hy <= 4; ++hy) {
+        int from = hy == -2 ? 3 : hy == -1 ? 1 : 0, to = hy == -2 ? 10 : hy == -1 ? 12 : 13;
+        for (int hx = from; hx <= to; ++hx) {
+            Color c = hy == 4 ? darker(gold, 0.25f) : hy <= -1 ? lighter(gold, 0.2f) : gold;
+            if (hy == 4 && hx % 3 == 1)
+                c = lighter(gold, 0.45f);  // rivets
+            p.dot(hx, hy, c, kHat);
+        }
+    }
+    for (int hy = 5; hy <= 8; ++hy)  // nose guard
+        p.dot(13, hy, darker(gold, 0.1f), kHat);
+    Color horn = hex(0xefe6cf);
+    const int back[][2] = {{-1, 1}, {-2, 0}, {-2, -1}, {-3, -2}, {-3, -3}, {-3, -4}, {-2, -5}};
+    for (auto [hx, hy] : back) {
+        p.dot(hx, hy, horn, kHat - 1);
+        p.dot(hx + 1, hy, darker(horn, 0.2f), kHat - 1);
+    }
+    for (auto [hx, hy] : back) {
+        p.dot(13 - hx, hy, horn, kHat);
+        p.dot(12 - hx, hy, lighter(horn, 0.2f), kHat);
+    }
+}
+
 void drawHead(Figure& f, const Skin& s, int x0, int y0, const Pose& pose) {
-    auto head = [&](auto paint) { f.box(x0, y0, kHead, kHead, kHeadD, paint); };
-    auto at = [&](int hx, int hy, Color c, int d) { f.plot(x0 + hx, y0 + hy, c, d); };
+    const HeadPen p{f, s, x0, y0};
     switch (s.head) {
         case Headwear::Hair:
-            head([&](int hx, int hy) {
-                bool hair = hy <= 2 || (hy == 3 && (hx <= 6 || hx == 9 || hx == 13)) ||
-                            (hx <= 4 && hy <= 8) || (hx <= 2 && hy <= 10);
-                Color c = hair ? s.hair : faceBase(s, hx, hy);
-                if (hair && rnd(hx, hy, 11) < 0.25f)
-                    c = lighter(c, 0.12f);
-                return c;
-            });
+            hairHead(p);
             break;
         case Headwear::Helmet:
-            head([&](int hx, int hy) {
-                Color metal = s.shirt;
-                if (hy == 6 || hy == 7)
-                    return hx >= 5 ? hex(0x1c1c24) : metal;
-                if ((hx == 10 || hx == 12) && (hy == 10 || hy == 12))
-                    return hex(0x1c1c24);
-                if (hx == 4 && hy > 1)
-                    return lighter(metal, 0.35f);  // the helmet's seam
-                if (hy == 13)
-                    return darker(metal, 0.2f);
-                return metal;
-            });
-            // A red plume sweeping back from the crown.
-            for (int r = 1; r <= 4; ++r)
-                for (int hx = std::max(0, 5 - 2 * r); hx <= 10 - 2 * r + (r == 1 ? 1 : 0); ++hx)
-                    at(hx - (r > 2 ? 1 : 0), -r, r == 1 ? darker(s.hair, 0.15f) : s.hair, kHat);
-            at(6, -1, lighter(s.hair, 0.2f), kHat);
+            helmetHead(p);
             break;
         case Headwear::HardHat:
-            head([&](int hx, int hy) {
-                if (hy >= 9 && hx >= 5)  // beard, mouth showing through
-                    return hy == 10 && hx >= 10 && hx <= 11 ? hex(0x6a2c20)
-                           : rnd(hx, hy, 5) < 0.3f          ? lighter(s.hair, 0.15f)
-                                                            : s.hair;
-                if (hx >= 4 && hx <= 5 && hy >= 4)
-                    return s.hair;  // sideburn
-                if (hx <= 3)
-                    return darker(s.hair, 0.25f);
-                return faceBase(s, hx, hy);
-            });
-            for (int hx = 6; hx <= 13; ++hx)  // the beard spills over the chest
-                if (hx >= 7 || hx == 6)
-                    at(hx, 14, hx % 3 == 0 ? darker(s.hair, 0.2f) : s.hair, kBeard);
-            for (int hx = 8; hx <= 12; ++hx)
-                at(hx, 15, s.hair, kBeard);
-            // The hard hat: dome, brim and lamp.
-            for (int hy = -3; hy <= 3; ++hy) {
-                int from = hy == -3 ? 3 : hy == -2 ? 1 : 0, to = hy == -3 ? 10 : hy == -2 ? 12 : 13;
-                if (hy == 3) {
-                    from = -1;
-                    to = 16;
-                }
-                for (int hx = from; hx <= to; ++hx) {
-                    Color c = s.accent;
-                    if (hy == 3)
-                        c = darker(c, 0.25f);
-                    else if (hy == -3 || (hy == -2 && hx < 5))
-                        c = lighter(c, 0.3f);
-                    else if (hx == 6)
-                        c = darker(c, 0.12f);
-                    at(hx, hy, c, kHat);
-                }
-            }
-            for (int hy = -1; hy <= 1; ++hy)
-                for (int hx = 10; hx <= 13; ++hx)
-                    at(hx, hy, hx >= 12 && hy >= 0 ? hex(0xfff6b0) : hex(0x4a4a52), kHat + 1);
-            at(14, 0, hex(0xffffff), kHat + 1);
+            hardHatHead(p);
             break;
         case Headwear::Hood:
-            head([&](int hx, int hy) {
-                if (hy >= 5 && hy <= 8 && hx >= 6) {
-                    if ((hy == 6 || hy == 7) && (hx == 7 || hx == 11))
-                        return hex(0xf4f4f4);
-                    if ((hy == 6 || hy == 7) && (hx == 8 || hx == 12))
-                        return s.eye;
-                    return hy == 5 ? darker(s.skin, 0.25f) : s.skin;
-                }
-                if (hy == 3 || hy == 4)
-                    return hy == 3 ? lighter(s.accent, 0.15f) : s.accent;
-                if (hy >= 9 && (hx + hy) % 4 == 0)
-                    return lighter(s.hair, 0.1f);  // folds of the mask
-                return s.hair;
-            });
-            for (int hx = 2; hx <= 11; ++hx)
-                at(hx, -1, s.hair, kHat);
-            at(-1, 3, s.accent, kHat);  // the headband's knot
-            at(-1, 4, darker(s.accent, 0.2f), kHat);
+            hoodHead(p);
             break;
         case Headwear::Wizard:
-            head([&](int hx, int hy) {
-                if (hx <= 4 && hy >= 3 && hy <= 9)
-                    return rnd(hx, hy, 3) < 0.3f ? darker(s.hair, 0.1f) : s.hair;
-                if (hy == 5 && (hx == 7 || hx == 8 || hx == 11 || hx == 12))
-                    return s.hair;  // bushy brows
-                if (hy >= 8 && hx >= 5)
-                    return hy == 9 && hx >= 8 ? darker(s.hair, 0.15f) : s.hair;
-                return faceBase(s, hx, hy);
-            });
-            // A long pointed beard over the chest.
-            for (int hy = 14; hy <= 20; ++hy) {
-                int from = 6 + (hy - 13) / 2, to = 13 - (hy - 14) / 3;
-                for (int hx = from; hx <= to; ++hx)
-                    at(hx, hy, rnd(hx, hy, 8) < 0.25f ? darker(s.hair, 0.12f) : s.hair, kBeard);
-            }
-            {
-                Color hat = darker(s.shirt, 0.1f);
-                for (int hx = -2; hx <= 15; ++hx) {
-                    at(hx, 1, hat, kHat);
-                    at(hx, 2, darker(hat, 0.2f), kHat);
-                }
-                for (int hx = 0; hx <= 13; ++hx)
-                    at(hx, 0, s.detail, kHat);  // gold band
-                // The cone leans back as it rises and ends in a bent tip.
-                for (int r = 1; r <= 10; ++r) {
-                    float half = 6.5f - 0.62f * float(r);
-                    float centre = 6.5f - 0.3f * float(r) - (r > 7 ? float(r - 7) : 0);
-                    for (int hx = int(std::floor(centre - half)); hx <= int(centre + half); ++hx)
-                        at(hx, -r, float(hx) < centre - half + 1.5f ? lighter(hat, 0.15f) : hat,
-                           kHat);
-                }
-                Color star = s.accent;
-                at(6, -4, star, kHat + 1);
-                at(5, -4, star, kHat + 1);
-                at(6, -5, star, kHat + 1);
-                at(6, -3, star, kHat + 1);
-                at(7, -4, star, kHat + 1);
-                at(3, -1, star, kHat + 1);
-                at(9, -7, lighter(star, 0.4f), kHat + 1);
-            }
+            wizardHead(p);
             break;
         case Headwear::Viking:
-            head([&](int hx, int hy) {
-                if (hy >= 8 && hx >= 4)
-                    return hy == 9 && hx >= 8 ? darker(s.hair, 0.2f)
-                           : rnd(hx, hy, 9) < 0.3f ? lighter(s.hair, 0.15f)
-                                                   : s.hair;
-                if (hx <= 3 && hy >= 4)
-                    return s.hair;
-                return faceBase(s, hx, hy);
-            });
-            // A braid with a gold bead hangs from the beard.
-            for (int hy = 14; hy <= 17; ++hy)
-                for (int hx = 9; hx <= 11; ++hx)
-                    at(hx, hy, hy == 16 ? s.accent : (hx + hy) % 2 ? s.hair : darker(s.hair, 0.2f),
-                       kBeard);
-            for (int hx = 5; hx <= 13; ++hx)
-                at(hx, 14, s.hair, kBeard);
-            {
-                Color gold = s.accent;
-                for (int hy = -2; hy <= 4; ++hy) {
-                    int from = hy == -2 ? 3 : hy == -1 ? 1 : 0, to = hy == -2 ? 10 : hy == -1 ? 12 : 13;
-                    for (int hx = from; hx <= to; ++hx) {
-                        Color c = hy == 4 ? darker(gold, 0.25f) : hy <= -1 ? lighter(gold, 0.2f) : gold;
-                        if (hy == 4 && hx % 3 == 1)
-                            c = lighter(gold, 0.45f);  // rivets
-                        at(hx, hy, c, kHat);
-                    }
-                }
-                for (int hy = 5; hy <= 8; ++hy)  // nose guard
-                    at(13, hy, darker(gold, 0.1f), kHat);
-                Color horn = hex(0xefe6cf);
-                const int back[][2] = {{-1, 1}, {-2, 0}, {-2, -1}, {-3, -2}, {-3, -3}, {-3, -4}, {-2, -5}};
-                for (auto [hx, hy] : back) {
-                    at(hx, hy, horn, kHat - 1);
-                    at(hx + 1, hy, darker(horn, 0.2f), kHat - 1);
-                }
-                for (auto [hx, hy] : back) {
-                    at(13 - hx, hy, horn, kHat);
-                    at(12 - hx, hy, lighter(horn, 0.2f), kHat);
-                }
-            }
+            vikingHead(p);
             break;
     }
     if (s.back == Back::Ribbon) {
         // Two tails of the headband, one long and one short, streaming together.
         float angle = pose.backAngle + 12;
         for (int i = 0; i < 2; ++i)
-            f.strip(float(x0) + 0.5f, float(y0) + 3.5f + float(i), 13.0f - float(i) * 4.0f, 1.6f,
-                    1.6f, -angle + float(i) * 9, pose.phase + float(i) * 0.8f, kBack,
-                    [&](float, float, float) { return i ? darker(s.backColor, 0.2f) : s.backColor; });
+            f.strip(
+                float(x0) + 0.5f, float(y0) + 3.5f + float(i), 13.0f - float(i) * 4.0f, 1.6f, 1.6f,
+                -angle + float(i) * 9, pose.phase + float(i) * 0.8f, kBack,
+                [&](float, float, float) { return i ? darker(s.backColor, 0.2f) : s.backColor; });
     }
 }
 
@@ -670,7 +729,7 @@ Color torsoPixel(const Skin& s, int tx, int ty) {
             if (ty >= 6 || (tx >= 3 && ty >= 3))
                 return tx == 6 && ty == 4 ? s.accent : s.detail;
             if (tx == 3 || tx == 4)
-                return s.detail;  // strap
+                return s.detail;                                      // strap
             return (tx + ty) % 2 ? darker(s.shirt, 0.15f) : s.shirt;  // check shirt
         case Headwear::Hood:
             if (ty == 8 || ty == 9)
@@ -702,23 +761,23 @@ Bitmap drawRunner(const Skin& s, const Pose& pose) {
         float a = std::abs(deg) * kPi / 180.0f;
         return float(kLegLen) * std::cos(a) + float(kLegW) / 2 * std::sin(a);
     };
-    int hip = int(std::floor(float(ground + 1) - std::max(reach(pose.frontLeg), reach(pose.backLeg))));
+    // The hip as high as the longer leg reaches; settle() then puts the feet on the ground row.
+    int hip =
+        int(std::floor(float(ground + 1) - std::max(reach(pose.frontLeg), reach(pose.backLeg))));
     int torsoTop = hip - kTorsoH;
     int torsoX = int(cx) - kTorsoW / 2;
     int headX = int(cx) - kHead / 2 + pose.lean;
     int headY = torsoTop - kHead;
     float shoulderY = float(torsoTop) + 2.5f;
 
-    auto arm = [&](float u, float v) {
-        (void)u;
+    auto arm = [&](float, float v) {
         if (v < float(s.sleeveLength))
             return v < 2 && s.head == Headwear::Helmet ? lighter(s.sleeve, 0.2f) : s.sleeve;
         if (s.head == Headwear::Viking && v >= 8 && v < 10)
             return hex(0x6b4a2e);  // leather bracer
         return s.hand;
     };
-    auto leg = [&](float u, float v) {
-        (void)u;
+    auto leg = [&](float, float v) {
         if (v >= float(kLegLen - 3))
             return v >= float(kLegLen - 1) ? darker(s.shoes, 0.2f) : s.shoes;
         if (s.head == Headwear::Viking && v >= float(kLegLen - 5))
@@ -816,7 +875,7 @@ Bitmap drawCreeper(int k) {
         return greens[size_t(r < 0.12f ? 0 : r < 0.45f ? 1 : r < 0.8f ? 2 : r < 0.95f ? 3 : 4)];
     };
     float phi = 2 * kPi * float(k) / 4;
-    float swing = 16 * std::sin(phi);
+    float swing = 13 * std::sin(phi);
     int legLen = 9, bodyH = 18;
     int hip = ground + 1 - legLen;
     int bodyTop = hip - bodyH;
@@ -1003,8 +1062,8 @@ Bitmap tileStone() {
 
 Bitmap lavaFrame(int k) {
     Bitmap b(kTile, kTile);
-    const std::vector<Color> lava = {hex(0xa82a00), hex(0xd64800), hex(0xf07010), hex(0xfa9e1e),
-                                     hex(0xffcf4a), hex(0xfff0a0)};
+    const std::vector<Color> lava = {hex(0xa82a00), hex(0xd64800), hex(0xf07010),
+                                     hex(0xfa9e1e), hex(0xffcf4a), hex(0xfff0a0)};
     float t = 2 * kPi * float(k) / 4;
     for (int x = 0; x < kTile; ++x) {
         // The surface rolls; waves travel one wavelength over the loop.
@@ -1012,8 +1071,8 @@ Bitmap lavaFrame(int k) {
         int surface = int(std::lround(wave));
         for (int y = surface; y < kTile; ++y) {
             // Moving on a circle through the noise makes the four frames loop.
-            float n = fractal(float(x) + 3 * std::cos(t), float(y) + 3 * std::sin(t), 16, kTile, 91,
-                              3);
+            float n =
+                fractal(float(x) + 3 * std::cos(t), float(y) + 3 * std::sin(t), 16, kTile, 91, 3);
             float heat = n * 0.85f + 0.25f * (1 - float(y) / kTile);
             Color c = ramp(lava, heat, x / 2, y / 2);
             if (y <= surface + 1)
@@ -1176,8 +1235,8 @@ Bitmap portal(const std::vector<Color>& glow) {
             float a = std::atan2(v, u);
             float n = fractal(float(x), float(y), 8, W, 132, 2);
             float swirl = 0.5f + 0.5f * std::sin(a * 3 + r * 9 + n * 4);
-            float edge = std::min({float(x - F), float(W - F - 1 - x), float(y - F),
-                                   float(H - F - 1 - y)});
+            float edge =
+                std::min({float(x - F), float(W - F - 1 - x), float(y - F), float(H - F - 1 - y)});
             float heat = swirl * 0.75f + (edge < 3 ? 0.35f : 0) + (1 - std::min(r, 1.0f)) * 0.2f;
             Color c = ramp(glow, heat, x, y);
             c.a = 225;
@@ -1259,7 +1318,9 @@ float periodicWave(int x, float cycles, float phase) {
 
 // Terrain is stepped in columns `step` wide; the columns straddle the picture's side, so the
 // column at the join is one column, the same on both sides.
-int column(int x, int step) { return wrap((x + step / 2) / step * step, kBgW); }
+int column(int x, int step) {
+    return wrap((x + step / 2) / step * step, kBgW);
+}
 
 Bitmap bgSky() {
     Bitmap b(kBgW, kBgH);
@@ -1277,7 +1338,7 @@ Bitmap bgSky() {
     };
     const Layer layers[] = {
         {8, 4, 100, 7, 0.6f, 141, hex(0xe6f2fd), hex(0xc9e1f6)},
-        {16, 8, 22, 6, 0.62f, 142, hex(0xffffff), hex(0xdde9f6)},
+        {16, 8, 22, 6, 0.66f, 142, hex(0xffffff), hex(0xdde9f6)},
     };
     for (const Layer& l : layers) {
         int cols = kBgW / l.cellW;
@@ -1286,7 +1347,8 @@ Bitmap bgSky() {
             for (int i = 0; i < cols; ++i) {
                 float n = smoothNoise(float(i) * 4, float(j) * 4, 16, cols / 4, l.seed);
                 float fade = 1 - std::abs(float(j) - float(l.rows - 1) / 2) / float(l.rows);
-                cells[size_t(j) * size_t(cols) + size_t(i)] = n * (0.6f + 0.6f * fade) > l.threshold;
+                cells[size_t(j) * size_t(cols) + size_t(i)] =
+                    n * (0.6f + 0.6f * fade) > l.threshold;
             }
         auto on = [&](int i, int j) {
             return j >= 0 && j < l.rows && cells[size_t(j) * size_t(cols) + size_t(wrap(i, cols))];
@@ -1322,7 +1384,9 @@ void tree(Bitmap& b, int x, int groundY, int size, Color leaves, Color trunk, ui
             if (corner)
                 continue;
             float r = rnd(i / 2, y / 2, seed);
-            Color c = r < 0.3f ? darker(leaves, 0.18f) : r > 0.85f ? lighter(leaves, 0.15f) : leaves;
+            Color c = r < 0.3f    ? darker(leaves, 0.18f)
+                      : r > 0.85f ? lighter(leaves, 0.15f)
+                                  : leaves;
             if (y >= ch - 2)
                 c = darker(leaves, 0.3f);
             put(b, wrap(x - cw / 2 + i, kBgW), top + y, c);
@@ -1374,8 +1438,8 @@ Bitmap bgHills() {
 
 Bitmap bgNetherSky() {
     Bitmap b(kBgW, kBgH);
-    const std::vector<Color> sky = {hex(0x1a0507), hex(0x26080a), hex(0x340b0c), hex(0x46100e),
-                                    hex(0x5c1810), hex(0x742212)};
+    const std::vector<Color> sky = {hex(0x1a0507), hex(0x26080a), hex(0x340b0c),
+                                    hex(0x46100e), hex(0x5c1810), hex(0x742212)};
     // Smoke worked out in 4x4 blocks (it is soft and large) and dithered in 2x2 ones.
     std::vector<float> smoke(size_t(kBgW / 4) * size_t(kBgH / 4));
     for (int y = 0; y < kBgH / 4; ++y)
@@ -1415,9 +1479,23 @@ Bitmap bgNetherRocks() {
         Color rim, rimUnder;
     };
     const Row rows[] = {
-        {9, 4, 176, 78, 1.5f, 181, {hex(0x3a0e12), hex(0x421114), hex(0x4a1416)}, hex(0x6e2620),
+        {9,
+         4,
+         176,
+         78,
+         1.5f,
+         181,
+         {hex(0x3a0e12), hex(0x421114), hex(0x4a1416)},
+         hex(0x6e2620),
          hex(0x561c1a)},
-        {6, 8, 212, 70, 1.0f, 182, {hex(0x1a0608), hex(0x21080a), hex(0x290b0c)}, hex(0xff8a3a),
+        {6,
+         8,
+         212,
+         70,
+         1.0f,
+         182,
+         {hex(0x1a0608), hex(0x21080a), hex(0x290b0c)},
+         hex(0xff8a3a),
          hex(0xc0481a)},
     };
     for (const Row& r : rows) {
@@ -1450,7 +1528,8 @@ Bitmap bgNetherRocks() {
                     c = r.rimUnder;
                 // Lava glow rising from below the picture.
                 if (y > 196)
-                    c = tone(c, hex(0xc0481a), float(y - 196) / 60.0f * (r.step == 8 ? 0.5f : 0.25f));
+                    c = tone(c, hex(0xc0481a),
+                             float(y - 196) / 60.0f * (r.step == 8 ? 0.5f : 0.25f));
                 put(b, x, y, c);
             }
     }
@@ -1476,7 +1555,7 @@ bool triangle(float px, float py, float ax, float ay, float bx, float by, float 
         return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0);
     };
     float d0 = side(ax, ay, bx, by), d1 = side(bx, by, cx, cy), d2 = side(cx, cy, ax, ay);
-    bool neg = d0 < 0 || d1 < 0 || d2 < 0, pos = d0 > 0 || d1 > 0 || d2 > 0;
+    bool neg = d0 < 0 || d1 < 0 || d2<0, pos = d0> 0 || d1 > 0 || d2 > 0;
     return !(neg && pos);
 }
 
@@ -1517,9 +1596,8 @@ Glyph speaker() {
     return [](float x, float y) {
         if (rect(x, y, 4, 12, 10, 20))
             return kWhite;
-        return triangle(x, y, 9, 12, 17, 5, 17, 27) || triangle(x, y, 9, 12, 17, 27, 9, 20)
-                   ? kWhite
-                   : kNone;
+        return triangle(x, y, 9, 12, 17, 5, 17, 27) || triangle(x, y, 9, 12, 17, 27, 9, 20) ? kWhite
+                                                                                            : kNone;
     };
 }
 
@@ -1606,7 +1684,8 @@ std::vector<IconDef> iconDefs() {
                                 : kNone;
                  }});
     d.push_back({"ui_check", [](float x, float y) {
-                     return segment(x, y, 6, 16, 13, 23) < 3.0f || segment(x, y, 13, 23, 26, 8) < 3.0f
+                     return segment(x, y, 6, 16, 13, 23) < 3.0f ||
+                                    segment(x, y, 13, 23, 26, 8) < 3.0f
                                 ? kWhite
                                 : kNone;
                  }});
@@ -1615,12 +1694,14 @@ std::vector<IconDef> iconDefs() {
                          return kWhite;
                      float r = dist(x, y, 16, 16);
                      bool front = x > 19 && std::abs(y - 16) < (x - 16) * 1.1f;
-                     return front && ((r >= 6 && r < 8) || (r >= 10.5f && r < 12.5f)) ? kWhite : kNone;
+                     return front && ((r >= 6 && r < 8) || (r >= 10.5f && r < 12.5f)) ? kWhite
+                                                                                      : kNone;
                  }});
     d.push_back({"ui_sound_off", [](float x, float y) {
                      if (speaker()(x, y))
                          return kWhite;
-                     return segment(x, y, 20, 11, 28, 21) < 1.8f || segment(x, y, 28, 11, 20, 21) < 1.8f
+                     return segment(x, y, 20, 11, 28, 21) < 1.8f ||
+                                    segment(x, y, 28, 11, 20, 21) < 1.8f
                                 ? kRed
                                 : kNone;
                  }});
@@ -1634,7 +1715,8 @@ std::vector<IconDef> iconDefs() {
                          return kRed;
                      if (rect(x, y, 9, 5, 23, 28))
                          return kWhite;
-                     return triangle(x, y, 9, 5, 2, 11, 9, 15) || triangle(x, y, 23, 5, 30, 11, 23, 15) ||
+                     return triangle(x, y, 9, 5, 2, 11, 9, 15) ||
+                                    triangle(x, y, 23, 5, 30, 11, 23, 15) ||
                                     triangle(x, y, 2, 11, 5, 15, 9, 15) ||
                                     triangle(x, y, 30, 11, 27, 15, 23, 15)
                                 ? kWhite
@@ -1723,9 +1805,10 @@ Bitmap roundedBox(int w, int h, int radius, const std::vector<Color>& body, Colo
 }
 
 Bitmap panel() {
-    return scaled(roundedBox(64, 64, 4, {hex(0x444c66), hex(0x3b4259), hex(0x333a4f), hex(0x2c3244)},
-                             hex(0x6c7896), hex(0x1f2333), 0),
-                  kUiScale);
+    return scaled(
+        roundedBox(64, 64, 4, {hex(0x444c66), hex(0x3b4259), hex(0x333a4f), hex(0x2c3244)},
+                   hex(0x6c7896), hex(0x1f2333), 0),
+        kUiScale);
 }
 
 Bitmap button() {
@@ -1821,8 +1904,8 @@ Bitmap instructionsMap() {
         for (int x = 0; x < W; ++x) {
             // A wobbly torn edge.
             float edge = std::min({float(x), float(y), float(W - 1 - x), float(H - 1 - y)});
-            float wob = edge < 7 ? 2.5f * smoothNoise(float(x + y * 3), float(x * 2 + y), 8, 512, 211)
-                                 : 0;
+            float wob =
+                edge < 7 ? 2.5f * smoothNoise(float(x + y * 3), float(x * 2 + y), 8, 512, 211) : 0;
             if (edge < wob + 0.5f)
                 continue;
             // Soft stains, worked out in 4x4 blocks and dithered.
@@ -1877,12 +1960,12 @@ Bitmap instructionsMap() {
     const int fx = 206, fy = 50;
     const Color glove = hex(0xfaf6ee);
     Bitmap hand(36, 48);
-    fill(hand, 12, 4, 7, 20, glove);                                    // pointing finger
-    fill(hand, 8, 20, 20, 18, glove);                                   // palm and fist
-    fill(hand, 19, 16, 5, 8, glove);                                    // knuckles
+    fill(hand, 12, 4, 7, 20, glove);   // pointing finger
+    fill(hand, 8, 20, 20, 18, glove);  // palm and fist
+    fill(hand, 19, 16, 5, 8, glove);   // knuckles
     fill(hand, 24, 18, 5, 8, glove);
-    fill(hand, 4, 24, 5, 9, glove);                                     // thumb
-    fill(hand, 10, 38, 16, 8, hex(0x4a90d9));                           // sleeve
+    fill(hand, 4, 24, 5, 9, glove);            // thumb
+    fill(hand, 10, 38, 16, 8, hex(0x4a90d9));  // sleeve
     fill(hand, 13, 4, 5, 2, lighter(glove, 0.5f));
     outline(hand, ink);
     blit(b, hand, fx - 16, fy);
@@ -1890,7 +1973,8 @@ Bitmap instructionsMap() {
         float a = -kPi / 2 + float(i - 1) * 0.7f;
         float r0 = 6, r1 = 11;
         wobbly(float(fx) + std::cos(a) * r0 - 1, float(fy) + 4 + std::sin(a) * r0,
-               float(fx) + std::cos(a) * r1 - 1, float(fy) + 4 + std::sin(a) * r1, 230 + uint32_t(i));
+               float(fx) + std::cos(a) * r1 - 1, float(fy) + 4 + std::sin(a) * r1,
+               230 + uint32_t(i));
     }
     return scaled(b, Scale);
 }
@@ -1957,7 +2041,9 @@ std::vector<Entry> catalogue() {
     return e;
 }
 
-bool startsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, std::string_view prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 engine::AnimationClip clip(const engine::TextureStore& store, const std::vector<std::string>& names,
                            float fps, bool loop) {

@@ -16,7 +16,7 @@ inline constexpr float kGroundTop = -2;
 inline constexpr int kTilePixels = 32;  // pixels per tile in the Tiled maps
 
 // --- Runner ---
-inline constexpr float kRunnerStartX = -3;
+inline constexpr float kRunnerStartX = 0;
 inline constexpr float kRunnerStartY = -1.43f;  // where a second chance puts it, standing
 inline constexpr float kRunnerWidth = 0.7f;     // capsule collider
 inline constexpr float kRunnerHeight = 1.14f;   // bottom at -2.0 when centred at -1.43

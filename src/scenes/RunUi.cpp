@@ -61,7 +61,7 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
     run.puntuacionInGame = &label(s, gui, "puntuacionInGame", "0000 m", kTopLeft, {48, 28},
                                   {560, 100}, 84, kInk, -1, true);
     label(s, gui, "bestLabel", "BEST", kTopLeft, {52, 132}, {120, 50}, 34, kAccent, -1, true);
-    run.highScoreInGame = &label(s, gui, "highScoreInGame", "0000 m", kTopLeft, {150, 132},
+    run.highScoreInGame = &label(s, gui, "highScoreInGame", "0000 m", kTopLeft, {172, 132},
                                  {400, 50}, 40, kAccent, -1, true);
     run.botonDePausa = &button(s, gui, "botonDePausa", kTopRight, {-40, 32}, {132, 132}, "ui_pause",
                                "", [&run] { run.Pausa(); });
@@ -183,16 +183,16 @@ void buildContinuePanel(engine::Scene& s, GameObject& canvas, sceneController& r
     run.timer = &timer;
     run.cuentaAtras =
         &label(s, p, "cuentaAtras", "10", kTop, {0, 170}, {300, 300}, 130, kInk, 0, true);
+    label(s, p, "restantes", "SECOND CHANCES LEFT", kTop, {0, 484}, {600, 50}, 30,
+          {200, 200, 220, 255});
     ads.textoRestantes =
-        &label(s, p, "textoRestantes", "2/2", kTop, {-110, 490}, {200, 70}, 56, kInk, 1, true);
-    label(s, p, "restantes", "chances left", kTop, {110, 492}, {300, 70}, 38, {200, 200, 220, 255},
-          -1);
-    engine::Button& watch = button(s, p, "ShowAd", kBottom, {0, -190}, {600, 130}, "ui_video",
+        &label(s, p, "textoRestantes", "2/2", kTop, {0, 530}, {300, 64}, 54, kInk, 0, true);
+    engine::Button& watch = button(s, p, "ShowAd", kBottom, {0, -176}, {720, 120}, "ui_video",
                                    "WATCH A VIDEO", [&ads] { ads.ShowAd("vidaExtra"); });
     auto& ding = watch.gameObject().AddComponent<engine::AudioSource>();
     ding.clip = sounds::get("ready");
     ads.boton = &watch;
-    button(s, p, "Rendirse", kBottom, {0, -44}, {420, 110}, "", "NO THANKS",
+    button(s, p, "Rendirse", kBottom, {0, -40}, {420, 100}, "", "NO THANKS",
            [&run] { run.Rendirse(); });
     run.continuePanel = &offer;
 }

@@ -83,7 +83,7 @@ engine::Button& button(engine::Scene& s, GameObject& parent, const std::string& 
         rt.sizeDelta = {-left, 0};
         auto& text = t.AddComponent<engine::Text>();
         text.text = caption;
-        text.fontSize = size.y * 0.42f;
+        text.fontSize = size.y * 0.36f;
         text.bold = true;
         text.setColor({40, 30, 20, 255});
     }
