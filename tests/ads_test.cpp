@@ -30,7 +30,7 @@ const char* resultName(ShowResult r) {
 
 // Writes down every callback as a line; `onEvent` lets a test act from inside a callback.
 class Recorder : public AdListener {
-  public:
+public:
     Events events;
     std::function<void(const std::string&)> onEvent;
 
@@ -41,7 +41,7 @@ class Recorder : public AdListener {
         note("finish " + id + " " + resultName(r));
     }
 
-  private:
+private:
     void note(const std::string& e) {
         events.push_back(e);
         if (onEvent) {

@@ -53,8 +53,8 @@ std::vector<std::string> everyName() {
         for (auto& n : framesOf(what))
             names.push_back(n);
     for (const char* n : {"tile_grass", "tile_dirt", "tile_netherrack_top", "tile_netherrack",
-                          "tile_stone", "spikes", "crate", "cobweb", "portal_in", "portal_out",
-                          "spark", "ui_panel", "ui_button", "logo", "ui_map"})
+                          "tile_stone", "spikes", "cactus", "crate", "cobweb", "portal_in",
+                          "portal_out", "spark", "ui_panel", "ui_button", "logo", "ui_map"})
         names.push_back(n);
     for (const char* n : kIcons)
         names.push_back(n);
@@ -96,6 +96,7 @@ TEST_F(ArtTest, WorldPicturesCoverTheirSizeInMetresWithTheirPivot) {
         {"crate", 1, 1, 0.5f},
         {"cobweb", 1, 1, 0.5f},
         {"spikes", 1, 0.8f, 0},
+        {"cactus", 0.625f, 1.5f, 0},
         {"portal_in", 2, 3, 0},
         {"portal_out", 2, 3, 0},
         {"spark", 0.3f, 0.3f, 0.5f},
@@ -226,7 +227,7 @@ TEST_F(ArtTest, SkiesAreOpaqueAndForegroundLayersHaveClearTops) {
 TEST_F(ArtTest, FiguresAreOpaqueShapesOnClearGroundAndStandOnTheirPivot) {
     // Walkers, the runner and the spikes stand on their pivot; a rising puff or a web need not.
     std::vector<std::pair<std::string, bool>> names = {
-        {"spikes", true}, {"cobweb", false}, {"spark", false}};
+        {"spikes", true}, {"cactus", true}, {"cobweb", false}, {"spark", false}};
     for (int s = 1; s <= 6; ++s)
         for (auto& n : runnerPictures(s))
             names.push_back({n, true});

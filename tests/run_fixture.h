@@ -1,6 +1,8 @@
 // The run scene, headless, on a course of the test's choosing.
 #pragma once
 
+#include "ads/anuncios.h"
+#include "engine/ui.h"
 #include "engine_fixture.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
@@ -39,6 +41,7 @@ protected:
         sceneController::inNether = false;
         playerController::inmune = false;
         playerController::stuck = false;
+        anuncios::limite = false;
     }
 
     // Loads the run scene. `played` skips the first-run instructions.
@@ -57,6 +60,21 @@ protected:
     sceneController& run() { return *eng.scene().findFirst<sceneController>(); }
     engine::GameObject& runner() { return *run().jugador; }
     playerController& pc() { return *runner().GetComponent<playerController>(); }
+    // Taps the active control with this name as a finger would: down over its centre in one
+    // frame, up in the next (the click).
+    void tap(const std::string& name) {
+        engine::Selectable* control = eng.ui().findControl(name);
+        if (!control) {
+            ADD_FAILURE() << "no active control named " << name;
+            return;
+        }
+        engine::Rect r = control->gameObject().GetComponent<engine::RectTransform>()->rect();
+        engine::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+        eng.pushPointer(engine::PlatformEvent::Type::PointerDown, 2, centre);
+        frames(1);
+        eng.pushPointer(engine::PlatformEvent::Type::PointerUp, 2, centre);
+        frames(1);
+    }
     // Frames until the countdown has let the runner go.
     void untilRunning(int maxFrames = 600) {
         frames(1);

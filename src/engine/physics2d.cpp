@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/engine.h"
 
@@ -23,21 +24,55 @@ class Physics2D::Listener : public b2ContactListener {
 public:
     using Report = Physics2D::Report;
     std::vector<Report> queued;
+    // Touching shape pairs per collider pair: a capsule is three shapes, and one collider
+    // touching another must be one report however many of its shapes touch.
+    std::map<std::pair<Collider2D*, Collider2D*>, int> touching;
 
-    void BeginContact(b2Contact* contact) override {
+    static bool colliders(b2Contact* contact, Collider2D*& a, Collider2D*& b, bool& trigger) {
         b2Fixture* fa = contact->GetFixtureA();
         b2Fixture* fb = contact->GetFixtureB();
         bool sa = fa->IsSensor(), sb = fb->IsSensor();
         if (sa && sb)
-            return;  // two trigger areas do not report each other
-        auto* ca = reinterpret_cast<Collider2D*>(fa->GetUserData().pointer);
-        auto* cb = reinterpret_cast<Collider2D*>(fb->GetUserData().pointer);
-        if (!ca || !cb)
-            return;
+            return false;  // two trigger areas do not report each other
+        a = reinterpret_cast<Collider2D*>(fa->GetUserData().pointer);
+        b = reinterpret_cast<Collider2D*>(fb->GetUserData().pointer);
+        if (!a || !b || a == b)
+            return false;
         // A trigger entry carries the trigger first.
         if (sb && !sa)
-            std::swap(ca, cb);
-        queued.push_back({ca, cb, sa || sb});
+            std::swap(a, b);
+        trigger = sa || sb;
+        return true;
+    }
+    static std::pair<Collider2D*, Collider2D*> key(Collider2D* a, Collider2D* b) {
+        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+    }
+
+    void BeginContact(b2Contact* contact) override {
+        Collider2D *a, *b;
+        bool trigger;
+        if (!colliders(contact, a, b, trigger))
+            return;
+        if (++touching[key(a, b)] == 1)
+            queued.push_back({a, b, trigger});
+    }
+    void EndContact(b2Contact* contact) override {
+        Collider2D *a, *b;
+        bool trigger;
+        if (!colliders(contact, a, b, trigger))
+            return;
+        auto it = touching.find(key(a, b));
+        if (it != touching.end() && --it->second <= 0)
+            touching.erase(it);
+    }
+    void forget(Collider2D* c) {
+        for (auto it = touching.begin(); it != touching.end();) {
+            if (it->first.first == c || it->first.second == c) {
+                it = touching.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 };
 
@@ -309,6 +344,7 @@ void Physics2D::unregisterBody(Body2D* b) {
 }
 
 void Physics2D::forgetCollider(Collider2D* c) {
+    listener_->forget(c);
     // Only a collider that is gone for good is dropped; one merely switched off still has its
     // reports delivered to whichever side is active.
     for (auto* list : {&listener_->queued, &delivering_})

@@ -226,6 +226,12 @@ void playerController::OnCollisionEnter2D(engine::GameObject&) {
     haSaltado = false;
 }
 
+void playerController::OnDisable() {
+    // Switching the runner off drops a waiting time-out with it; none is waiting any more, so the
+    // next immunity starts its own.
+    timeoutActive = false;
+}
+
 void playerController::ChocaConObstaculo() {
     gameObject().SetActive(false);
     if (_sceneController) {

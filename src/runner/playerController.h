@@ -52,6 +52,7 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void OnCollisionEnter2D(engine::GameObject& other) override;
+    void OnDisable() override;
 
     // The runner dies: its object goes off, and the death challenges count.
     void ChocaConObstaculo();

@@ -1143,6 +1143,34 @@ Bitmap spikes() {
     return b;
 }
 
+Bitmap cactus() {
+    constexpr int W = 20, H = 48;
+    Bitmap b(W, H);
+    const Color light = hex(0x7cc46a), mid = hex(0x4f9a45), dark = hex(0x356f32),
+                spine = hex(0xf2eec8);
+    // A trunk with a short arm on each side, ribbed and spiny.
+    auto column = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                int rel = x - x0, w = x1 - x0;
+                Color c = rel < w / 3 ? light : rel < 2 * w / 3 ? mid : dark;
+                if (rel == w / 2 && (y % 3) != 0)
+                    c = darker(c, 0.12f);
+                put(b, x, y, c);
+            }
+    };
+    column(6, 14, 2, H - 1);
+    column(1, 5, 14, 26);
+    column(1, 6, 24, 28);
+    column(15, 19, 9, 21);
+    column(14, 19, 19, 23);
+    for (int y = 4; y < H - 3; y += 5)
+        for (int x : {7, 12})
+            put(b, x + (y / 5) % 2, y, spine);
+    outline(b, kInk);
+    return b;
+}
+
 Bitmap crate() {
     Bitmap b(kTile, kTile);
     const Color plank = hex(0xa86e3a), plankDark = hex(0x8a5628), frame = hex(0x6e4020),
@@ -2016,6 +2044,7 @@ std::vector<Entry> catalogue() {
         e.push_back({"dust_" + std::to_string(k), [k] { return dust(k); }});
     }
     e.push_back({"spikes", spikes});
+    e.push_back({"cactus", cactus});
     e.push_back({"crate", crate});
     e.push_back({"cobweb", cobweb});
     e.push_back({"portal_in", [] {
@@ -2069,7 +2098,7 @@ engine::Sprite sprite(const engine::TextureStore& store, const std::string& name
     assert(s.texture != 0 && "no picture of that name: was makeAll called?");
     bool standing = startsWith(name, "runner_") || startsWith(name, "creeper_") ||
                     startsWith(name, "skeleton_") || startsWith(name, "portal_") ||
-                    startsWith(name, "dust_") || name == "spikes";
+                    startsWith(name, "dust_") || name == "spikes" || name == "cactus";
     s.pivot = standing ? engine::Vec2{0.5f, 0} : engine::Vec2{0.5f, 0.5f};
     if (startsWith(name, "bg_"))
         s.pixelsPerUnit = kBackgroundPpu;

@@ -5,7 +5,7 @@
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 #include "scenes/BlockMaps.h"
-#include "scenes/MenuStandIn.h"
+#include "scenes/MenuScene.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunSettings.h"
 
@@ -23,8 +23,7 @@ void registerScenes(engine::Engine& engine, const Settings& settings) {
         o.blocks = blocks.get();
         buildRunScene(s, o);
     });
-    // Until the menu scene is built, "Menu" is a title screen with a play control.
-    engine.registerScene("Menu", buildMenuStandIn);
+    engine.registerScene("Menu", buildMenuScene);
 }
 
 bool sceneAvailable(const engine::Engine& engine, const std::string& name) {

@@ -1,0 +1,66 @@
+#include "challenges/dailyCheck.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "challenges/questController.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/text.h"
+#include "save/SaveKeys.h"
+
+void dailyCheck::Start() {
+    engine::Prefs& prefs = engine().prefs();
+    const std::string guardado = save::read(prefs, save::ultimoDia);
+    if (auto dia = engine::Calendar::parse(guardado)) {
+        ultimoDia = *dia;
+    } else {
+        // A day we cannot read (a text written under another date format, say) must not keep the
+        // slots from ever being refilled: count it as long past, and the refill writes today.
+        engine::log::warn(
+            fmt::format("ultimoDia \"{}\" cannot be read; taken as a day long past", guardado));
+        ultimoDia = engine::Calendar::minValue();
+    }
+    if (engine().calendar().today() >= engine::Calendar::addDays(ultimoDia, 1))
+        CallDoDaily();
+    ComeBackTomorrow();
+}
+
+void dailyCheck::CallDoDaily() {
+    gameObject().SendMessage("DoDaily");
+    if (comeBack && comeBack->activeSelf())
+        comeBack->SetActive(false);
+    engine().prefs().setString(save::ultimoDia.name,
+                               engine::Calendar::toText(engine().calendar().today()));
+}
+
+void dailyCheck::ComeBackTomorrow() {
+    const engine::Prefs& prefs = engine().prefs();
+    const bool todasCompletas = save::read(prefs, save::Casilla_1) == 2 &&
+                                save::read(prefs, save::Casilla_2) == 2 &&
+                                save::read(prefs, save::Casilla_3) == 2;
+    if (!todasCompletas || !comeBack || comeBack->activeSelf())
+        return;
+    comeBack->SetActive(true);
+    if (!questController::lleno)
+        return;
+    if (engine::GameObject* hijo = comeBack->child(0))
+        if (auto* aviso = hijo->GetComponent<engine::Text>())
+            aviso->text = "No challenges remaining";
+}
+
+void dailyCheck::CheckQuedanMisiones() {
+    const engine::Prefs& prefs = engine().prefs();
+    for (int i = 1; i <= questController::cantidadMisiones; ++i) {
+        if (prefs.getInt(save::myList(i), save::challengeKeyDefault) != 1) {
+            engine::log::info("No esta completa");
+            return;
+        }
+        engine::log::info(fmt::format("{} se ha usado", i));
+        if (i == questController::cantidadMisiones) {
+            engine::log::info("Está completo");
+            questController::lleno = true;
+        }
+    }
+}

@@ -1,0 +1,126 @@
+// The menu controller: the main screen's fade-in, high score, sound and music switches, the
+// sliding skins, challenges and information panels with their highlights, the map overlay, the
+// back key, the skin selector with its unlocking, and the play action.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+namespace engine {
+class Button;
+class Image;
+class RectTransform;
+class Text;
+class Toggle;
+}  // namespace engine
+
+class menuController : public engine::ComponentOf<menuController> {
+public:
+    static std::vector<int> list;  // challenge numbers in use during this visit of the menu
+
+    engine::Vec3 primeraPos{-220, 0, 0};
+    engine::Vec3 segundaPos{0, 0, 0};
+    engine::Vec3 terceraPos{220, 0, 0};
+    engine::GameObject* posicionSelector = nullptr;
+    std::string nextScene = "Run";
+    float tiempoTransicion = 0.5f;
+    int numChallengesSkin2 = 2;
+    int numChallengesSkin3 = 4;
+    int numChallengesSkin4 = 6;
+    int numChallengesSkin5 = 9;
+    int numChallengesSkin6 = 12;
+    engine::GameObject* objSkin2 = nullptr;
+    engine::GameObject* objSkin3 = nullptr;
+    engine::GameObject* objSkin4 = nullptr;
+    engine::GameObject* objSkin5 = nullptr;
+    engine::GameObject* objSkin6 = nullptr;
+    engine::Image* transicion = nullptr;
+    engine::GameObject* charSelectPanel = nullptr;
+    engine::GameObject* challengesPanel = nullptr;
+    engine::GameObject* infoPanel = nullptr;
+    engine::GameObject* infoMap = nullptr;
+    engine::GameObject* skinsHighlight = nullptr;
+    engine::GameObject* questsHighlight = nullptr;
+    engine::Text* cartelHighscore = nullptr;
+    engine::Text* requisitosLocked = nullptr;
+    engine::Text* textoCompletadas = nullptr;
+    engine::Toggle* soundToggleUI = nullptr;
+    engine::Toggle* musicToggleUI = nullptr;
+    engine::GameObject* primeraPaginaSkins = nullptr;
+    engine::GameObject* segundaPaginaSkins = nullptr;
+    engine::Button* ChLeftArrow = nullptr;
+    engine::Button* ChRightArrow = nullptr;
+    engine::Vec2 posInicialPagina2{1400, 0};
+    engine::Vec2 posFinalPagina1{-1400, 0};
+    engine::ClipPtr swoosh;
+    engine::ClipPtr switchToggle;
+    engine::ClipPtr click;
+    engine::ClipPtr tap;
+    engine::ClipPtr error;
+    engine::AudioSource* musica = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void MenuTocado();
+    void MostrarCharSelect();
+    void MostrarQuests();
+    void MostrarInfo();
+    void MostrarInfoMap();
+    void CerrarInfoMap();
+    void GoBack();
+    void soundToggle();
+    void musicToggle();
+    void Perso(int numero);
+    void CambiarPaginaSkins(const std::string& lado);
+    void DesbloquearSkins();
+    void CuantasMisionesCompletadas();
+
+    // Read by tests and the report.
+    bool isPulsado() const { return pulsado; }
+    int completadas() const { return misionesCompletadas; }
+    int pagina() const { return paginaActual; }
+    bool skinUnlocked(int n) const;
+
+private:
+    void RecordarPosSelector();
+    void goToPrimeraPos(int numero);
+    void goToSegundaPos(int numero);
+    void goToTerceraPos(int numero);
+    void AcomodarPos();
+    engine::Routine DesactivarPaneles();
+    engine::Routine DesactivarMapa();
+    engine::Routine SiguienteScene(std::string escena);
+
+    // The first active panel in the order skins, challenges, information, or null.
+    engine::GameObject* PanelActivo() const;
+    // Steps shared by the three panel openers up to their highlight; false when ignored.
+    bool AbrirPanel(engine::GameObject& panel);
+    // Plays a sound effect on `sonido` when sound is on.
+    void Efecto(const engine::ClipPtr& clip, float volume);
+    // The slot the selector is at (1 to 3), or 0 when it is at none.
+    int SlotDelSelector() const;
+    const engine::Vec3& PosDeSlot(int slot) const;
+    void MoverSelector(const engine::Vec3& pos);
+    // Moves the selector to `slot`, which holds skins `slot` and `slot + 3`, and chooses
+    // `numero` when it is one of them.
+    void ElegirEnSlot(int slot, int numero);
+    int Umbral(int skin) const;
+
+    bool pulsado = false;
+    bool skin2Unlocked = false;
+    bool skin3Unlocked = false;
+    bool skin4Unlocked = false;
+    bool skin5Unlocked = false;
+    bool skin6Unlocked = false;
+    int misionesCompletadas = 0;
+    engine::Vec2 pos0PanelesDerecha;
+    engine::Vec2 pos0PanelesAbajo;
+    int paginaActual = 0;
+    engine::AudioSource* sonido = nullptr;
+};

@@ -1,0 +1,357 @@
+#include "scenes/MenuScene.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "challenges/dailyCheck.h"
+#include "challenges/questController.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
+#include "menu/menuController.h"
+#include "scenes/Art.h"
+#include "scenes/Sounds.h"
+#include "scenes/UiBuild.h"
+
+namespace scenes {
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+using namespace ui;
+
+// ---- Settings ----
+
+// Panel slides and the delay before a closed panel is switched off.
+constexpr float kTiempoTransicion = 0.5f;
+// Completed challenges that unlock skins 2 to 6. The first three challenges can all be done on
+// day one and each day refills the completed ones, so skin 2 comes on the first day and skin 6
+// after about four days of play.
+constexpr int kRetosSkin[5] = {2, 4, 6, 9, 12};
+// The three places of a skins page, shared by the skin plates and the selector behind them.
+constexpr Vec3 kSlot[3] = {{-420, 0, 0}, {0, 0, 0}, {420, 0, 0}};
+// Skins pages are pushed this far aside, off the screen even on a 21:9 phone.
+constexpr Vec2 kPagina2Fuera{2600, 0};
+constexpr Vec2 kPagina1Fuera{-2600, 0};
+// Homes of the panels, off the screen: skins and challenges to the right, information below.
+constexpr Vec2 kHomeDerecha{3000, 0};
+constexpr Vec2 kHomeAbajo{0, 1500};
+// Every panel: a card in the middle of a veil that dims the main screen and catches its touches.
+// The veil is small enough to be out of sight while the panel is at home.
+constexpr Vec2 kTarjeta{1500, 900};
+constexpr Vec2 kVelo{2600, 1200};
+constexpr float kVolumenMusica = 0.6f;
+
+constexpr const char* kNombreSkin[6] = {"CLASSIC", "KORVAK", "BILMO", "DARVU", "QUILTO", "FARNEK"};
+
+constexpr engine::Color kWhite{255, 255, 255, 255};
+constexpr engine::Color kMuted{200, 200, 220, 255};
+constexpr engine::Color kPlate{130, 140, 185, 255};  // tint of the card's inner plates
+constexpr engine::Color kWarning{255, 140, 110, 255};
+
+// ---- Look-only helpers ----
+
+// Makes the highlight badge breathe: the glow ring's alpha rises and falls.
+class Glow : public engine::ComponentOf<Glow> {
+public:
+    engine::Image* ring = nullptr;
+    void Update() override {
+        double t = engine().time().time;
+        ring->alpha = 0.25f + 0.55f * static_cast<float>(0.5 + 0.5 * std::sin(t * 4));
+    }
+};
+
+// The map overlay's animations: "leave" fades it out while it slides down, well within the half
+// second before the menu switches it off; shown again, it is back in place at once.
+engine::ControllerPtr mapController() {
+    using C = engine::AnimatorController;
+    constexpr float kSalida = 0.35f;
+    auto fadeAll = [](GameObject& o, float alpha, float duration) {
+        for (engine::Image* img : o.GetComponentsInChildren<engine::Image>(true))
+            o.scene().tweens().alpha(*img, alpha, duration);
+    };
+    auto c = std::make_shared<C>();
+    c->name = "infoMap";
+    c->parameters = {{"leave", C::ParamKind::Trigger, 0}};
+    C::State shown{"shown", {}, "", [fadeAll](GameObject& o) {
+                       fadeAll(o, 1, 0);
+                       auto& rt = *o.GetComponent<engine::RectTransform>();
+                       o.scene().tweens().anchoredPosition(rt, {0, 0}, 0);
+                   }};
+    C::State leaving{"leaving", {}, "", [fadeAll](GameObject& o) {
+                         fadeAll(o, 0, kSalida);
+                         auto& rt = *o.GetComponent<engine::RectTransform>();
+                         o.scene().tweens().anchoredPosition(rt, {0, 160}, kSalida);
+                     }};
+    c->states = {shown, leaving};
+    c->transitions = {{0, 1, {{"leave", C::Test::Trigger, 0}}, -1}};
+    return c;
+}
+
+// ---- Builders ----
+
+engine::Image& picture(GameObject& o, const std::string& name) {
+    engine::Image& img = image(o, kWhite, name);
+    img.raycastTarget = false;
+    return img;
+}
+
+// A square button showing only an icon.
+engine::Button& iconButton(engine::Scene& s, GameObject& parent, const std::string& name,
+                           Vec2 anchor, Vec2 position, float side, const std::string& icon,
+                           std::function<void()> onClick) {
+    return button(s, parent, name, anchor, position, {side, side}, icon, "", std::move(onClick));
+}
+
+// A switch: the button shows `offIcon`; while on, a second face with `onIcon` covers it.
+engine::Toggle& iconToggle(engine::Scene& s, GameObject& parent, const std::string& name,
+                           Vec2 position, const std::string& offIcon, const std::string& onIcon,
+                           std::function<void()> onFlip) {
+    constexpr float kSide = 132, kIcon = 82;
+    GameObject& o = rect(s, parent, name, kTopRight, position, {kSide, kSide});
+    image(o, kWhite, "ui_button");
+    picture(rect(s, o, "icono", kCentre, {0, 0}, {kIcon, kIcon}), offIcon);
+    GameObject& on = fill(s, o, "encendido");
+    image(on, kWhite, "ui_button");
+    picture(rect(s, on, "icono", kCentre, {0, 0}, {kIcon, kIcon}), onIcon);
+    auto& t = o.AddComponent<engine::Toggle>();
+    t.graphic = &on;
+    t.onValueChanged = [onFlip = std::move(onFlip)](bool) { onFlip(); };
+    return t;
+}
+
+// A glowing "!" badge on the top-right corner of a button, inactive until the menu raises it.
+GameObject& highlight(engine::Scene& s, GameObject& button, const std::string& name) {
+    GameObject& badge = rect(s, button, name, kTopRight, {-4, 4}, {84, 84}, kCentre);
+    engine::Image& glow =
+        image(rect(s, badge, "brillo", kCentre, {0, 0}, {132, 132}), kAccent, "ui_ring");
+    glow.raycastTarget = false;
+    // A square under the ring fills it in to a disc.
+    image(rect(s, badge, "fondo", kCentre, {0, 0}, {58, 58}), {200, 50, 40, 255}).raycastTarget =
+        false;
+    picture(rect(s, badge, "aro", kCentre, {0, 0}, {84, 84}), "ui_ring").color = kAccent;
+    label(s, badge, "signo", "!", kCentre, {0, 2}, {84, 84}, 50, kWhite, 0, true);
+    badge.AddComponent<Glow>().ring = &glow;
+    badge.SetActive(false);
+    return badge;
+}
+
+// A panel at its home with its veil and card; returns the card to fill.
+GameObject& panel(engine::Scene& s, GameObject& canvas, const std::string& name, Vec2 home,
+                  const std::string& title, GameObject*& panelOut) {
+    GameObject& p = rect(s, canvas, name, kCentre, home, kTarjeta);
+    image(rect(s, p, "velo", kCentre, {0, 0}, kVelo), kShade);
+    GameObject& card = rect(s, p, "tarjeta", kCentre, {0, 0}, kTarjeta);
+    image(card, kWhite, "ui_panel");
+    label(s, card, "titulo", title, kTop, {0, 36}, {1000, 100}, 80, kAccent, 0, true);
+    panelOut = &p;
+    return card;
+}
+
+void backButton(engine::Scene& s, GameObject& card, menuController& menu) {
+    iconButton(s, card, "GoBack", kTopRight, {-28, 28}, 110, "ui_close",
+               [&menu] { menu.GoBack(); });
+}
+
+void buildMainScreen(engine::Scene& s, GameObject& c, menuController& menu) {
+    // Sky and hills keep their shape and reach past the sides of the widest phones.
+    picture(rect(s, c, "cielo", kBottom, {0, 0}, {2560, 1280}), "bg_sky");
+    picture(rect(s, c, "colinas", kBottom, {0, 0}, {2560, 1280}), "bg_hills");
+    picture(rect(s, c, "logo", kTop, {0, 90}, {1024, 256}), "logo");
+
+    GameObject& plaque = rect(s, c, "placaHighscore", kCentre, {0, 30}, {560, 200});
+    image(plaque, kWhite, "ui_panel").raycastTarget = false;
+    menu.cartelHighscore = &label(s, plaque, "cartelHighscore", "HIGHSCORE \n0m", kCentre, {0, 0},
+                                  {520, 180}, 60, kAccent, 0, true);
+
+    button(s, c, "MenuTocado", kBottom, {0, -150}, {520, 150}, "ui_play", "PLAY",
+           [&menu] { menu.MenuTocado(); });
+
+    engine::Button& skins = button(s, c, "MostrarCharSelect", kBottomLeft, {60, -330}, {520, 124},
+                                   "ui_skins", "SKINS", [&menu] { menu.MostrarCharSelect(); });
+    menu.skinsHighlight = &highlight(s, skins.gameObject(), "skinsHighlight");
+    engine::Button& quests = button(s, c, "MostrarQuests", kBottomLeft, {60, -190}, {520, 124},
+                                    "ui_quests", "CHALLENGES", [&menu] { menu.MostrarQuests(); });
+    menu.questsHighlight = &highlight(s, quests.gameObject(), "questsHighlight");
+    button(s, c, "MostrarInfo", kBottomLeft, {60, -50}, {520, 124}, "ui_info", "HOW TO",
+           [&menu] { menu.MostrarInfo(); });
+
+    menu.soundToggleUI = &iconToggle(s, c, "soundToggleUI", {-40, 32}, "ui_sound_off",
+                                     "ui_sound_on", [&menu] { menu.soundToggle(); });
+    // On means the music is off.
+    menu.musicToggleUI = &iconToggle(s, c, "musicToggleUI", {-200, 32}, "ui_music_on",
+                                     "ui_music_off", [&menu] { menu.musicToggle(); });
+}
+
+void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
+    GameObject& card = panel(s, c, "charSelectPanel", kHomeDerecha, "SKINS", menu.charSelectPanel);
+    menu.textoCompletadas =
+        &label(s, card, "textoCompletadas", "Completed: 0", kTop, {0, 140}, {800, 56}, 40, kInk);
+
+    // A frame behind the plates around the chosen one; hollow, so a page sliding past shows
+    // through it.
+    constexpr Vec2 kMarco{300, 460};
+    constexpr float kBorde = 16;
+    GameObject& selector = rect(s, card, "posicionSelector", kCentre, kSlot[0].xy(), kMarco);
+    for (auto [side, size] :
+         {std::pair{kTop, Vec2{kMarco.x, kBorde}}, std::pair{kBottom, Vec2{kMarco.x, kBorde}},
+          std::pair{kLeft, Vec2{kBorde, kMarco.y}}, std::pair{kRight, Vec2{kBorde, kMarco.y}}})
+        image(rect(s, selector, "borde", side, {0, 0}, size), kAccent).raycastTarget = false;
+    menu.posicionSelector = &selector;
+
+    GameObject* pictures[6] = {};
+    for (int page = 0; page < 2; ++page) {
+        GameObject& p = rect(s, card, page == 0 ? "primeraPaginaSkins" : "segundaPaginaSkins",
+                             kCentre, page == 0 ? Vec2{0, 0} : kPagina2Fuera, kTarjeta);
+        (page == 0 ? menu.primeraPaginaSkins : menu.segundaPaginaSkins) = &p;
+        for (int slot = 0; slot < 3; ++slot) {
+            int n = page * 3 + slot + 1;
+            GameObject& plate =
+                rect(s, p, "Perso" + std::to_string(n), kCentre, kSlot[slot].xy(), {260, 420});
+            image(plate, kPlate, "ui_panel");
+            plate.AddComponent<engine::Button>().onClick = [&menu, n] { menu.Perso(n); };
+            // The portrait is drawn 1.5 times its size: whole pixels in a 720p window.
+            GameObject& face =
+                rect(s, plate, "skin" + std::to_string(n), kTop, {0, 22}, {192, 324});
+            picture(face, "runner_" + std::to_string(n) + "_portrait");
+            pictures[n - 1] = &face;
+            label(s, plate, "nombre", kNombreSkin[n - 1], kBottom, {0, -14}, {240, 48}, 34, kInk, 0,
+                  true);
+        }
+    }
+    menu.objSkin2 = pictures[1];
+    menu.objSkin3 = pictures[2];
+    menu.objSkin4 = pictures[3];
+    menu.objSkin5 = pictures[4];
+    menu.objSkin6 = pictures[5];
+
+    menu.ChLeftArrow = &button(s, card, "ChLeftArrow", kLeft, {30, 0}, {120, 160}, "ui_arrow_left",
+                               "", [&menu] { menu.CambiarPaginaSkins("izquierda"); });
+    menu.ChRightArrow =
+        &button(s, card, "ChRightArrow", kRight, {-30, 0}, {120, 160}, "ui_arrow_right", "",
+                [&menu] { menu.CambiarPaginaSkins("derecha"); });
+    menu.requisitosLocked = &label(s, card, "requisitosLocked", "", kBottom, {0, -60}, {1300, 60},
+                                   44, kWarning, 0, true);
+    backButton(s, card, menu);
+}
+
+void buildChallengesPanel(engine::Scene& s, GameObject& c, menuController& menu) {
+    GameObject& card =
+        panel(s, c, "challengesPanel", kHomeDerecha, "CHALLENGES", menu.challengesPanel);
+    // Inactive at load: the slots and the daily check are created when the menu activates this
+    // panel in its start, and start after the menu has emptied the list of challenges in use.
+    menu.challengesPanel->SetActive(false);
+
+    GameObject& slots = fill(s, card, "misiones");
+    for (int k = 1; k <= 3; ++k) {
+        GameObject& row = rect(s, slots, "fila" + std::to_string(k), kTop,
+                               {0, 170 + 180 * float(k - 1)}, {1300, 150});
+        image(row, kPlate, "ui_panel");
+        picture(rect(s, row, "icono", kLeft, {28, 0}, {84, 84}), "ui_quests");
+        engine::Text& description = label(s, row, "mision" + std::to_string(k), "", kLeft, {136, 0},
+                                          {860, 120}, 44, kInk, -1);
+        // The counter must be the description's first child.
+        label(s, description.gameObject(), "contador", "", kRight, {290, 0}, {270, 120}, 46, kInk,
+              1, true);
+        description.gameObject().AddComponent<questController>().casilla = k;
+    }
+    // Made after the slots, so it starts after them: the refill and the notice then see what the
+    // slots found in this visit, and a challenge completed in the last run is refilled today.
+    auto& daily = slots.AddComponent<dailyCheck>();
+
+    GameObject& notice = rect(s, card, "comeBack", kBottom, {0, -50}, {1300, 110});
+    image(notice, {18, 20, 34, 230});
+    label(s, notice, "texto", "Come back tomorrow for new challenges!", kCentre, {0, 0},
+          {1260, 100}, 44, kAccent, 0, true);
+    notice.SetActive(false);
+    daily.comeBack = &notice;
+    backButton(s, card, menu);
+}
+
+void buildInfoPanel(engine::Scene& s, GameObject& c, menuController& menu) {
+    GameObject& card = panel(s, c, "infoPanel", kHomeAbajo, "HOW TO PLAY", menu.infoPanel);
+    label(s, card, "reglas",
+          "Your runner runs by itself. Tap to jump:\n"
+          "hold for a high jump, let go early for a short one.\n"
+          "Clear spikes, lava and creatures. Past 900 m the underworld opens.\n"
+          "Complete challenges to unlock new runners.",
+          kTop, {0, 150}, {1360, 230}, 40, kInk);
+    button(s, card, "MostrarInfoMap", kTop, {0, 410}, {460, 116}, "ui_play", "SEE HOW",
+           [&menu] { menu.MostrarInfoMap(); });
+    image(rect(s, card, "linea", kTop, {0, 572}, {1200, 4}), {108, 120, 150, 255}).raycastTarget =
+        false;
+    label(s, card, "creditosTitulo", "CREDITS", kTop, {0, 596}, {600, 60}, 44, kAccent, 0, true);
+    label(s, card, "creditos",
+          "Game, art, sound and music: the Underrun team\n"
+          "Text set in DejaVu Sans\n"
+          "Made with SDL2, Box2D, SQLite, spdlog and nlohmann/json",
+          kTop, {0, 664}, {1360, 170}, 32, kMuted);
+    backButton(s, card, menu);
+
+    // The map covers the whole screen over a dim backdrop; its alpha sits in the colour so that
+    // fading the images in and out leaves it translucent.
+    GameObject& map = rect(s, *menu.infoPanel, "infoMap", kCentre, {0, 0}, kVelo);
+    auto& backdrop = map.AddComponent<engine::Image>();
+    backdrop.color = {0, 0, 0, 170};
+    GameObject& sheet = rect(s, map, "mapa", kCentre, {0, 0}, {1536, 864});
+    image(sheet, kWhite, "ui_map");
+    iconButton(s, sheet, "CerrarInfoMap", kTopRight, {-24, 24}, 110, "ui_close",
+               [&menu] { menu.CerrarInfoMap(); });
+    map.AddComponent<engine::Animator>().setController(mapController());
+    menu.infoMap = &map;
+}
+
+}  // namespace
+
+void buildMenuScene(engine::Scene& s) {
+    art::makeAll(s.engine().textures());
+    s.background = {70, 130, 200, 255};
+
+    GameObject& root = s.create("menu");
+    root.AddComponent<engine::AudioSource>();
+    auto& menu = root.AddComponent<menuController>();
+    menu.nextScene = "Run";
+    menu.tiempoTransicion = kTiempoTransicion;
+    int* thresholds[5] = {&menu.numChallengesSkin2, &menu.numChallengesSkin3,
+                          &menu.numChallengesSkin4, &menu.numChallengesSkin5,
+                          &menu.numChallengesSkin6};
+    for (int i = 0; i < 5; ++i)
+        *thresholds[i] = kRetosSkin[i];
+    menu.primeraPos = kSlot[0];
+    menu.segundaPos = kSlot[1];
+    menu.terceraPos = kSlot[2];
+    menu.posInicialPagina2 = kPagina2Fuera;
+    menu.posFinalPagina1 = kPagina1Fuera;
+    menu.swoosh = sounds::get("swoosh");
+    menu.switchToggle = sounds::get("ready");
+    menu.click = sounds::get("tap");
+    menu.tap = sounds::get("tap");
+    menu.error = sounds::get("cancel");
+
+    GameObject& music = s.create("musica");
+    auto& track = music.AddComponent<engine::AudioSource>();
+    track.clip = sounds::get("music_menu");
+    track.loop = true;
+    track.volume = kVolumenMusica;
+    menu.musica = &track;
+
+    GameObject& c = canvas(s, "Canvas", 0);
+    buildMainScreen(s, c, menu);
+    // Drawn in this order, so the GoBack of an open panel is above that of the challenges panel,
+    // which stays active at its home from the start.
+    buildChallengesPanel(s, c, menu);
+    buildSkinsPanel(s, c, menu);
+    buildInfoPanel(s, c, menu);
+
+    GameObject& overlay = canvas(s, "Overlay", 10);
+    GameObject& fade = fill(s, overlay, "transicion");
+    engine::Image& black = image(fade, {0, 0, 0, 255});
+    black.raycastTarget = false;
+    menu.transicion = &black;
+}
+
+}  // namespace scenes
