@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/animation.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 #include "scenes/BlockMaps.h"
@@ -44,6 +45,9 @@ std::optional<nlohmann::json> runReport(engine::Scene& scene) {
     }
     if (auto* pc = run->jugador ? run->jugador->GetComponent<playerController>() : runner)
         j["velocidad"] = pc->velocidad;
+    if (run->jugador)
+        if (auto* anim = run->jugador->GetComponent<engine::Animator>(); anim && anim->controller())
+            j["skin"] = anim->controller()->name;
     j["pausa"] = sceneController::pausa;
     j["perdiste"] = run->perdiste;
     j["inNether"] = sceneController::inNether;
