@@ -204,12 +204,15 @@ void GameObject::becameActive() {
             c->OnEnable();
         }
         scene_->queueStart(c);
+        if (activeInHierarchy_)
+            scene_->goLive(c);
     }
 }
 
 void GameObject::becameInactive() {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
+        scene_->leaveLive(c);
         if (c->enabled_) {
             c->enabled_ = false;
             c->OnDisable();
@@ -433,26 +436,44 @@ void Scene::runStarts() {
             continue;
         c->started_ = true;
         c->Start();
+        if (c->owner_->activeInHierarchy())
+            goLive(c);
     }
     startQueue_.clear();
 }
 
+void Scene::goLive(Component* c) {
+    if (c->live_ || !c->started_)
+        return;
+    c->live_ = true;
+    auto at = std::lower_bound(live_.begin(), live_.end(), c,
+                               [](Component* a, Component* b) { return a->seq_ < b->seq_; });
+    live_.insert(at, c);
+}
+
+void Scene::leaveLive(Component* c) {
+    if (!c->live_)
+        return;
+    c->live_ = false;
+    auto at = std::lower_bound(live_.begin(), live_.end(), c,
+                               [](Component* a, Component* b) { return a->seq_ < b->seq_; });
+    if (at != live_.end() && *at == c)
+        live_.erase(at);
+}
+
 void Scene::runFixedUpdates() {
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->owner_->activeInHierarchy_)
+    // A step may switch objects on or off: walk a copy, and skip what left meanwhile.
+    stepping_ = live_;
+    for (Component* c : stepping_)
+        if (c->live_ && c->owner_->activeInHierarchy_)
             c->FixedUpdate();
-    }
 }
 
 void Scene::runUpdates() {
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->owner_->activeInHierarchy_)
+    stepping_ = live_;
+    for (Component* c : stepping_)
+        if (c->live_ && c->owner_->activeInHierarchy_)
             c->Update();
-    }
 }
 
 void Scene::forget(GameObject& o) {
@@ -470,6 +491,7 @@ void Scene::forget(GameObject& o) {
         drop(virtualCameras);
         drop(renderers);
         drop(canvases);
+        leaveLive(raw);
         std::replace(components_.begin(), components_.end(), raw, static_cast<Component*>(nullptr));
         std::replace(startQueue_.begin(), startQueue_.end(), raw, static_cast<Component*>(nullptr));
         tweens_->forget(raw);

@@ -89,6 +89,7 @@ private:
     bool started_ = false;
     bool queuedForStart_ = false;
     bool enabled_ = false;  // OnEnable called and OnDisable not yet
+    bool live_ = false;     // started and active: in the scene's list of what gets frame steps
 };
 
 // Gives a component type its copy operation.
@@ -300,6 +301,10 @@ private:
     friend class Component;
     void registerComponent(Component* c);
     void queueStart(Component* c);
+    // The frame steps visit only started, active components, in creation order, so the many
+    // pooled copies waiting switched off cost nothing per frame.
+    void goLive(Component* c);
+    void leaveLive(Component* c);
     void copyTree(const GameObject& from, GameObject& to, CloneMap& map);
     void forget(GameObject& o);
 
@@ -317,6 +322,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> templates_;
     std::vector<Component*> components_;
     std::vector<Component*> startQueue_;
+    std::vector<Component*> live_;
+    std::vector<Component*> stepping_;
     struct PendingDestroy {
         GameObject* object;
         double at;
