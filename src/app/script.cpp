@@ -53,7 +53,12 @@ bool parseWhen(std::string_view text, ScriptAction& action) {
 }
 
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    out += text;
+    out += '\'';
+    return out;
 }
 
 // Fills the action from the fields after WHEN; returns what is wrong, or "" when all is well.

@@ -1,5 +1,7 @@
 #include "challenges/questController.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -182,7 +184,7 @@ void questController::Dibujar() {
         texto->setColor(color);
     }
     if (textoContador) {
-        textoContador->text = "(" + std::to_string(cuenta) + "/" + std::to_string(total) + ")";
+        textoContador->text = fmt::format("({}/{})", cuenta, total);
         textoContador->setColor(color);
     }
 }
