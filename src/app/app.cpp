@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/FrameStats.h"
 #include "app/ScriptPlayer.h"
 #include "app/options.h"
 #include "app/report.h"
@@ -29,28 +30,6 @@ bool readFile(const std::string& path, std::string& out) {
     out = ss.str();
     return !in.bad();
 }
-
-// Frame costs in wall-clock time, for --stats.
-struct FrameStats {
-    std::vector<double> costs;
-    double wall = 0;
-
-    static double percentile(std::vector<double> v, double p) {
-        if (v.empty())
-            return 0;
-        std::sort(v.begin(), v.end());
-        size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-        return v[i];
-    }
-    void print(engine::Engine& e) const {
-        double frames = static_cast<double>(e.time().frameCount);
-        std::printf("frames: %.0f\nwall seconds: %.3f\nframes per wall second: %.1f\n", frames,
-                    wall, wall > 0 ? frames / wall : 0);
-        std::printf("game seconds per wall second: %.1f\n", wall > 0 ? e.time().time / wall : 0);
-        std::printf("frame cost median: %.1f us\nframe cost p99: %.1f us\n",
-                    percentile(costs, 0.5) * 1e6, percentile(costs, 0.99) * 1e6);
-    }
-};
 
 }  // namespace
 
@@ -159,11 +138,11 @@ int runGame(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         eng.frame();
         if (opt.stats) {
-            stats.costs.push_back(
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            auto t1 = std::chrono::steady_clock::now();
+            stats.add(std::chrono::duration<double>(t1 - t0).count(), eng.time().time,
+                      std::chrono::duration<double>(t1 - start).count());
         }
     }
-    stats.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     int code = 0;
     if (!script.error().empty()) {
@@ -183,7 +162,7 @@ int runGame(int argc, char** argv) {
         }
     }
     if (opt.stats)
-        stats.print(eng);
+        stats.print(stdout);
     return code;
 }
 
