@@ -155,3 +155,30 @@ TEST_F(PhysicsTest, PausedPhysicsStepsFollowScaledTime) {
 }
 
 }  // namespace
+
+namespace {
+
+class FallTest : public testsupport::EngineTest {};
+
+TEST_F(FallTest, ABodyFallingOffTheWorldLeavesTheSimulationUntilSwitchedOnAgain) {
+    GameObject* rock = nullptr;
+    load([&](Scene& s) {
+        rock = &s.create("rock");
+        rock->AddComponent<Body2D>();
+        rock->AddComponent<Collider2D>();
+    });
+    eng.physics().fallLimit = -20;
+    frames(240);
+    float y = rock->position().y;
+    EXPECT_LT(y, -20);
+    EXPECT_GT(y, -40) << "it stopped soon after passing the limit";
+    frames(60);
+    EXPECT_FLOAT_EQ(rock->position().y, y);
+    rock->SetActive(false);
+    rock->setPosition({0, 0, 0});
+    rock->SetActive(true);
+    frames(10);
+    EXPECT_LT(rock->position().y, 0) << "switched on again it falls once more";
+}
+
+}  // namespace

@@ -121,7 +121,8 @@ void Body2D::onTransformChanged() {
 }
 
 void Body2D::writeBack() {
-    if (!body_.ptr || type == Type::Static || !body_.ptr->IsEnabled())
+    // A sleeping body has not moved.
+    if (!body_.ptr || type == Type::Static || !body_.ptr->IsEnabled() || !body_.ptr->IsAwake())
         return;
     const b2Vec2& p = body_.ptr->GetPosition();
     writingBack_ = true;
@@ -355,8 +356,14 @@ void Physics2D::forgetCollider(Collider2D* c) {
 
 void Physics2D::step(float dt) {
     world_->Step(dt, 8, 3);
-    for (Body2D* b : bodies_)
+    for (Body2D* b : bodies_) {
         b->writeBack();
+        // Whatever falls this far below the world can never come back: it leaves the simulation
+        // (until its object is switched off and on again) instead of falling ever faster.
+        if (b2Body* body = b->body();
+            body && body->IsEnabled() && body->GetPosition().y < fallLimit)
+            body->SetEnabled(false);
+    }
     deliver();
 }
 

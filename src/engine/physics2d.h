@@ -108,6 +108,8 @@ public:
 
     Vec2 gravity() const;
     void setGravity(Vec2 g);
+    // Bodies that fall below this height leave the simulation.
+    float fallLimit = -200;
 
     // One fixed step: Box2D, then the reports queued during it.
     void step(float dt);
