@@ -316,6 +316,16 @@ std::unique_ptr<Platform> makeSdlPlatform(int width, int height, const std::stri
 }
 
 bool displayAvailable(std::string& why) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // With no display server named there is nothing to ask; asking makes SDL's drivers print
+    // their own complaints, and the player should see one line.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !(chosen && std::string(chosen) != "dummy" && std::string(chosen) != "offscreen")) {
+        why = "no display (DISPLAY is not set)";
+        return false;
+    }
+#endif
     bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     std::string error = started ? "" : SDL_GetError();
     const char* current = started ? SDL_GetCurrentVideoDriver() : nullptr;
