@@ -1,0 +1,90 @@
+// Painting a run frame at 1920x1080 with SDL's software renderer, and the floor under it:
+// clearing the same surface and filling it once.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "engine/render.h"
+#include "engine/sdl/painter.h"
+#include "game_rig.h"
+
+namespace {
+
+// A 1920x1080 surface in the software canvas's format, its renderer and a painter on it.
+class Surface1080 {
+public:
+    static constexpr int kWidth = 1920;
+    static constexpr int kHeight = 1080;
+
+    Surface1080() {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA8888);
+        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        if (!renderer_)
+            throw std::runtime_error(std::string("cannot make a surface to paint on: ") +
+                                     SDL_GetError());
+        painter_ = std::make_unique<engine::Painter>(renderer_);
+    }
+    ~Surface1080() {
+        painter_.reset();
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    Surface1080(const Surface1080&) = delete;
+    Surface1080& operator=(const Surface1080&) = delete;
+
+    // What SoftwareCanvas::paint does: the painter, then the flush that lands it on the surface.
+    void paint(const engine::DrawList& list, const engine::TextureStore& textures) {
+        painter_->paint(list, textures);
+        SDL_RenderFlush(renderer_);
+    }
+    void clearAndFill(engine::Color clear, engine::Color fill) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
+        SDL_RenderFillRect(renderer_, nullptr);
+        SDL_RenderFlush(renderer_);
+    }
+    const void* pixels() const { return surface_->pixels; }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<engine::Painter> painter_;
+};
+
+Surface1080& surface() {
+    static Surface1080 s;
+    return s;
+}
+
+void BM_PaintRunFrame1080p(benchmark::State& state) {
+    auto& game = bench::use<bench::SteadyRun>();
+    engine::DrawList list;
+    game.eng.buildDrawList(list);
+    if (list.width != Surface1080::kWidth || list.height != Surface1080::kHeight) {
+        state.SkipWithError("the run's draw list is not 1920x1080");
+        return;
+    }
+    Surface1080& s = surface();
+    s.paint(list, game.eng.textures());  // uploads the pictures and renders the texts once
+    for (auto _ : state) {
+        s.paint(list, game.eng.textures());
+        benchmark::DoNotOptimize(s.pixels());
+    }
+    state.counters["draw_calls"] = static_cast<double>(list.commands.size());
+}
+BENCHMARK(BM_PaintRunFrame1080p)->Unit(benchmark::kMillisecond);
+
+void BM_ClearAndFill1080p(benchmark::State& state) {
+    Surface1080& s = surface();
+    for (auto _ : state) {
+        s.clearAndFill({0, 0, 0, 255}, {110, 170, 230, 255});
+        benchmark::DoNotOptimize(s.pixels());
+    }
+}
+BENCHMARK(BM_ClearAndFill1080p)->Unit(benchmark::kMillisecond);
+
+}  // namespace
