@@ -323,3 +323,25 @@ INSTANTIATE_TEST_SUITE_P(FinishedOrFailed, AdsAfterLeavingTest,
                          ::testing::Values(AdBehaviour::Ready, AdBehaviour::Fail));
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdsControllerTest, SeveralRequestsBeforeTheAdIsReadyShowOneVideoForOneSecondChance) {
+    useAds(AdBehaviour::Ready, 6);
+    begin();
+    runAndDie();
+    ASSERT_FALSE(ads.isReady());
+    for (int i = 0; i < 3; ++i) {
+        controller().ShowAd("vidaExtra");
+        frames(5);
+    }
+    for (int i = 0; i < 300 && !ads.videoShowing(); ++i)
+        frames(1);
+    ASSERT_TRUE(ads.videoShowing());
+    watchVideo();
+    frames(120);
+    EXPECT_EQ(callCount("show vidaExtra"), 1);
+    EXPECT_EQ(remaining(), "1/2") << "one second chance for one video";
+}
+
+}  // namespace

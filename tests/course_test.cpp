@@ -55,7 +55,7 @@ protected:
     GameObject* spawn(const std::string& tag, Vec3 at) { return pooler->SpawnFromPool(tag, at); }
 };
 
-TEST_F(PoolerTest, BuildsInactiveCopiesPoolByPoolAndStopsAtATagListedTwice) {
+TEST_F(PoolerTest, BuildsInactiveCopiesPoolByPoolAndSkipsATagListedTwice) {
     loadPools([&](Scene& s, ObjectPooler& p) {
         GameObject& t = s.createTemplate("block");
         t.AddComponent<Probe>(log, "copy");
@@ -68,9 +68,14 @@ TEST_F(PoolerTest, BuildsInactiveCopiesPoolByPoolAndStopsAtATagListedTwice) {
         for (GameObject* copy : queue)
             EXPECT_FALSE(copy->activeSelf()) << tag;
     }
-    EXPECT_EQ(sizes,
-              (std::map<std::string, size_t>{{"3", 2}, {"none", 0}, {"negative", 0}, {"4", 1}}))
-        << "the second \"3\" is refused and nothing after it is built";
+    EXPECT_EQ(sizes, (std::map<std::string, size_t>{
+                         {"3", 2}, {"none", 0}, {"negative", 0}, {"4", 1}, {"after", 1}}))
+        << "the second \"3\" is skipped and the pools after it are built";
+    int warned = 0;
+    for (const auto& l : engine::log::captured())
+        warned +=
+            l.level == engine::log::Level::Warning && l.text.find("\"3\"") != std::string::npos;
+    EXPECT_EQ(warned, 1) << "one warning naming the tag";
     EXPECT_TRUE(testsupport::only(log, "copy.Start").empty()) << "no copy runs before it is used";
 }
 

@@ -71,15 +71,20 @@ void anuncios::HideBanner() {
 
 void anuncios::ShowAd(const std::string& placement) {
     myPlacementId = placement;
-    StartRoutine(ShowWhenReady());
+    // A request for a placement that is already waiting to be shown adds nothing: however many
+    // taps come before the ad is ready, one video is shown and one second chance granted.
+    if (waitingFor_ != placement)
+        StartRoutine(ShowWhenReady());
     if (myPlacementId == "vidaExtra" && !engine().ads().isReady())
         if (auto* sc = scene().findFirst<sceneController>())
             sc->ErrorMessage(4);
 }
 
 engine::Routine anuncios::ShowWhenReady() {
+    waitingFor_ = myPlacementId;
     for (;;) {
         if (engine().ads().isReady()) {
+            waitingFor_.clear();
             engine().ads().show(myPlacementId);
             co_return;
         }

@@ -46,4 +46,5 @@ private:
     engine::Routine ShowBannerWhenReady();
     engine::Routine ShowWhenReady();
     bool listening_ = false;
+    std::string waitingFor_;  // the placement a show routine is waiting to show, if any
 };

@@ -1,6 +1,7 @@
 #include "course/ObjectPooler.h"
 
 #include "course/IPooledObject.h"
+#include "engine/log.h"
 
 ObjectPooler* ObjectPooler::instance = nullptr;
 
@@ -18,15 +19,20 @@ void ObjectPooler::OnDestroy() {
 void ObjectPooler::Start() {
     poolDictionary.clear();
     for (const Pool& pool : pools) {
+        // A tag listed twice is a mistake in the scene: say which, keep the first pool and go on
+        // building the others.
+        if (poolDictionary.count(pool.tag)) {
+            engine::log::warn("ObjectPooler: the tag \"" + pool.tag +
+                              "\" is listed twice; its second pool is skipped");
+            continue;
+        }
         std::deque<engine::GameObject*> queue;
-        for (int i = 0; i < pool.size; ++i) {
+        for (int i = 0; i < pool.size && pool.prefab; ++i) {
             engine::GameObject& copy = scene().instantiate(*pool.prefab);
             copy.SetActive(false);
             queue.push_back(&copy);
         }
-        // A tag listed twice stops the building there, as a map refuses a second entry.
-        if (!poolDictionary.emplace(pool.tag, std::move(queue)).second)
-            return;
+        poolDictionary.emplace(pool.tag, std::move(queue));
     }
 }
 
