@@ -218,6 +218,7 @@ struct Recorder : engine::ComponentOf<Recorder>, engine::TransformListener {
     bool handedOut = false;
     void OnEnable() override { handedOut = true; }
     void OnDisable() override { handedOut = false; }
+    engine::TransformListener* transformListener() override { return this; }
     // A hand-out switches the copy on and then places it.
     void onTransformChanged() override {
         if (handedOut && out) {

@@ -117,8 +117,11 @@ void Animator::show() {
         return;
     size_t frame = static_cast<size_t>(std::floor(stateTime_ * clip.fps));
     frame = clip.loop ? frame % clip.frames.size() : std::min(frame, clip.frames.size() - 1);
-    if (auto* r = gameObject().GetComponent<SpriteRenderer>())
-        r->sprite = clip.frames[frame];
+    // The renderer is looked up once; a copied animator starts without one and finds its own.
+    if (!renderer_.ptr)
+        renderer_.ptr = gameObject().GetComponent<SpriteRenderer>();
+    if (renderer_.ptr)
+        renderer_.ptr->sprite = clip.frames[frame];
 }
 
 void Animator::advance(float dt) {

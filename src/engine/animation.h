@@ -88,6 +88,14 @@ private:
     const Value* find(const std::string& name) const;
     void enter(int state);
     void show();
+    // Set on first use; a copy starts empty.
+    struct RendererRef {
+        SpriteRenderer* ptr = nullptr;
+        RendererRef() = default;
+        RendererRef(const RendererRef&) {}
+        RendererRef& operator=(const RendererRef&) { return *this; }
+    };
+    RendererRef renderer_;
     ControllerPtr controller_;
     std::vector<Value> values_;
     int state_ = -1;

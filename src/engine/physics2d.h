@@ -50,6 +50,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void onTransformChanged() override;
+    TransformListener* transformListener() override { return this; }
 
     // --- Engine internals ---
     b2Body* body() { return body_.ptr; }
@@ -83,6 +84,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void onTransformChanged() override;
+    TransformListener* transformListener() override { return this; }
 
     // --- Engine internals ---
     Body2D* attachedBody() const { return attached_; }

@@ -138,7 +138,7 @@ void GameObject::transformChanged() {
     if (template_)
         return;
     for (auto& c : components_)
-        if (auto* l = dynamic_cast<TransformListener*>(c.get()))
+        if (auto* l = c->transformListener())
             l->onTransformChanged();
     for (auto& ch : children_)
         ch->transformChanged();

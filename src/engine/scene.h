@@ -37,6 +37,7 @@ class Timeline;
 class VirtualCamera;
 class SpriteRenderer;
 class Canvas;
+class TransformListener;
 class Scene;
 class Routine;
 struct CloneMap;
@@ -70,6 +71,9 @@ public:
     // objects or components of its own tree overrides remap() to point them into the copy.
     virtual std::unique_ptr<Component> clone() const = 0;
     virtual void remap(const CloneMap& /*map*/) {}
+    // Components that follow their object's moves (bodies, colliders) return themselves; asked on
+    // every move, so it is a virtual call rather than a cast.
+    virtual TransformListener* transformListener() { return nullptr; }
 
     // Starts a timed routine owned by this component's object. It has already run up to its
     // first wait when this returns. It dies when the object is deactivated or destroyed.
@@ -222,7 +226,8 @@ private:
     bool destroyed_ = false;
 };
 
-// Receives word that an object's transform changed (physics bodies follow their objects).
+// Receives word that an object's transform changed (physics bodies follow their objects). A
+// component that is one also returns itself from Component::transformListener().
 class TransformListener {
 public:
     virtual ~TransformListener() = default;
