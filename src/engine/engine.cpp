@@ -245,23 +245,18 @@ void Engine::drawWorld(DrawList& list) {
     CameraBrain& cam = scene_->cameras();
     int w = list.width, h = list.height;
     float ppm = cam.pixelsPerMetre(h);
-    std::vector<SpriteRenderer*> order;
-    order.reserve(scene_->renderers.size());
-    for (SpriteRenderer* r : scene_->renderers)
-        if (r->visible && r->gameObject().activeInHierarchy())
-            order.push_back(r);
-    std::stable_sort(order.begin(), order.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
-    for (SpriteRenderer* r : order) {
+    // Most renderers of a run are off screen (the course behind and ahead): cull them before
+    // anything is built or sorted.
+    struct Seen {
+        SpriteRenderer* renderer;
+        Rect dst;
+    };
+    std::vector<Seen> seen;
+    for (SpriteRenderer* r : scene_->renderers) {
+        if (!r->visible || !r->gameObject().activeInHierarchy())
+            continue;
         GameObject& o = r->gameObject();
-        Vec3 p = o.position();
-        Vec2 scale{std::fabs(o.localScale.x) * r->size.x, std::fabs(o.localScale.y) * r->size.y};
-        DrawCommand cmd;
-        cmd.color = r->color;
-        cmd.rotation = o.rotation();
-        cmd.flipX = r->flipX != (o.localScale.x < 0);
-        Vec2 sizeM = scale;
+        Vec2 sizeM{std::fabs(o.localScale.x) * r->size.x, std::fabs(o.localScale.y) * r->size.y};
         Vec2 pivot{0.5f, 0.5f};
         if (r->shape == SpriteRenderer::Shape::Sprite) {
             const Bitmap* b = textures_.get(r->sprite.texture);
@@ -269,9 +264,30 @@ void Engine::drawWorld(DrawList& list) {
                 continue;
             float sw = r->sprite.source.w > 0 ? r->sprite.source.w : b->width;
             float sh = r->sprite.source.h > 0 ? r->sprite.source.h : b->height;
-            sizeM = {sw / r->sprite.pixelsPerUnit * scale.x,
-                     sh / r->sprite.pixelsPerUnit * scale.y};
+            sizeM = {sw / r->sprite.pixelsPerUnit * sizeM.x,
+                     sh / r->sprite.pixelsPerUnit * sizeM.y};
             pivot = r->sprite.pivot;
+        }
+        Vec3 p = o.position();
+        Vec2 at = cam.toScreen({p.x + r->offset.x, p.y + r->offset.y}, w, h);
+        Rect dst{at.x - pivot.x * sizeM.x * ppm, at.y - (1 - pivot.y) * sizeM.y * ppm,
+                 sizeM.x * ppm, sizeM.y * ppm};
+        if (dst.x > w || dst.y > h || dst.x + dst.w < 0 || dst.y + dst.h < 0)
+            continue;
+        seen.push_back({r, dst});
+    }
+    std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
+        return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    });
+    for (const Seen& s : seen) {
+        SpriteRenderer* r = s.renderer;
+        GameObject& o = r->gameObject();
+        DrawCommand cmd;
+        cmd.dst = s.dst;
+        cmd.color = r->color;
+        cmd.rotation = o.rotation();
+        cmd.flipX = r->flipX != (o.localScale.x < 0);
+        if (r->shape == SpriteRenderer::Shape::Sprite) {
             cmd.kind = DrawCommand::Kind::Texture;
             cmd.texture = r->sprite.texture;
             cmd.source = r->sprite.source;
@@ -281,12 +297,6 @@ void Engine::drawWorld(DrawList& list) {
             cmd.kind = r->shape == SpriteRenderer::Shape::Rect ? DrawCommand::Kind::FillRect
                                                                : DrawCommand::Kind::FillCircle;
         }
-        Vec2 at = cam.toScreen({p.x + r->offset.x, p.y + r->offset.y}, w, h);
-        cmd.dst = {at.x - pivot.x * sizeM.x * ppm, at.y - (1 - pivot.y) * sizeM.y * ppm,
-                   sizeM.x * ppm, sizeM.y * ppm};
-        if (cmd.dst.x > w || cmd.dst.y > h || cmd.dst.x + cmd.dst.w < 0 ||
-            cmd.dst.y + cmd.dst.h < 0)
-            continue;  // off screen
         list.commands.push_back(std::move(cmd));
     }
 }
