@@ -68,6 +68,12 @@ void Engine::pushPointer(PlatformEvent::Type type, int fingerId, Vec2 canvasPoin
     injected_.push_back(e);
 }
 
+void Engine::pushWindowEvent(PlatformEvent::Type type) {
+    PlatformEvent e;
+    e.type = type;
+    injected_.push_back(e);
+}
+
 void Engine::pushKey(Key key, bool down) {
     PlatformEvent e;
     e.type = down ? PlatformEvent::Type::KeyDown : PlatformEvent::Type::KeyUp;

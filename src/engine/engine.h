@@ -90,6 +90,8 @@ public:
     // Input from outside the backend (scripts), in canvas units; applied in the next frame.
     void pushPointer(PlatformEvent::Type type, int fingerId, Vec2 canvasPoint);
     void pushKey(Key key, bool down);
+    // A window event (focus, hidden, shown) as the backend would report it.
+    void pushWindowEvent(PlatformEvent::Type type);
     // Called at the start of every frame before the events are applied (scripts push here).
     std::function<void(Engine&)> beforeInput;
     // Called after the game's drawing is in the list, before it is painted (debug overlays).

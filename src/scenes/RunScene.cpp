@@ -17,6 +17,7 @@
 #include "scenes/Autopilot.h"
 #include "scenes/CourseBuild.h"
 #include "scenes/Effects.h"
+#include "scenes/FocusPause.h"
 #include "scenes/RunSettings.h"
 #include "scenes/RunUi.h"
 #include "scenes/Sounds.h"
@@ -232,6 +233,8 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     }
 
     buildRunUi(s, run, ads, *runner.GetComponent<playerController>());
+
+    s.create("focusPause").AddComponent<FocusPause>().run = &run;
 
     if (options.autopilot)
         s.create("autopilot").AddComponent<Autopilot>().runner = &runner;

@@ -1,0 +1,23 @@
+// When the game loses the player's attention (another window takes focus, the window is
+// minimised, a phone sends the app to the background), a running run pauses through its pause
+// panel, as the pause button would, and the music holds while the window is hidden.
+#pragma once
+
+#include "engine/scene.h"
+
+class sceneController;
+
+namespace scenes {
+
+class FocusPause : public engine::ComponentOf<FocusPause> {
+public:
+    sceneController* run = nullptr;
+    void Update() override;
+
+private:
+    bool wasAttentive_ = true;
+    bool wasVisible_ = true;
+    bool musicHeld_ = false;
+};
+
+}  // namespace scenes
