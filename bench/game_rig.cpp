@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "ads/anuncios.h"
 #include "engine/log.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 #include "save/SaveKeys.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunSettings.h"
+#include "scenes/scenes.h"
 
 namespace bench {
 namespace {
@@ -34,16 +34,6 @@ struct TempDir {
         std::filesystem::remove_all(path, ignored);
     }
 };
-
-// The run flags as a fresh process has them.
-void resetRunFlags() {
-    sceneController::pausa = false;
-    sceneController::timeLeft = 10;
-    sceneController::inNether = false;
-    playerController::inmune = false;
-    playerController::stuck = false;
-    anuncios::limite = false;
-}
 
 }  // namespace
 
@@ -73,7 +63,7 @@ Game::Game(bool autopilot, std::function<void(engine::Scene&)> beforeRun)
     eng.registerScene("Empty", [](engine::Scene&) {});
     // The flags are reset once the old scene is gone, before the new one is built.
     eng.registerScene("Run", [this](engine::Scene& s) {
-        resetRunFlags();
+        scenes::resetProcessFlags();
         if (beforeRun_)
             beforeRun_(s);
         scenes::buildRunScene(s, options_);

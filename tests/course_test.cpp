@@ -12,6 +12,7 @@
 #include "engine/physics2d.h"
 #include "engine_fixture.h"
 #include "run_fixture.h"
+#include "scenes/scenes.h"
 
 using engine::GameObject;
 using engine::Scene;
@@ -22,15 +23,6 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-void resetFlags() {
-    sceneController::pausa = false;
-    sceneController::timeLeft = 10;
-    sceneController::inNether = false;
-    playerController::inmune = false;
-    playerController::stuck = false;
-    ObjectPooler::instance = nullptr;
-}
-
 // Counts the hand-outs it is told about.
 struct PooledCounter : engine::ComponentOf<PooledCounter>, IPooledObject {
     int spawns = 0;
@@ -39,8 +31,8 @@ struct PooledCounter : engine::ComponentOf<PooledCounter>, IPooledObject {
 
 class PoolerTest : public EngineTest {
 protected:
-    void SetUp() override { resetFlags(); }
-    void TearDown() override { resetFlags(); }
+    void SetUp() override { scenes::resetProcessFlags(); }
+    void TearDown() override { scenes::resetProcessFlags(); }
 
     ObjectPooler* pooler = nullptr;
 
@@ -234,7 +226,7 @@ protected:
         RunTest::SetUp();
         ObjectPooler::instance = nullptr;
     }
-    void TearDown() override { resetFlags(); }
+    void TearDown() override { scenes::resetProcessFlags(); }
 
     std::vector<Placement> placed;
 

@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "run_fixture.h"
 #include "save/SaveKeys.h"
+#include "scenes/scenes.h"
 
 using engine::GameObject;
 using engine::Scene;
@@ -18,22 +19,12 @@ using testsupport::EngineTest;
 
 namespace {
 
-void resetFlags() {
-    sceneController::pausa = false;
-    sceneController::timeLeft = 10;
-    sceneController::inNether = false;
-    playerController::inmune = false;
-    playerController::stuck = false;
-    ObjectPooler::instance = nullptr;
-    anuncios::limite = false;
-}
-
 constexpr int kMissing = -1;
 
 class ProgressTest : public EngineTest {
 protected:
-    void SetUp() override { resetFlags(); }
-    void TearDown() override { resetFlags(); }
+    void SetUp() override { scenes::resetProcessFlags(); }
+    void TearDown() override { scenes::resetProcessFlags(); }
 
     sceneController* sc = nullptr;
 
@@ -188,9 +179,9 @@ class EndScreenProgressTest : public testsupport::RunTest,
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        resetFlags();
+        scenes::resetProcessFlags();
     }
-    void TearDown() override { resetFlags(); }
+    void TearDown() override { scenes::resetProcessFlags(); }
 };
 
 TEST_P(EndScreenProgressTest, TheRunsDistanceJudgesTheDistanceChallenges) {

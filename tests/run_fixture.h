@@ -9,6 +9,7 @@
 #include "scenes/BlockMaps.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunSettings.h"
+#include "scenes/scenes.h"
 
 namespace testsupport {
 
@@ -35,14 +36,7 @@ protected:
         return out;
     }
 
-    void SetUp() override {
-        sceneController::pausa = false;
-        sceneController::timeLeft = 10;
-        sceneController::inNether = false;
-        playerController::inmune = false;
-        playerController::stuck = false;
-        anuncios::limite = false;
-    }
+    void SetUp() override { scenes::resetProcessFlags(); }
 
     // Loads the run scene. `played` skips the first-run instructions.
     engine::Scene& loadRun(const std::vector<scenes::BlockMap>& blocks, bool autopilot,

@@ -21,6 +21,7 @@
 #include "runner/stuck.h"
 #include "runner/transicionNether.h"
 #include "save/SaveKeys.h"
+#include "scenes/scenes.h"
 
 using engine::Body2D;
 using engine::Collider2D;
@@ -33,15 +34,6 @@ using testsupport::EngineTest;
 using testsupport::Probe;
 
 namespace {
-
-void resetFlags() {
-    sceneController::pausa = false;
-    sceneController::timeLeft = 10;
-    sceneController::inNether = false;
-    playerController::inmune = false;
-    playerController::stuck = false;
-    ObjectPooler::instance = nullptr;
-}
 
 constexpr float kGroundTop = -2;
 constexpr float kStanding = -1.43f;  // the runner's centre when it stands on the ground
@@ -98,11 +90,11 @@ GameObject& uiElement(Scene& s, GameObject& canvas, const std::string& name, Vec
 class RunnerTest : public EngineTest {
 protected:
     void SetUp() override {
-        resetFlags();
+        scenes::resetProcessFlags();
         for (int n = 1; n <= save::challengeCount; ++n)
             prefs->setInt(save::myList(n), 1);
     }
-    void TearDown() override { resetFlags(); }
+    void TearDown() override { scenes::resetProcessFlags(); }
 
     Vec3 runnerAt{0, -1.3f, 0};
     GameObject* runner = nullptr;

@@ -62,6 +62,21 @@ GameObject* GameObject::find(std::string_view path) const {
     return const_cast<GameObject*>(at);
 }
 
+bool GameObject::matches(std::string_view nameOrPath) const {
+    // The last name is this object's, the one before it its parent's, and so on.
+    for (const GameObject* o = this; o; o = o->parent_) {
+        size_t slash = nameOrPath.rfind('/');
+        std::string_view last =
+            slash == std::string_view::npos ? nameOrPath : nameOrPath.substr(slash + 1);
+        if (o->name != last)
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        nameOrPath = nameOrPath.substr(0, slash);
+    }
+    return false;
+}
+
 std::string GameObject::path() const {
     return parent_ ? parent_->path() + "/" + name : name;
 }
@@ -354,25 +369,17 @@ void Scene::destroy(GameObject& object, float delaySeconds) {
 }
 
 GameObject* Scene::findObject(std::string_view nameOrPath) const {
-    // Depth-first over active objects; a path matches the last names of an object's path.
+    // Depth-first over active objects.
     std::vector<const GameObject*> stack;
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
         stack.push_back(it->get());
-    bool isPath = nameOrPath.find('/') != std::string_view::npos;
     while (!stack.empty()) {
         const GameObject* o = stack.back();
         stack.pop_back();
         if (!o->activeInHierarchy_)
             continue;
-        if (!isPath ? o->name == nameOrPath : false)
+        if (o->matches(nameOrPath))
             return const_cast<GameObject*>(o);
-        if (isPath) {
-            std::string p = o->path();
-            if (p.size() >= nameOrPath.size() &&
-                p.compare(p.size() - nameOrPath.size(), nameOrPath.size(), nameOrPath) == 0 &&
-                (p.size() == nameOrPath.size() || p[p.size() - nameOrPath.size() - 1] == '/'))
-                return const_cast<GameObject*>(o);
-        }
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
             stack.push_back(it->get());
     }

@@ -145,6 +145,8 @@ public:
     GameObject* find(std::string_view path) const;
     // Full path from the root, names joined with '/'.
     std::string path() const;
+    // Whether this object has that name, or that path ends at it ("endPanel/BackToMenu").
+    bool matches(std::string_view nameOrPath) const;
     void setParent(GameObject* parent, bool keepWorldPosition = true);
 
     // Transform: position (z only orders drawing), rotation about z in degrees.

@@ -221,21 +221,8 @@ void UiSystem::draw(DrawList& list) const {
 
 Selectable* UiSystem::findControl(std::string_view nameOrPath) const {
     Selectable* top = nullptr;
-    bool isPath = nameOrPath.find('/') != std::string_view::npos;
     forEachDrawn([&](const GameObject& o) {
-        auto* s = o.GetComponent<Selectable>();
-        if (!s)
-            return;
-        bool match;
-        if (isPath) {
-            std::string p = o.path();
-            match = p.size() >= nameOrPath.size() &&
-                    p.compare(p.size() - nameOrPath.size(), nameOrPath.size(), nameOrPath) == 0 &&
-                    (p.size() == nameOrPath.size() || p[p.size() - nameOrPath.size() - 1] == '/');
-        } else {
-            match = o.name == nameOrPath;
-        }
-        if (match)
+        if (auto* s = o.GetComponent<Selectable>(); s && o.matches(nameOrPath))
             top = s;
     });
     return top;

@@ -135,7 +135,10 @@ bool Autopilot::clears(float x0, const Arc& arc, const std::vector<Hazard>& haza
 }
 
 void Autopilot::closeInfoPanel() {
-    engine::Selectable* close = scene().ui().findControl("CerrarInfo");
+    // The instructions only ever show while the world is paused: no need to look at the UI in a
+    // running frame.
+    engine::Selectable* close =
+        sceneController::pausa ? scene().ui().findControl("CerrarInfo") : nullptr;
     if (!close) {
         infoSince_ = -1;
         tappedInfo_ = false;

@@ -8,9 +8,12 @@
 
 namespace scenes {
 
+void ImmuneLook::Awake() {
+    anim = gameObject().GetComponent<engine::Animator>();
+    sprite = gameObject().GetComponent<engine::SpriteRenderer>();
+}
+
 void ImmuneLook::Update() {
-    auto* anim = gameObject().GetComponent<engine::Animator>();
-    auto* sprite = gameObject().GetComponent<engine::SpriteRenderer>();
     if (!anim || !sprite)
         return;
     if (anim->GetBool("isInmune")) {

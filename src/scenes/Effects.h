@@ -5,12 +5,22 @@
 #include "engine/scene.h"
 #include "engine/types.h"
 
+namespace engine {
+class Animator;
+class SpriteRenderer;
+}  // namespace engine
+
 namespace scenes {
 
 // Flickers the runner's sprite while its animator says it is immune.
 class ImmuneLook : public engine::ComponentOf<ImmuneLook> {
 public:
+    void Awake() override;
     void Update() override;
+
+private:
+    engine::Animator* anim = nullptr;  // both on the same object, found when it wakes
+    engine::SpriteRenderer* sprite = nullptr;
 };
 
 // Moves the children of its object round a circle, twinkling.

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "ads/anuncios.h"
+#include "course/ObjectPooler.h"
 #include "engine/animation.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
@@ -25,6 +27,16 @@ void registerScenes(engine::Engine& engine, const Settings& settings) {
         buildRunScene(s, o);
     });
     engine.registerScene("Menu", buildMenuScene);
+}
+
+void resetProcessFlags() {
+    sceneController::pausa = false;
+    sceneController::timeLeft = 10;
+    sceneController::inNether = false;
+    playerController::inmune = false;
+    playerController::stuck = false;
+    anuncios::limite = false;
+    ObjectPooler::instance = nullptr;
 }
 
 bool sceneAvailable(const engine::Engine& engine, const std::string& name) {

@@ -18,6 +18,10 @@ struct Settings {
 void registerScenes(engine::Engine& engine, const Settings& settings);
 // Whether a scene of that name is built yet.
 bool sceneAvailable(const engine::Engine& engine, const std::string& name);
+// Puts the process-wide flags back as a new process has them, so that tests and benchmarks can
+// start each case from there.
+void resetProcessFlags();
+
 // The run's state for the report when `scene` is the run scene.
 std::optional<nlohmann::json> runReport(engine::Scene& scene);
 
