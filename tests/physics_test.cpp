@@ -93,6 +93,34 @@ TEST_F(PhysicsTest, ReceiverSwitchedOffByAnEarlierReportHearsNoMore) {
         << "the triggers are still active and each hears its entry";
 }
 
+TEST_F(PhysicsTest, StaticBodyGathersChildCollidersAndMovesThemTogether) {
+    GameObject* group = nullptr;
+    GameObject* stone = nullptr;
+    load([&](Scene& s) {
+        group = &s.create("group");
+        group->AddComponent<Body2D>().type = Body2D::Type::Static;
+        group->AddComponent<Probe>(log, "group");
+        box(s, "floor", {0, 0, 0}, {4, 1}, false).setParent(group);
+        box(s, "lava", {10, 0, 0}, {4, 1}, true).setParent(group);
+        ball = &dynamicBall(s, {30, 2, 0});
+        stone = &s.create("stone");
+        stone->setPosition({40, 2, 0});
+        stone->AddComponent<Body2D>();
+        stone->AddComponent<Collider2D>().shape = Collider2D::Shape::Circle;
+        stone->AddComponent<Probe>(log, "stone");
+    });
+    EXPECT_EQ(eng.scene().physics().bodyCount(), 3) << "one body for the group, one per ball";
+    // Moving the group moves every fixture in it: the floor under the ball, the lava under the
+    // stone.
+    group->setPosition({30, 0, 0});
+    settle();
+    EXPECT_NEAR(ball->position().y, 1.0, 0.05) << "the ball rests on the moved floor";
+    EXPECT_LT(stone->position().y, 0) << "the stone fell through the lava";
+    EXPECT_EQ(only(log, "Collision"), (Log{"floor.Collision:ball", "ball.Collision:floor"}));
+    EXPECT_EQ(only(log, "Trigger"), (Log{"lava.Trigger:stone", "stone.Trigger:lava"}))
+        << "the group's own object does not hear its children's reports";
+}
+
 TEST_F(PhysicsTest, SettingVelocityWakesASleepingBody) {
     load([&](Scene& s) { ball = &dynamicBall(s, {0, 2, 0}); });
     frames(1);

@@ -379,8 +379,8 @@ void Physics2D::deliver() {
             GameObject& to = self->gameObject();
             Body2D* body = self->attachedBody();
             notify(to, other, r.trigger);
-            // The body's object hears it too when the collider sits on a child.
-            if (body && &body->gameObject() != &to)
+            // A moving body's object hears it too when the collider sits on a child.
+            if (body && body->type != Body2D::Type::Static && &body->gameObject() != &to)
                 notify(body->gameObject(), other, r.trigger);
         }
     }

@@ -1,7 +1,9 @@
 // 2D physics over Box2D: bodies and colliders as components of objects.
 //
 // - A collider attaches to the nearest Body2D on its object or a parent; without one it gets a
-//   static body of its own.
+//   static body of its own. A static Body2D on a parent gathers many fixed colliders into one
+//   body (far fewer bodies for the world to visit each step); it only groups them, so its object
+//   does not hear its children's reports the way a moving body's object does.
 // - Moving an object's transform moves its bodies (and those of everything below it).
 // - Reports (trigger entries, contact begins) are queued during a step and delivered after it,
 //   each only if its receiver is still active; the world is locked inside Box2D's callbacks.

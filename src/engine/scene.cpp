@@ -449,35 +449,54 @@ void Scene::runStarts() {
     startQueue_.clear();
 }
 
+namespace {
+
+bool createdBefore(const Component* a, const Component* b) {
+    return a->creationIndex() < b->creationIndex();
+}
+
+void insertOrdered(std::vector<Component*>& list, Component* c) {
+    list.insert(std::lower_bound(list.begin(), list.end(), c, createdBefore), c);
+}
+
+void eraseOrdered(std::vector<Component*>& list, Component* c) {
+    auto at = std::lower_bound(list.begin(), list.end(), c, createdBefore);
+    if (at != list.end() && *at == c)
+        list.erase(at);
+}
+
+}  // namespace
+
 void Scene::goLive(Component* c) {
     if (c->live_ || !c->started_)
         return;
     c->live_ = true;
-    auto at = std::lower_bound(live_.begin(), live_.end(), c,
-                               [](Component* a, Component* b) { return a->seq_ < b->seq_; });
-    live_.insert(at, c);
+    if (c->steps_ & Component::kFixedStep)
+        insertOrdered(fixedLive_, c);
+    if (c->steps_ & Component::kFrameStep)
+        insertOrdered(frameLive_, c);
 }
 
 void Scene::leaveLive(Component* c) {
     if (!c->live_)
         return;
     c->live_ = false;
-    auto at = std::lower_bound(live_.begin(), live_.end(), c,
-                               [](Component* a, Component* b) { return a->seq_ < b->seq_; });
-    if (at != live_.end() && *at == c)
-        live_.erase(at);
+    if (c->steps_ & Component::kFixedStep)
+        eraseOrdered(fixedLive_, c);
+    if (c->steps_ & Component::kFrameStep)
+        eraseOrdered(frameLive_, c);
 }
 
 void Scene::runFixedUpdates() {
     // A step may switch objects on or off: walk a copy, and skip what left meanwhile.
-    stepping_ = live_;
+    stepping_ = fixedLive_;
     for (Component* c : stepping_)
         if (c->live_ && c->owner_->activeInHierarchy_)
             c->FixedUpdate();
 }
 
 void Scene::runUpdates() {
-    stepping_ = live_;
+    stepping_ = frameLive_;
     for (Component* c : stepping_)
         if (c->live_ && c->owner_->activeInHierarchy_)
             c->Update();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -93,15 +94,38 @@ private:
     bool started_ = false;
     bool queuedForStart_ = false;
     bool enabled_ = false;  // OnEnable called and OnDisable not yet
-    bool live_ = false;     // started and active: in the scene's list of what gets frame steps
+    bool live_ = false;     // started and active: in the scene's lists of what gets frame steps
+
+protected:
+    // Which frame steps the component's type has its own code for; the scene only visits a
+    // component in the steps it answers. Types that do not say answer both.
+    enum Steps : uint8_t { kFixedStep = 1, kFrameStep = 2 };
+    uint8_t steps_ = kFixedStep | kFrameStep;
 };
 
-// Gives a component type its copy operation.
+// Gives a component type its copy operation, and tells the scene which frame steps the type
+// overrides (a type derived from T that adds a step of its own must derive from ComponentOf
+// itself, or override both).
 template <class T>
 class ComponentOf : public Component {
 public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
+    }
+
+protected:
+    ComponentOf() { steps_ = ownSteps(); }
+    ComponentOf(const ComponentOf& o) : Component(o) { steps_ = ownSteps(); }
+
+private:
+    static uint8_t ownSteps() {
+        using Hook = void (Component::*)();
+        uint8_t steps = 0;
+        if (!std::is_same_v<decltype(&T::FixedUpdate), Hook>)
+            steps |= kFixedStep;
+        if (!std::is_same_v<decltype(&T::Update), Hook>)
+            steps |= kFrameStep;
+        return steps;
     }
 };
 
@@ -329,7 +353,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> templates_;
     std::vector<Component*> components_;
     std::vector<Component*> startQueue_;
-    std::vector<Component*> live_;
+    std::vector<Component*> fixedLive_;  // started, active, with a FixedUpdate; creation order
+    std::vector<Component*> frameLive_;  // the same for Update
     std::vector<Component*> stepping_;
     struct PendingDestroy {
         GameObject* object;

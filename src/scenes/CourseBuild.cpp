@@ -237,6 +237,9 @@ void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool 
 GameObject& buildBlockTemplate(engine::Scene& s, const BlockMap& map) {
     GameObject& root = s.createTemplate("bloque " + std::to_string(map.index));
     auto& b = root.AddComponent<bloque>();
+    // Every fixed collider of the block (ground, hazards, triggers) is a fixture of this one
+    // static body rather than a body of its own; only the walker has a body of its own.
+    root.AddComponent<engine::Body2D>().type = engine::Body2D::Type::Static;
     b.tamaño = map.width;
     for (const auto& o : map.objects)
         b.tieneCaminante |= o.kind == BlockObject::Kind::Walker;
