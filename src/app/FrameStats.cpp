@@ -3,9 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace app {
+namespace {
+
+constexpr double kSmallest = 1e-8;  // 10 ns
+constexpr double kStep = 1.01;
+
+}  // namespace
 
 long FrameStats::residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -15,33 +22,57 @@ long FrameStats::residentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+double FrameStats::bucketCost(int bucket) {
+    // The middle of the bucket, so a figure read back is within half a percent.
+    return kSmallest * std::pow(kStep, bucket + 0.5);
+}
+
+int FrameStats::bucketOf(double cost) {
+    if (!(cost > kSmallest))
+        return 0;
+    int b = static_cast<int>(std::log(cost / kSmallest) / std::log(kStep));
+    return std::clamp(b, 0, kBuckets - 1);
+}
+
 void FrameStats::add(double cost, double gameTime, double wallTime) {
     // Reading the memory every frame would cost more than the frame: once a game second will do.
     if (lastRssAt_ < 0 || gameTime - lastRssAt_ >= 1) {
         lastRss_ = residentBytes();
         lastRssAt_ = gameTime;
     }
-    frames_.push_back({static_cast<float>(cost), gameTime, wallTime, lastRss_});
+    const Frame f{static_cast<float>(cost), gameTime, wallTime, lastRss_};
+    ++frames_;
+    ++histogram_[bucketOf(cost)];
+    wall_ = wallTime;
+    game_ = gameTime;
+    peak_ = std::max(peak_, lastRss_);
+    if (gameTime <= 60)
+        first_.push_back(f);
+    last_.push_back(f);
+    while (!last_.empty() && last_.front().game <= gameTime - 60) {
+        beforeLast_ = last_.front();
+        last_.pop_front();
+    }
 }
 
-FrameStats::Summary FrameStats::summarize(size_t from, size_t to) const {
+template <class Frames>
+FrameStats::Summary FrameStats::summarize(const Frames& frames, double wallBefore,
+                                          double gameBefore) {
     Summary s;
-    if (from >= to)
+    if (frames.empty())
         return s;
     std::vector<float> costs;
-    costs.reserve(to - from);
-    for (size_t i = from; i < to; ++i) {
-        costs.push_back(frames_[i].cost);
-        s.peak = std::max(s.peak, frames_[i].rss);
+    costs.reserve(frames.size());
+    for (const Frame& f : frames) {
+        costs.push_back(f.cost);
+        s.peak = std::max(s.peak, f.rss);
     }
     std::sort(costs.begin(), costs.end());
-    s.frames = to - from;
+    s.frames = frames.size();
     s.median = costs[costs.size() / 2];
     s.p99 = costs[std::min(costs.size() - 1, static_cast<size_t>(costs.size() * 0.99))];
-    double wallBefore = from > 0 ? frames_[from - 1].wall : 0;
-    double gameBefore = from > 0 ? frames_[from - 1].game : 0;
-    s.wall = frames_[to - 1].wall - wallBefore;
-    s.game = frames_[to - 1].game - gameBefore;
+    s.wall = frames.back().wall - wallBefore;
+    s.game = frames.back().game - gameBefore;
     return s;
 }
 
@@ -55,18 +86,31 @@ void FrameStats::printSummary(std::FILE* out, const char* what, const Summary& s
 }
 
 void FrameStats::print(std::FILE* out) const {
-    if (frames_.empty())
+    if (!frames_)
         return;
-    printSummary(out, "whole run", summarize(0, frames_.size()));
-    double end = frames_.back().game;
-    size_t firstEnd = 0;
-    while (firstEnd < frames_.size() && frames_[firstEnd].game <= 60)
-        ++firstEnd;
-    size_t lastBegin = frames_.size();
-    while (lastBegin > 0 && frames_[lastBegin - 1].game > end - 60)
-        --lastBegin;
-    printSummary(out, "first minute", summarize(0, firstEnd));
-    printSummary(out, "last minute", summarize(lastBegin, frames_.size()));
+    Summary whole;
+    whole.frames = frames_;
+    whole.wall = wall_;
+    whole.game = game_;
+    whole.peak = peak_;
+    // The frame at a rank, read off the histogram.
+    auto rank = [&](size_t r) {
+        uint64_t seen = 0;
+        for (int b = 0; b < kBuckets; ++b) {
+            seen += histogram_[b];
+            if (seen > r)
+                return bucketCost(b);
+        }
+        return bucketCost(kBuckets - 1);
+    };
+    whole.median = rank(frames_ / 2);
+    whole.p99 = rank(std::min(frames_ - 1, static_cast<size_t>(frames_ * 0.99)));
+    printSummary(out, "whole run", whole);
+    printSummary(out, "first minute", summarize(first_, 0, 0));
+    const bool lastFromStart = last_.size() == frames_;
+    printSummary(out, "last minute",
+                 summarize(last_, lastFromStart ? 0 : beforeLast_.wall,
+                           lastFromStart ? 0 : beforeLast_.game));
 }
 
 }  // namespace app
