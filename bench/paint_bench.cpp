@@ -19,7 +19,7 @@ public:
     static constexpr int kHeight = 1080;
 
     Surface1080() {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA8888);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
         if (!renderer_)
             throw std::runtime_error(std::string("cannot make a surface to paint on: ") +
@@ -39,8 +39,9 @@ public:
         painter_->paint(list, textures);
         SDL_RenderFlush(renderer_);
     }
+    // The floor of any frame: every pixel written twice, as an opaque picture would be.
     void clearAndFill(engine::Color clear, engine::Color fill) {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderClear(renderer_);
         SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);

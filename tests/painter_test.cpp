@@ -246,6 +246,72 @@ TEST(Painter, TextureDrawsTintedFlippedTurnedAndWrapped) {
     }
 }
 
+// Rows 0-3 clear, rows 4-7 half-transparent red on the left and clear on the right, rows 8-15
+// opaque blue: a background layer's make-up (sky left clear, a ragged skyline, solid ground).
+TextureId addLayer(TextureStore& store) {
+    Bitmap b(16, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            Color c{0, 0, 0, 0};
+            if (y >= 8)
+                c = kBlue;
+            else if (y >= 4 && x < 8)
+                c = Color{255, 0, 0, 128};
+            b.set(x, y, c);
+        }
+    }
+    return store.add("layer", b);
+}
+
+TEST(Painter, ScaledLayerWithClearMixedAndOpaqueRowsAnywhereOnTheOutput) {
+    // The layer is drawn four times its size, repeated twice across dst, wherever dst sits:
+    // inside the output, or reaching past its edges (which the software renderer handles apart).
+    const Color halfRed{128, 127, 0, 255};  // red at half alpha over green
+    struct Case {
+        const char* name;
+        float x, y;
+        uint8_t alpha;
+    };
+    const Case cases[] = {
+        {"inside", 0, 0, 255},
+        {"past the left edge", -40, 0, 255},
+        {"past the right and bottom edges", 40, 24, 255},
+        {"tinted half transparent", 0, 0, 128},
+    };
+    TextureStore store;
+    TextureId layer = addLayer(store);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawCommand draw = command(Kind::Texture, {c.x, c.y, 128, 64}, {255, 255, 255, c.alpha});
+        draw.texture = layer;
+        draw.uvScale = {2, 1};
+        Bitmap out = paint(listOf(128, 80, kGreen, {draw}), store);
+        // Each repeat is 64 wide; texel rows are 4 pixels tall.
+        for (int px = 0; px < 128; px += 5) {
+            float fx = px - c.x;
+            if (fx < 0 || fx >= 128)
+                continue;
+            int texelX = int(fx) % 64 / 4;
+            for (int texelY : {1, 5, 12}) {
+                int py = int(c.y) + texelY * 4 + 2;
+                if (py >= 80)
+                    continue;
+                Color want = texelY < 4   ? kGreen
+                             : texelY < 8 ? (texelX < 8 ? halfRed : kGreen)
+                                          : kBlue;
+                if (c.alpha != 255 && texelY >= 8)
+                    want = Color{0, 128, 127, 255};  // blue at half alpha over green
+                if (c.alpha != 255 && texelY >= 4 && texelY < 8 && texelX < 8)
+                    want = Color{64, 191, 0, 255};  // a quarter red
+                EXPECT_TRUE(near(out.get(px, py), want, 4)) << "at " << px << "," << py;
+            }
+        }
+        if (c.y > 0) {
+            EXPECT_TRUE(near(out.get(64, int(c.y) - 2), kGreen)) << "nothing above dst";
+        }
+    }
+}
+
 TEST(Painter, ChangedPictureIsUploadedAgain) {
     for (int size : {2, 3}) {  // same size updates in place, another size is a new texture
         SCOPED_TRACE(size);

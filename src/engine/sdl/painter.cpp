@@ -109,6 +109,8 @@ size_t Painter::TextKeyHash::operator()(const TextKey& k) const {
 }
 
 Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer), fontDir_(fontFolder()) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (TTF_Init() != 0) {
         throw std::runtime_error(fmt::format("cannot start SDL_ttf: {}", TTF_GetError()));
     }
@@ -118,6 +120,8 @@ Painter::~Painter() {
     for (auto& [id, u] : textures_) {
         if (u.texture)
             SDL_DestroyTexture(u.texture);
+        if (u.band)
+            SDL_DestroyTexture(u.band);
     }
     for (auto& e : texts_)
         SDL_DestroyTexture(e.texture);
@@ -166,9 +170,13 @@ void Painter::fillRect(const DrawCommand& c) {
     if (c.color.a == 0)
         return;
     if (c.rotation == 0) {
+        // An opaque fill needs no blending, and the software renderer blends pixel by pixel.
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
         SDL_FRect r{c.dst.x, c.dst.y, c.dst.w, c.dst.h};
         SDL_RenderFillRectF(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
     Placement at(c.dst, c.rotation);
@@ -203,7 +211,7 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
         fillRect(c);
         return;
     }
-    const Uploaded* t = texture(c.texture, textures);
+    Uploaded* t = texture(c.texture, textures);
     if (!t || !t->texture || c.color.a == 0)
         return;
     if (c.uvScale.x <= 0 || c.uvScale.y <= 0)
@@ -211,6 +219,8 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
 
     Rect src = sourceOf(c, t->width, t->height);
     const Rect& d = c.dst;
+    SDL_SetTextureBlendMode(
+        t->texture, t->opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (c.uvOffset == Vec2{0, 0} && c.uvScale == Vec2{1, 1}) {
         // A plain sprite: one copy, exact to the texel on every renderer.
         SDL_Rect from{int(std::lround(src.x)), int(std::lround(src.y)), int(std::lround(src.w)),
@@ -218,13 +228,21 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
         SDL_FRect to{d.x, d.y, d.w, d.h};
         SDL_SetTextureColorMod(t->texture, c.color.r, c.color.g, c.color.b);
         SDL_SetTextureAlphaMod(t->texture, c.color.a);
+        if (software_ && c.rotation == 0) {
+            softwareCopy(*t, src, to, c.flipX, c.color);
+            return;
+        }
         // SDL turns clockwise.
         SDL_RenderCopyExF(renderer_, t->texture, &from, &to, -c.rotation, nullptr,
                           c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         return;
     }
+    if (software_ && c.rotation == 0) {
+        drawWrappedCopies(c, *t, src);
+        return;
+    }
     // Wrapping: triangles with texture coordinates, which keep a slow scroll smooth on the
-    // accelerated renderers (the software one rounds them to whole texels).
+    // accelerated renderers (the software one rounds them to whole texels anyway).
     Placement at(c.dst, c.rotation);
     SDL_Color col = sdlColor(c.color);
     // Texture rows run top-down while the offset counts upwards from the bottom edge.
@@ -252,6 +270,144 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
         }
     }
     drawTriangles(t->texture);
+}
+
+void Painter::drawWrappedCopies(const DrawCommand& c, Uploaded& t, const Rect& src) {
+    const Rect& d = c.dst;
+    std::vector<Span> columns = spans(c.uvOffset.x, c.uvScale.x);
+    std::vector<Span> rows = spans(1 - c.uvOffset.y - c.uvScale.y, c.uvScale.y);
+    for (const Span& row : rows) {
+        float y0 = d.y + row.from * d.h, y1 = d.y + row.to * d.h;
+        float v0 = src.y + row.start * src.h, v1 = src.y + row.end * src.h;
+        for (const Span& column : columns) {
+            float x0 = d.x + column.from * d.w, x1 = d.x + column.to * d.w;
+            float u0 = src.x + column.start * src.w, u1 = src.x + column.end * src.w;
+            if (c.flipX) {
+                // Mirror the piece within dst; its left edge now shows what its right edge did.
+                float m0 = 2 * d.x + d.w - x1, m1 = 2 * d.x + d.w - x0;
+                x0 = m0;
+                x1 = m1;
+            }
+            softwareCopy(t, {u0, v0, u1 - u0, v1 - v0}, {x0, y0, x1 - x0, y1 - y0}, c.flipX,
+                         c.color);
+        }
+    }
+}
+
+void Painter::softwareCopy(Uploaded& t, const Rect& src, const SDL_FRect& dst, bool flipX,
+                           Color tint) {
+    if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0)
+        return;
+    // SDL's software renderer scales a copy that reaches past the output's edge through a
+    // temporary surface of the whole scaled size (a 4000-pixel-wide background every frame):
+    // cut the copy to what is on the output first.
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const float right = outW / scaleX, bottom = outH / scaleY;
+    float x0 = std::max(dst.x, 0.0f), x1 = std::min(dst.x + dst.w, right);
+    float y0 = std::max(dst.y, 0.0f), y1 = std::min(dst.y + dst.h, bottom);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const float perX = src.w / dst.w, perY = src.h / dst.h;
+    // With flipX the source's left edge lands on dst's right edge.
+    float s0 = flipX ? src.x + (dst.x + dst.w - x1) * perX : src.x + (x0 - dst.x) * perX;
+    float s1 = s0 + (x1 - x0) * perX;
+    float t0 = src.y + (y0 - dst.y) * perY, t1 = t0 + (y1 - y0) * perY;
+    // Runs of rows of one kind, each onto the output rows it covers.
+    int row = std::clamp(int(std::floor(t0)), 0, std::max(0, t.height - 1));
+    float from = t0;
+    while (from < t1 && row < t.height) {
+        const auto kind = static_cast<Uploaded::Row>(t.rows[row]);
+        int end = row + 1;
+        while (end < t.height && t.rows[end] == kind)
+            ++end;
+        float to = std::min(t1, float(end));
+        softwareRows(t, kind, s0, s1, from, to, x0, x1, y0 + (from - t0) / perY,
+                     y0 + (to - t0) / perY, flipX, tint);
+        from = to;
+        row = end;
+    }
+}
+
+void Painter::softwareRows(Uploaded& t, Uploaded::Row kind, float s0, float s1, float r0, float r1,
+                           float x0, float x1, float y0, float y1, bool flipX, Color tint) {
+    if (kind == Uploaded::kClear || y1 - y0 <= 0)
+        return;
+    const bool blend = kind == Uploaded::kMixed || tint.a != 255;
+    const float perX = (s1 - s0) / (x1 - x0), perY = (r1 - r0) / (y1 - y0);
+    // Blending while scaling is the slow case: blend whole pixels of a band scaled once.
+    if (blend && !flipX && (std::abs(perX - 1) > 1e-3f || std::abs(perY - 1) > 1e-3f)) {
+        int bw = int(std::lround(t.width / perX));
+        int bh = int(std::lround((t.endMixed - t.firstMixed) / perY));
+        float scaleX = 1, scaleY = 1;
+        SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+        if (scaleX == 1 && scaleY == 1 && kind == Uploaded::kMixed) {
+            if (SDL_Texture* b = band(t, bw, bh)) {
+                // Whole output pixels, and the band's pixels under them one for one.
+                int X0 = int(std::floor(x0)), X1 = int(std::floor(x1));
+                int Y0 = int(std::floor(y0)), Y1 = int(std::floor(y1));
+                int bx = int(std::lround(s0 / perX + (X0 - x0)));
+                int by = int(std::lround((r0 - t.firstMixed) / perY + (Y0 - y0)));
+                bx = std::clamp(bx, 0, bw);
+                by = std::clamp(by, 0, bh);
+                int w = std::min(X1 - X0, bw - bx), h = std::min(Y1 - Y0, bh - by);
+                if (w > 0 && h > 0) {
+                    SDL_SetTextureColorMod(b, tint.r, tint.g, tint.b);
+                    SDL_SetTextureAlphaMod(b, tint.a);
+                    SDL_Rect from{bx, by, w, h};
+                    SDL_Rect to{X0, Y0, w, h};
+                    SDL_RenderCopy(renderer_, b, &from, &to);
+                }
+                return;
+            }
+        }
+    }
+    SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t.texture, tint.a);
+    // Whole texels, as the software renderer samples anyway.
+    int u0 = int(std::lround(s0)), u1 = std::max(u0 + 1, int(std::lround(s1)));
+    int v0 = int(std::lround(r0)), v1 = std::max(v0 + 1, int(std::lround(r1)));
+    SDL_Rect from{u0, v0, u1 - u0, v1 - v0};
+    SDL_FRect to{x0, y0, x1 - x0, y1 - y0};
+    // A flip goes through SDL's slow turning path on this renderer; a plain copy does not.
+    if (flipX) {
+        SDL_RenderCopyExF(renderer_, t.texture, &from, &to, 0, nullptr, SDL_FLIP_HORIZONTAL);
+    } else {
+        SDL_RenderCopyF(renderer_, t.texture, &from, &to);
+    }
+}
+
+SDL_Texture* Painter::band(Uploaded& t, int width, int height) {
+    constexpr long kMaxBandPixels = 4096L * 1024;
+    if (width <= 0 || height <= 0 || long(width) * height > kMaxBandPixels)
+        return nullptr;
+    if (t.band && t.bandWidth == width && t.bandHeight == height)
+        return t.band;
+    if (t.band)
+        SDL_DestroyTexture(t.band);
+    t.band = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                               height);
+    t.bandWidth = width;
+    t.bandHeight = height;
+    if (!t.band)
+        return nullptr;
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, t.band);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.texture, 255);
+    SDL_Rect from{0, t.firstMixed, t.width, t.endMixed - t.firstMixed};
+    SDL_RenderCopy(renderer_, t.texture, &from, nullptr);
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t.band, SDL_BLENDMODE_BLEND);
+    return t.band;
 }
 
 void Painter::drawRadial(const DrawCommand& c, const TextureStore& textures) {
@@ -356,7 +512,7 @@ void Painter::drawText(const DrawCommand& c) {
     }
 }
 
-const Painter::Uploaded* Painter::texture(TextureId id, const TextureStore& textures) {
+Painter::Uploaded* Painter::texture(TextureId id, const TextureStore& textures) {
     int version = textures.version(id);
     if (version == 0)
         return nullptr;
@@ -374,8 +530,8 @@ const Painter::Uploaded* Painter::texture(TextureId id, const TextureStore& text
     if (b->width <= 0 || b->height <= 0)
         return &u;
     if (!u.texture) {
-        // Bitmap's packing (r in the high byte) is exactly SDL's RGBA8888.
-        u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC,
+        // ARGB8888: SDL's fast blending blits want alpha in the high byte (Bitmap has r there).
+        u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                       b->width, b->height);
         if (!u.texture) {
             warnOnce(fmt::format("cannot upload texture {} ({}x{}): {}", id, b->width, b->height,
@@ -384,7 +540,38 @@ const Painter::Uploaded* Painter::texture(TextureId id, const TextureStore& text
         }
         SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
     }
-    SDL_UpdateTexture(u.texture, nullptr, b->pixels.data(), b->width * 4);
+    upload_.resize(b->pixels.size());
+    std::transform(b->pixels.begin(), b->pixels.end(), upload_.begin(),
+                   [](uint32_t p) { return (p >> 8) | (p << 24); });
+    SDL_UpdateTexture(u.texture, nullptr, upload_.data(), b->width * 4);
+    u.opaque = std::all_of(b->pixels.begin(), b->pixels.end(),
+                           [](uint32_t p) { return (p & 0xff) == 0xff; });
+    u.rows.assign(size_t(b->height), Uploaded::kClear);
+    u.firstMixed = b->height;
+    u.endMixed = 0;
+    for (int y = 0; y < b->height; ++y) {
+        const uint32_t* row = &b->pixels[size_t(y) * size_t(b->width)];
+        bool anyClear = false, anyOpaque = false, anyPart = false;
+        for (int x = 0; x < b->width; ++x) {
+            uint32_t a = row[x] & 0xff;
+            anyClear |= a == 0;
+            anyOpaque |= a == 0xff;
+            anyPart |= a != 0 && a != 0xff;
+        }
+        u.rows[size_t(y)] = anyPart || (anyClear && anyOpaque) ? Uploaded::kMixed
+                            : anyOpaque                        ? Uploaded::kOpaque
+                                                               : Uploaded::kClear;
+        if (u.rows[size_t(y)] == Uploaded::kMixed) {
+            u.firstMixed = std::min(u.firstMixed, y);
+            u.endMixed = y + 1;
+        }
+    }
+    if (u.endMixed < u.firstMixed)
+        u.firstMixed = u.endMixed = 0;
+    if (u.band) {
+        SDL_DestroyTexture(u.band);
+        u.band = nullptr;
+    }
     return &u;
 }
 
@@ -447,7 +634,8 @@ void Painter::warnOnce(const std::string& text) {
 }
 
 SoftwareCanvas::SoftwareCanvas(int width, int height) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA8888);
+    // The textures' format, so blits need no conversion.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_)
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) {
@@ -492,7 +680,9 @@ void SoftwareCanvas::read(Bitmap& out) const {
         SDL_LockSurface(surface_);
     for (int y = 0; y < surface_->h; ++y) {
         const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
-        std::memcpy(&out.pixels[size_t(y) * size_t(surface_->w)], row, size_t(surface_->w) * 4);
+        const auto* argb = reinterpret_cast<const uint32_t*>(row);
+        std::transform(argb, argb + surface_->w, &out.pixels[size_t(y) * size_t(surface_->w)],
+                       [](uint32_t p) { return (p << 8) | (p >> 24); });
     }
     if (SDL_MUSTLOCK(surface_))
         SDL_UnlockSurface(surface_);

@@ -37,6 +37,16 @@ private:
         int version = 0;
         int width = 0;
         int height = 0;
+        bool opaque = false;  // every pixel's alpha is 255: drawn without blending
+        // For the software renderer: each row clear, opaque or mixed, so a copy skips clear rows,
+        // copies opaque ones without blending and blends only the rest.
+        enum Row : uint8_t { kClear, kOpaque, kMixed };
+        std::vector<uint8_t> rows;
+        int firstMixed = 0, endMixed = 0;  // the rows from the first mixed one to the last
+        // The mixed rows scaled once to the size last drawn, so that blending (which SDL's
+        // software renderer does slowly when it also scales) works on whole pixels.
+        SDL_Texture* band = nullptr;
+        int bandWidth = 0, bandHeight = 0;
     };
     struct TextKey {
         std::string text;
@@ -61,13 +71,23 @@ private:
     void drawRadial(const DrawCommand& c, const TextureStore& textures);
     void triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
     void drawTriangles(SDL_Texture* texture);  // the triangles added since the last call
+    // Wrapping as whole-texel copies, one per repeat: what the software renderer can do fast.
+    void drawWrappedCopies(const DrawCommand& c, Uploaded& t, const Rect& src);
+    // One unturned copy on the software renderer, cut to the output (src in texels).
+    void softwareCopy(Uploaded& t, const Rect& src, const SDL_FRect& dst, bool flipX, Color tint);
+    // Rows [r0, r1) of src, all of one kind, onto the rows [y0, y1) of the output.
+    void softwareRows(Uploaded& t, Uploaded::Row kind, float s0, float s1, float r0, float r1,
+                      float x0, float x1, float y0, float y1, bool flipX, Color tint);
+    // The band of mixed rows of `t` scaled to (width, height) for whole rows; null when too big.
+    SDL_Texture* band(Uploaded& t, int width, int height);
 
-    const Uploaded* texture(TextureId id, const TextureStore& textures);
+    Uploaded* texture(TextureId id, const TextureStore& textures);
     TTF_Font* font(int size, bool bold);
     const TextEntry* textTexture(const std::string& line, int size, bool bold);
     void warnOnce(const std::string& text);
 
     SDL_Renderer* renderer_;
+    bool software_ = false;  // SDL's software renderer: triangles cost far more than copies
     std::string fontDir_;
     std::unordered_map<TextureId, Uploaded> textures_;
     std::unordered_map<int, TTF_Font*> fonts_;  // key: size * 2 + bold
@@ -77,6 +97,7 @@ private:
     std::unordered_set<std::string> warned_;
     std::vector<SDL_Vertex> vertices_;  // triangles being gathered for one draw call
     std::vector<int> indices_;
+    std::vector<uint32_t> upload_;  // a picture turned into the textures' pixel format
 };
 
 // A surface of its own painted with SDL's software renderer: no window and no display needed.
