@@ -13,6 +13,7 @@
 #include "engine/physics2d.h"
 #include "engine/sdl/sdl_events.h"
 #include "run_fixture.h"
+#include "scenes/DebugOverlay.h"
 
 using engine::Key;
 using engine::PlatformEvent;
@@ -401,6 +402,20 @@ TEST_F(TouchRunTest, MouseEventsMadeUpFromATouchAreNotASecondFinger) {
         tap("QuitarPausa");
         untilRunning();
     }
+}
+
+TEST_F(TouchRunTest, F3InTheWindowSwitchesTheDebugPanelAndItsRepeatsDoNot) {
+    scenes::DebugOverlay overlay(eng);
+    push(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F3));
+    frames(1);
+    EXPECT_TRUE(overlay.shown());
+    push(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F3, true));
+    frames(1);
+    EXPECT_TRUE(overlay.shown()) << "a repeat is no press";
+    push(keyEvent(SDL_KEYUP, SDL_SCANCODE_F3));
+    push(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F3));
+    frames(1);
+    EXPECT_FALSE(overlay.shown());
 }
 
 }  // namespace

@@ -236,6 +236,7 @@ void Engine::frame() {
     if (!pendingScene_.empty())
         replaceScene();
     frameCost_ = std::chrono::duration<double>(Clock::now() - begun - painting).count();
+    paintCost_ = std::chrono::duration<double>(painting).count();
     if (afterFrame)
         afterFrame(*this);
 }

@@ -103,6 +103,9 @@ public:
     // Wall-clock seconds of the last frame's own work: everything after the wait for the frame,
     // except the backend's painting and showing (which may wait for the display).
     double lastFrameCost() const { return frameCost_; }
+    // Wall-clock seconds the backend took to paint and show the last frame (with vsync this
+    // includes the wait for the display); 0 for a headless frame without a screenshot.
+    double lastPaintCost() const { return paintCost_; }
 
     // Saves the frame drawn this frame (the next draw) as PNG.
     void requestScreenshot(const std::string& path);
@@ -141,6 +144,7 @@ private:
     std::string screenshotError_;
     double accumulator_ = 0;
     double frameCost_ = 0;
+    double paintCost_ = 0;
     int targetFrameRate_ = 60;
     bool quit_ = false;
     bool frozen_ = false;

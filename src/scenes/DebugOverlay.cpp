@@ -53,15 +53,17 @@ void DebugOverlay::frameEnded() {
     seconds_ += engine_.time().unscaledDeltaTime;
     costSum_ += engine_.lastFrameCost();
     costMax_ = std::max(costMax_, engine_.lastFrameCost());
+    paintSum_ += engine_.lastPaintCost();
     if (seconds_ >= kPublishEvery || !published_) {
         fps_ = seconds_ > 0 ? frames_ / seconds_ : 0;
         costMs_ = costSum_ / frames_ * 1000;
         costMaxMs_ = costMax_ * 1000;
+        paintMs_ = paintSum_ / frames_ * 1000;
         published_ = true;
     }
     if (seconds_ >= kPublishEvery) {
         frames_ = 0;
-        seconds_ = costSum_ = costMax_ = 0;
+        seconds_ = costSum_ = costMax_ = paintSum_ = 0;
     }
 }
 
@@ -81,8 +83,8 @@ std::vector<std::string> DebugOverlay::courseLines(const sceneController& run) {
 }
 
 std::vector<std::string> DebugOverlay::lines() const {
-    std::vector<std::string> out{
-        fmt::format("{:.0f} fps  {:.3f} ms (max {:.3f})", fps_, costMs_, costMaxMs_)};
+    std::vector<std::string> out{fmt::format("{:.0f} fps  {:.3f} ms (max {:.3f})  paint {:.1f} ms",
+                                             fps_, costMs_, costMaxMs_, paintMs_)};
     if (!engine_.hasActiveScene())
         return out;
     engine::Scene& scene = engine_.scene();

@@ -1,6 +1,7 @@
-// A debug panel over everything at the top left, switched on and off with F3: frames per second
-// and the frame's cost in every scene; in the run scene also the physics bodies (awake and all)
-// and the course generation's state (score band, underworld, cooldown).
+// A debug panel over everything at the top left, switched on and off with F3: frames per second,
+// the frame's cost and the backend's painting time in every scene; in the run scene also the
+// physics bodies (awake and all) and the course generation's state (score band, underworld,
+// cooldown).
 //
 // It is not part of any scene: it draws straight into the frame's draw list, so no finger ever
 // hits it, and it only reads the game. It stays on or off across scene loads.
@@ -42,9 +43,11 @@ private:
     double seconds_ = 0;
     double costSum_ = 0;
     double costMax_ = 0;
+    double paintSum_ = 0;
     double fps_ = 0;
     double costMs_ = 0;
     double costMaxMs_ = 0;
+    double paintMs_ = 0;
     bool published_ = false;
 };
 
