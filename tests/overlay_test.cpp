@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/ScriptPlayer.h"
 #include "app/report.h"
 #include "app/script.h"
@@ -30,6 +32,8 @@ constexpr Vec2 kInPanel{150, 260};
 
 class OverlayTest : public testsupport::RunTest {
 protected:
+    OverlayTest() = default;
+    explicit OverlayTest(std::unique_ptr<engine::Platform> backend) : RunTest(std::move(backend)) {}
     void SetUp() override {
         RunTest::SetUp();
         overlay = std::make_unique<DebugOverlay>(eng);
@@ -284,13 +288,21 @@ TEST_F(OverlayTest, InTheMenuOnlyTheFrameFigures) {
     EXPECT_TRUE(drawsPanel());
 }
 
-TEST_F(OverlayTest, AScreenshotShowsThePanelTopLeft) {
+// Screenshots at 1280x720: at 1920x1080 SDL's software renderer reads past the wrapped
+// background pictures (noise in release builds, a crash under AddressSanitizer).
+class OverlayShotTest : public OverlayTest {
+protected:
+    OverlayShotTest() : OverlayTest(engine::makeHeadlessPlatform(1280, 720)) {}
+};
+
+TEST_F(OverlayShotTest, AScreenshotShowsThePanelTopLeft) {
     loadRun(onlyBlock(1), false);
     untilRunning();
     for (int i = 0; i < 600 && run().transicion->alpha > 0; ++i)
         frames(1);  // the fade in from black is over
-    const std::string dir = ::testing::TempDir();
-    const std::string off = dir + "/overlay_off.png", on = dir + "/overlay_on.png";
+    // Named by process: test runs of other builds may share the folder.
+    const std::string dir = ::testing::TempDir() + "/underrun_overlay_" + std::to_string(getpid());
+    const std::string off = dir + "_off.png", on = dir + "_on.png";
     eng.requestScreenshot(off);
     frames(1);
     pressF3();
@@ -319,11 +331,14 @@ TEST_F(OverlayTest, AScreenshotShowsThePanelTopLeft) {
     SDL_Surface* a = read(off);
     SDL_Surface* b = read(on);
     ASSERT_TRUE(a && b) << IMG_GetError();
-    // Inside the panel, right of its shorter lines; and the pause button at the top right.
-    EXPECT_LT(brightness(b, 300, 340, 200, 70), brightness(a, 300, 340, 200, 70) * 0.5);
-    EXPECT_EQ(brightness(b, 1760, 50, 100, 100), brightness(a, 1760, 50, 100, 100));
+    // Inside the panel, right of its shorter lines; and the pause button at the top right
+    // (window pixels: two thirds of canvas units).
+    EXPECT_LT(brightness(b, 200, 226, 130, 46), brightness(a, 200, 226, 130, 46) * 0.5);
+    EXPECT_EQ(brightness(b, 1173, 33, 66, 66), brightness(a, 1173, 33, 66, 66));
     SDL_FreeSurface(a);
     SDL_FreeSurface(b);
+    std::remove(off.c_str());
+    std::remove(on.c_str());
 }
 
 }  // namespace
