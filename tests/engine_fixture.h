@@ -19,9 +19,11 @@ namespace testsupport {
 
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest()
+    EngineTest() : EngineTest(engine::makeHeadlessPlatform(1920, 1080)) {}
+    // The same on another backend.
+    explicit EngineTest(std::unique_ptr<engine::Platform> backend)
         : log(),
-          platform(engine::makeHeadlessPlatform(1920, 1080)),
+          platform(std::move(backend)),
           prefs(engine::Prefs::open(":memory:")),
           eng(*platform, *prefs, ads, 42) {
         engine::log::clearCaptured();

@@ -15,6 +15,7 @@ namespace testsupport {
 
 class RunTest : public EngineTest {
 protected:
+    using EngineTest::EngineTest;
     // The shipped course.
     static const std::vector<scenes::BlockMap>& shippedBlocks() {
         static const auto blocks = scenes::loadAllBlocks(

@@ -81,10 +81,12 @@ void ScriptPlayer::perform(engine::Engine& e, const ScriptAction& a) {
                 releases_.push_back({nextFrame, 0, true, engine::Key::Space, {}});
             }
             break;
-        case ScriptAction::Kind::Key:
-            e.pushKey(engine::Key::Escape, true);
-            releases_.push_back({nextFrame, 0, true, engine::Key::Escape, {}});
+        case ScriptAction::Kind::Key: {
+            const engine::Key key = a.name == "f3" ? engine::Key::F3 : engine::Key::Escape;
+            e.pushKey(key, true);
+            releases_.push_back({nextFrame, 0, true, key, {}});
             break;
+        }
         case ScriptAction::Kind::Quit:
             e.quit();
             break;

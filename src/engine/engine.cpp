@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 
 #include "engine/animation.h"
@@ -133,6 +134,9 @@ void Engine::applyEvent(const PlatformEvent& e, bool fromWindow) {
 void Engine::frame() {
     assert(scene_ && "load a scene before running frames");
     double real = platform_.nextFrame(targetFrameRate_);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = Clock::now();
+    Clock::duration painting{};
     ads_.advance(real);
     platform_.audio().advance(real);
 
@@ -213,6 +217,7 @@ void Engine::frame() {
     // 8. Draw.
     if (!platform_.headless() || !screenshots_.empty()) {
         buildDrawList(drawList_);
+        const Clock::time_point paintStart = Clock::now();
         for (const auto& path : screenshots_) {
             std::string error;
             if (!platform_.screenshot(drawList_, textures_, path, error)) {
@@ -223,12 +228,17 @@ void Engine::frame() {
         screenshots_.clear();
         if (!platform_.headless())
             platform_.present(drawList_, textures_);
+        painting = Clock::now() - paintStart;
     }
 
     // 9. End of frame.
     scene_->sweep(time_.time);
     if (!pendingScene_.empty())
         replaceScene();
+    frameCost_ = std::chrono::duration<double>(Clock::now() - begun - painting).count();
+    paintCost_ = std::chrono::duration<double>(painting).count();
+    if (afterFrame)
+        afterFrame(*this);
 }
 
 void Engine::replaceScene() {

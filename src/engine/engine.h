@@ -10,6 +10,7 @@
 //  7. tweens, timelines, animators, cameras
 //  8. draw (the window every frame; headless only for a screenshot)
 //  9. destroy objects whose time came; a requested scene load replaces the scene
+// 10. the afterFrame hook (debug displays), which sees the frame's cost
 // While a video ad covers the screen, the game's clock stands still and steps 3 to 7 are skipped.
 #pragma once
 
@@ -96,6 +97,15 @@ public:
     std::function<void(Engine&)> beforeInput;
     // Called after the game's drawing is in the list, before it is painted (debug overlays).
     std::function<void(DrawList&)> onDraw;
+    // Called at the very end of every frame (debug overlays, statistics). Not for the game: it
+    // may read anything, and must change nothing.
+    std::function<void(Engine&)> afterFrame;
+    // Wall-clock seconds of the last frame's own work: everything after the wait for the frame,
+    // except the backend's painting and showing (which may wait for the display).
+    double lastFrameCost() const { return frameCost_; }
+    // Wall-clock seconds the backend took to paint and show the last frame (with vsync this
+    // includes the wait for the display); 0 for a headless frame without a screenshot.
+    double lastPaintCost() const { return paintCost_; }
 
     // Saves the frame drawn this frame (the next draw) as PNG.
     void requestScreenshot(const std::string& path);
@@ -133,6 +143,8 @@ private:
     std::vector<std::string> screenshots_;
     std::string screenshotError_;
     double accumulator_ = 0;
+    double frameCost_ = 0;
+    double paintCost_ = 0;
     int targetFrameRate_ = 60;
     bool quit_ = false;
     bool frozen_ = false;

@@ -5,15 +5,11 @@
 //   software renderer (SDL itself honours SDL_RENDER_DRIVER).
 // - Frame pacing to the target frame rate, real time measured with the performance counter,
 //   the step capped at 0.1 s.
-// - Input: the left mouse button as finger kMouseFinger (moves only while held); touches as
-//   fingers 2, 3, ... by a small stable index per SDL finger; SDL's mouse events synthesized from
-//   touches are dropped. Escape and the phone's Back key as Key::Escape, Space, F3; key repeats
-//   dropped.
-// - Window events: quit, focus lost and gained, hidden/minimized and shown/restored (and the
-//   app going to and from the background on a phone), size changed.
+// - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
+//   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
 // - Sound through SDL2_mixer; without a sound device, a silent output that keeps time.
-// Not supported: other mouse buttons, the mouse wheel, text input, more than one window.
+// Not supported: more than one window.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fmt/format.h>
@@ -28,6 +24,7 @@
 #include "engine/platform.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/painter.h"
+#include "engine/sdl/sdl_events.h"
 
 namespace engine {
 namespace {
@@ -64,23 +61,6 @@ SDL_Renderer* openRenderer(SDL_Window* window) {
             return r;
     }
     return nullptr;
-}
-
-bool keyOf(SDL_Scancode code, Key& key) {
-    switch (code) {
-        case SDL_SCANCODE_ESCAPE:
-        case SDL_SCANCODE_AC_BACK:
-            key = Key::Escape;
-            return true;
-        case SDL_SCANCODE_SPACE:
-            key = Key::Space;
-            return true;
-        case SDL_SCANCODE_F3:
-            key = Key::F3;
-            return true;
-        default:
-            return false;
-    }
 }
 
 class SdlPlatform : public Platform {
@@ -129,7 +109,7 @@ public:
     void pollEvents(std::vector<PlatformEvent>& out) override {
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            translate(e, out);
+            events_.translate(e, width(), height(), out);
     }
 
     int width() const override {
@@ -159,12 +139,6 @@ public:
     AudioOutput& audio() override { return *audio_; }
 
 private:
-    struct FingerSlot {
-        SDL_TouchID device = 0;
-        SDL_FingerID finger = 0;
-        bool used = false;
-    };
-
     // Reads back what was painted (before presenting: after it the back buffer is undefined).
     bool save(const std::string& path, std::string& error) {
         int w = 0, h = 0;
@@ -183,128 +157,13 @@ private:
         return true;
     }
 
-    // The finger id for an SDL finger: 2 + the lowest slot free when it went down.
-    int fingerIdOf(SDL_TouchID device, SDL_FingerID finger, bool claim) {
-        for (size_t i = 0; i < fingers_.size(); ++i) {
-            const FingerSlot& s = fingers_[i];
-            if (s.used && s.device == device && s.finger == finger)
-                return 2 + int(i);
-        }
-        if (!claim)
-            return -1;
-        auto free = std::find_if(fingers_.begin(), fingers_.end(),
-                                 [](const FingerSlot& s) { return !s.used; });
-        if (free == fingers_.end())
-            free = fingers_.insert(fingers_.end(), FingerSlot{});
-        *free = {device, finger, true};
-        return 2 + int(free - fingers_.begin());
-    }
-
-    void translate(const SDL_Event& e, std::vector<PlatformEvent>& out) {
-        using Type = PlatformEvent::Type;
-        auto pointer = [&](Type type, int fingerId, float x, float y) {
-            PlatformEvent p;
-            p.type = type;
-            p.fingerId = fingerId;
-            p.position = {x, y};
-            out.push_back(p);
-        };
-        auto plain = [&](Type type) {
-            PlatformEvent p;
-            p.type = type;
-            out.push_back(p);
-        };
-        switch (e.type) {
-            case SDL_QUIT:
-            case SDL_APP_TERMINATING:
-                plain(Type::Quit);
-                break;
-            case SDL_APP_DIDENTERBACKGROUND:
-                plain(Type::Hidden);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                plain(Type::Shown);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) {
-                    break;
-                }
-                bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                if (down == mouseHeld_)
-                    break;  // an up whose down went to another window
-                mouseHeld_ = down;
-                pointer(down ? Type::PointerDown : Type::PointerUp, kMouseFinger, float(e.button.x),
-                        float(e.button.y));
-                break;
-            }
-            case SDL_MOUSEMOTION:
-                if (mouseHeld_ && e.motion.which != SDL_TOUCH_MOUSEID) {
-                    pointer(Type::PointerMove, kMouseFinger, float(e.motion.x), float(e.motion.y));
-                }
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                int id =
-                    fingerIdOf(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-                if (id < 0)
-                    break;  // moved or lifted without having gone down here
-                Type type = e.type == SDL_FINGERDOWN ? Type::PointerDown
-                            : e.type == SDL_FINGERUP ? Type::PointerUp
-                                                     : Type::PointerMove;
-                if (type == Type::PointerUp)
-                    fingers_[size_t(id - 2)].used = false;
-                pointer(type, id, e.tfinger.x * float(width()), e.tfinger.y * float(height()));
-                break;
-            }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                Key key;
-                if (e.key.repeat || !keyOf(e.key.keysym.scancode, key))
-                    break;
-                PlatformEvent k;
-                k.type = e.type == SDL_KEYDOWN ? Type::KeyDown : Type::KeyUp;
-                k.key = key;
-                out.push_back(k);
-                break;
-            }
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        plain(Type::FocusLost);
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        plain(Type::FocusGained);
-                        break;
-                    case SDL_WINDOWEVENT_HIDDEN:
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        plain(Type::Hidden);
-                        break;
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        plain(Type::Shown);
-                        break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        plain(Type::Resized);
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            default:
-                break;
-        }
-    }
-
     SdlVideo video_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<AudioOutput> audio_;
     Uint64 last_ = 0;
-    bool mouseHeld_ = false;
-    std::vector<FingerSlot> fingers_;
+    SdlEventMapper events_;
 };
 
 }  // namespace

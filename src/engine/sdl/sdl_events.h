@@ -1,0 +1,45 @@
+// SDL's events as the engine's platform events: the input mapping of the window backend, kept
+// apart from the window so that tests can feed it SDL_Event values.
+//
+// Supports:
+// - The left mouse button as finger kMouseFinger; it moves only while held.
+// - Touches as fingers 2, 3, ...: 2 + the lowest slot free when the finger went down, so a
+//   finger keeps its id until it lifts and ids stay small. Positions in window pixels (SDL gives
+//   touches as shares of the window).
+// - One press is one finger: mouse events SDL makes up from touches (SDL_TOUCH_MOUSEID) and
+//   touches it makes up from the mouse (SDL_MOUSE_TOUCHID, the default on phones) are dropped.
+// - Escape and the phone's Back key as Key::Escape, Space, F3; key repeats dropped.
+// - Quit, focus lost and gained, hidden/minimized and shown/restored (and the app going to and
+//   from the background on a phone), size changed.
+// - Focus lost forgets every press, as the engine does: a button let go outside the window
+//   would otherwise swallow the next press.
+// Not supported: other mouse buttons, the mouse wheel, text input.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/platform.h"
+
+namespace engine {
+
+class SdlEventMapper {
+public:
+    // Appends what `e` means to `out`; `width` and `height` are the window's size in pixels.
+    void translate(const SDL_Event& e, int width, int height, std::vector<PlatformEvent>& out);
+
+private:
+    struct FingerSlot {
+        SDL_TouchID device = 0;
+        SDL_FingerID finger = 0;
+        bool used = false;
+    };
+    // The engine's id for an SDL finger; -1 when it is not down and `claim` is false.
+    int fingerIdOf(SDL_TouchID device, SDL_FingerID finger, bool claim);
+
+    bool mouseHeld_ = false;
+    std::vector<FingerSlot> fingers_;
+};
+
+}  // namespace engine
