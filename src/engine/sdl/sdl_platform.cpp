@@ -2,7 +2,8 @@
 //
 // Supports:
 // - A resizable window; an accelerated renderer with vsync when there is one, else SDL's
-//   software renderer (SDL itself honours SDL_RENDER_DRIVER).
+//   software renderer (SDL itself honours SDL_RENDER_DRIVER). An OpenGL drawn by the CPU counts
+//   as none: SDL's software renderer is faster and far smaller.
 // - Frame pacing to the target frame rate, real time measured with the performance counter,
 //   the step capped at 0.1 s.
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
@@ -16,8 +17,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/headless/headless_audio.h"
 #include "engine/log.h"
@@ -53,14 +56,63 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
+// An OpenGL renderer drawn by the CPU (Mesa's llvmpipe and softpipe, as under Xvfb or without a
+// GPU driver): slower than SDL's own software renderer for what the game draws, and the LLVM it
+// loads costs some 60 MB of memory.
+bool onSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+        std::string_view(info.name).find("opengl") == std::string_view::npos)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name)
+        return false;
+    std::string_view n(reinterpret_cast<const char*>(name));
+    return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos ||
+           n.find("Software Rasterizer") != n.npos;
+}
+
+// On Linux a GPU driver needs a device node; without one any OpenGL is drawn by the CPU, and
+// just loading it to find that out maps the LLVM library for good.
+bool gpuDeviceMissing() {
+#ifdef __linux__
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidiactl", ec))
+        return false;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0)
+            return false;
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
 SDL_Renderer* openRenderer(SDL_Window* window) {
     const Uint32 tries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
-                            SDL_RENDERER_ACCELERATED, SDL_RENDERER_SOFTWARE};
+                            SDL_RENDERER_ACCELERATED};
+    // SDL_RENDER_DRIVER, when set, is the player's choice and is left to SDL.
+    const bool probe = SDL_GetHint(SDL_HINT_RENDER_DRIVER) || !gpuDeviceMissing();
     for (Uint32 flags : tries) {
-        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags))
-            return r;
+        if (!probe)
+            break;
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) {
+            if (!onSoftwareGl(r))
+                return r;
+            SDL_DestroyRenderer(r);
+            break;
+        }
     }
-    return nullptr;
+    // The window's own surface, without a GL texture behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_GL_UnloadLibrary();
+    return r;
 }
 
 class SdlPlatform : public Platform {
