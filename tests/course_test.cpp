@@ -419,4 +419,40 @@ TEST_F(CourseTest, AnUnderworldStretchEndsAfterFiveBlocksInsideAndIsFollowedByAC
         EXPECT_NE(placed[i].tag, placed[i - 1].tag) << "block " << i << " repeats the one before";
 }
 
+class LeftBehindTest : public testsupport::RunTest {};
+
+// A walker far enough behind the runner to be out of every view leaves the simulation; one in
+// view or ahead walks on; a copy handed out again walks again.
+TEST_F(LeftBehindTest, WalkersFarBehindRestAndWalkAgainWhenTheirBlockComesBack) {
+    loadRun(onlyBlock(7), /*autopilot=*/true);
+    untilRunning();
+    std::set<const GameObject*> restedOnce, backAgain;
+    int checks = 0;
+    while (runner().position().x < 600 && checks < 400) {
+        frames(30);
+        ++checks;
+        ASSERT_TRUE(runner().activeInHierarchy()) << "the bot died on a plain course";
+        std::vector<engine::Body2D*> bodies;
+        for (const auto& root : eng.scene().roots())
+            for (engine::Body2D* b : root->GetComponentsInChildren<engine::Body2D>())
+                bodies.push_back(b);
+        for (engine::Body2D* b : bodies) {
+            const GameObject& w = b->gameObject();
+            if (w.name != "Caminante" || w.position().y < -100)
+                continue;
+            float behind = runner().position().x - w.position().x;
+            if (behind > scenes::run::kLeaveBehindDistance + 1) {
+                EXPECT_FALSE(b->simulated()) << "a walker " << behind << " m behind";
+                restedOnce.insert(&w);
+            } else if (behind < scenes::run::kLeaveBehindDistance - 1) {
+                EXPECT_TRUE(b->simulated()) << "a walker " << behind << " m behind";
+                if (restedOnce.count(&w) && behind < 0)
+                    backAgain.insert(&w);
+            }
+        }
+    }
+    EXPECT_FALSE(restedOnce.empty());
+    EXPECT_FALSE(backAgain.empty()) << "no rested walker's block was handed out again";
+}
+
 }  // namespace

@@ -83,7 +83,9 @@ public:
             std::string row;
             for (int i = 0; i < sqlite3_column_count(s); ++i) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                row += (i ? "|" : "") + std::string(text ? text : "NULL");
+                if (i)
+                    row += '|';
+                row += text ? text : "NULL";
             }
             out.push_back(row);
         }

@@ -1,5 +1,6 @@
 // Audio: clips (made by code), sources that play, stop, pause and mute, one-shot clips that
-// overlap. Every call is recorded, so tests can check what was played and when.
+// overlap. Every call is recorded (the latest few thousand), so tests can check what was played
+// and when.
 #pragma once
 
 #include <memory>

@@ -56,8 +56,9 @@ UiSystem& Engine::ui() {
 }
 
 void Engine::recordAudio(AudioEvent e) {
-    if (audioLog_.size() >= 20000)
-        audioLog_.erase(audioLog_.begin(), audioLog_.begin() + 10000);
+    // The recent calls only: a long run must not grow its memory with them.
+    if (audioLog_.size() >= 4096)
+        audioLog_.erase(audioLog_.begin(), audioLog_.begin() + 2048);
     audioLog_.push_back(std::move(e));
 }
 

@@ -24,8 +24,8 @@ State& state() {
 void write(Level level, std::string_view text) {
     State& s = state();
     // Bound the capture so a day-long soak does not grow without end.
-    if (s.lines.size() >= 100000) {
-        s.lines.erase(s.lines.begin(), s.lines.begin() + 50000);
+    if (s.lines.size() >= 8192) {
+        s.lines.erase(s.lines.begin(), s.lines.begin() + 4096);
     }
     s.lines.push_back({level, std::string(text)});
     if (s.out) {

@@ -22,7 +22,7 @@ void warn(std::string_view text);
 // Returns false (and keeps the old target) when the file cannot be opened.
 bool setTarget(const std::string& target);
 
-// Every line written since the last clear, in order. Used by tests and the report.
+// The lines written since the last clear (the latest few thousand), in order. Used by tests.
 const std::vector<Line>& captured();
 void clearCaptured();
 // Count of captured lines with exactly this text.

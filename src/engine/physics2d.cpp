@@ -172,6 +172,15 @@ bool Body2D::isAwake() const {
     return body_.ptr && body_.ptr->IsAwake();
 }
 
+void Body2D::leaveSimulation() {
+    if (body_.ptr)
+        body_.ptr->SetEnabled(false);
+}
+
+bool Body2D::simulated() const {
+    return body_.ptr && body_.ptr->IsEnabled();
+}
+
 // ---- Collider2D ----
 
 Collider2D::Collider2D(const Collider2D& o)
@@ -362,7 +371,7 @@ void Physics2D::step(float dt) {
         // (until its object is switched off and on again) instead of falling ever faster.
         if (b2Body* body = b->body();
             body && body->IsEnabled() && body->GetPosition().y < fallLimit)
-            body->SetEnabled(false);
+            b->leaveSimulation();
     }
     deliver();
 }

@@ -48,6 +48,10 @@ public:
     void Sleep();
     void WakeUp();
     bool isAwake() const;
+    // Takes the body out of the simulation until its object is switched off and on again: for
+    // what can never be seen or touched again (fallen off the world, left far behind).
+    void leaveSimulation();
+    bool simulated() const;
 
     void OnEnable() override;
     void OnDisable() override;

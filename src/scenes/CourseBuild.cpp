@@ -16,6 +16,7 @@
 #include "runner/stuck.h"
 #include "runner/transicionNether.h"
 #include "scenes/Art.h"
+#include "scenes/Effects.h"
 #include "scenes/RunSettings.h"
 
 namespace scenes {
@@ -200,6 +201,7 @@ void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool 
             r.sortingOrder = kWalkerOrder;
             o.AddComponent<engine::Animator>().setController(art::loopController(store, look));
             o.AddComponent<moverRB>().velocidad = obj.velocidad;
+            o.AddComponent<LeftBehind>().distance = run::kLeaveBehindDistance;
             if (obj.quest) {
                 float bottom = c.size.y + 0.6f;
                 engine::Rect q{-0.6f, bottom, 1.2f, 4 - (a.y + bottom)};

@@ -4,7 +4,9 @@
 
 #include "engine/animation.h"
 #include "engine/engine.h"
+#include "engine/physics2d.h"
 #include "engine/render.h"
+#include "runner/playerController.h"
 
 namespace scenes {
 
@@ -43,6 +45,25 @@ void Sparkles::Update() {
 void OutOfWorld::OnTriggerEnter2D(engine::GameObject& other) {
     if (other.tag == "Player")
         other.SetActive(false);
+}
+
+void LeftBehind::Awake() {
+    body = gameObject().GetComponent<engine::Body2D>();
+    if (auto* pc = scene().findFirst<playerController>())
+        runner = &pc->gameObject();
+}
+
+void LeftBehind::OnEnable() {
+    left = false;
+}
+
+void LeftBehind::FixedUpdate() {
+    if (left || !body || !runner)
+        return;
+    if (gameObject().position().x < runner->position().x - distance) {
+        body->leaveSimulation();
+        left = true;
+    }
 }
 
 }  // namespace scenes

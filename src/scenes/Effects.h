@@ -7,6 +7,7 @@
 
 namespace engine {
 class Animator;
+class Body2D;
 class SpriteRenderer;
 }  // namespace engine
 
@@ -36,6 +37,22 @@ public:
 class OutOfWorld : public engine::ComponentOf<OutOfWorld> {
 public:
     void OnTriggerEnter2D(engine::GameObject& other) override;
+};
+
+// A walker left this far behind the runner can never be seen or reached again (the course and
+// the camera only go forward): its body leaves the simulation until its block is handed out
+// again, so the copies a long run has used up cost nothing per step.
+class LeftBehind : public engine::ComponentOf<LeftBehind> {
+public:
+    float distance = 30;  // metres behind the runner
+    void Awake() override;
+    void OnEnable() override;
+    void FixedUpdate() override;
+
+private:
+    engine::Body2D* body = nullptr;
+    engine::GameObject* runner = nullptr;
+    bool left = false;
 };
 
 }  // namespace scenes

@@ -30,5 +30,8 @@ inline constexpr float kSecondsToSpeedStep = 15;  // segundoHastaIncremento
 inline constexpr float kImmunitySeconds = 5;      // tiempoInmunidad
 inline constexpr float kDustBelow = 0.55f;        // alturaPolvo
 inline constexpr int kTopSpeed = 10;
+// A walker this far behind the runner is out of every view (the widest, 20:9, reaches 8.3 m
+// behind) and leaves the simulation until its block is handed out again.
+inline constexpr float kLeaveBehindDistance = 30;
 
 }  // namespace scenes::run
