@@ -113,6 +113,9 @@ bool SteadyRun::frame() {
 void SteadyRun::restart() {
     for (int attempt = 0; attempt < kMaxWarmAttempts; ++attempt) {
         ++runs;
+        // The bot may be holding Space for a jump when the run is cut short; a held key outlives
+        // the scene, so let go of it first.
+        eng.pushKey(engine::Key::Space, false);
         startRun();
         pc().velocidad = scenes::run::kTopSpeed;
         pc().segundoHastaIncremento = 1e6f;  // no speed step, ever
