@@ -88,6 +88,7 @@ int runGame(int argc, char** argv) {
     }
 
     auto prefs = engine::Prefs::open(prefsPath);
+    prefs->setWriteLog(opt.logPrefs);
     engine::LocalAdService::Settings adSettings;
     adSettings.behaviour = opt.ads;
     engine::LocalAdService ads(adSettings);

@@ -58,6 +58,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
                    "folder of block maps to play instead of the shipped ones");
     cli.add_flag("--dump-prefs", o.dumpPrefs, "print the saved state as JSON and exit");
     cli.add_flag("--stats", o.stats, "print frame statistics at the end");
+    cli.add_flag("--log-prefs", o.logPrefs,
+                 "log every write to the saved state (key and value) at info level");
 
     try {
         cli.parse(argc, argv);
