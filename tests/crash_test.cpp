@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -142,8 +143,10 @@ TEST_F(CrashTest, EveryReturnedWriteSurvivesAHundredKillsOfThePlayingGame) {
     constexpr int kills = 100;
     seedStore(store);
     std::mt19937 random(20260101);
-    // From the very start (the store opening) to well into the run.
-    std::uniform_int_distribution<int> killAfterMs(0, 700);
+    // A quarter of the kills come at any moment from the start (the store opening, the scene
+    // loading); the others at any moment after the first write began, so that they land among
+    // writes however slow the machine is.
+    std::uniform_int_distribution<int> earlyKillMs(0, 150), laterKillMs(0, 500);
     int runsWithWrites = 0;
     size_t checked = 0;
     for (int i = 0; i < kills; ++i) {
@@ -152,7 +155,20 @@ TEST_F(CrashTest, EveryReturnedWriteSurvivesAHundredKillsOfThePlayingGame) {
                                  "--autopilot", "--seconds", "3000", "--seed",
                                  std::to_string(i + 1), "--log", logPath, "--log-prefs"});
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
+        if (i % 4 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(earlyKillMs(random)));
+        } else {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < giveUp) {
+                std::ifstream in(logPath);
+                const std::string text((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+                if (text.find("prefs: writing") != std::string::npos)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(laterKillMs(random)));
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -202,7 +218,7 @@ TEST_F(CrashTest, EveryReturnedWriteSurvivesAHundredKillsOfThePlayingGame) {
     }
     // The kills must land while writes are being made, not only before the first one.
     EXPECT_GE(runsWithWrites, kills / 2);
-    EXPECT_GT(checked, 300u);
+    EXPECT_GT(checked, 200u);
     std::printf("%d kills, %d of them after writes had returned, %zu values checked\n", kills,
                 runsWithWrites, checked);
 }

@@ -195,11 +195,12 @@ TEST_P(HostileFilesTest, BothScenesPlayAndAnUnusableFileIsKeptUnderANameTold) {
             warnings.push_back(l);
     auto report = nlohmann::json::parse(readBytes(out + "/menu.json"));
     EXPECT_EQ(report["scene"], "Run");
-    if (c.keepsValues)
+    if (c.keepsValues) {
         EXPECT_EQ(report["texts"]["highScoreInGame"], "0777 m");
-    else  // a fresh store: a first run, which opens with the instructions
+    } else {  // a fresh store: a first run, which opens with the instructions
         EXPECT_EQ(std::count(report["active"].begin(), report["active"].end(), "infoPanel"), 1)
             << report["active"].dump();
+    }
 
     std::vector<fs::path> aside;
     for (const auto& e : fs::directory_iterator(dir))
@@ -215,10 +216,11 @@ TEST_P(HostileFilesTest, BothScenesPlayAndAnUnusableFileIsKeptUnderANameTold) {
         EXPECT_EQ(readBytes(aside[0].string()), before);
     } else {
         EXPECT_TRUE(aside.empty());
-        if (c.keepsValues)
+        if (c.keepsValues) {
             EXPECT_EQ(readBytes(store), before);
-        else
+        } else {
             EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+        }
     }
 
     // A second launch straight into a run, over whatever the first one left.
@@ -229,10 +231,12 @@ TEST_P(HostileFilesTest, BothScenesPlayAndAnUnusableFileIsKeptUnderANameTold) {
     report = nlohmann::json::parse(readBytes(out + "/run.json"));
     EXPECT_EQ(report["scene"], "Run");
     EXPECT_GT(report["run"]["x"].get<double>(), 50);
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().find(".corrupt-") != std::string::npos)
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) {
             EXPECT_EQ(std::count(aside.begin(), aside.end(), e.path()), 1)
                 << "a fresh store was moved aside: " << e.path();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFilesTest, ::testing::ValuesIn(kCases),

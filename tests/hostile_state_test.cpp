@@ -182,7 +182,18 @@ TEST_P(HostileStateTest, TheGameStartsPlaysAndWritesOnlyItsOwnValues) {
     set(c.key, c.value);
     const int storedHigh = prefs->getInt("HighScore", 0);
 
-    eng.loadScene("Menu");
+    // Straight into a run first, as `--scene Run` starts, then the menu.
+    eng.loadScene("Run");
+    tap("CerrarInfo");
+    seconds(4);
+    auto first = scenes::runReport(eng.scene());
+    ASSERT_TRUE(first);
+    const int* asGiven = std::get_if<int>(&c.value);
+    if (c.key == "Skin" && (!asGiven || *asGiven < 1 || *asGiven > 6)) {
+        EXPECT_EQ((*first)["skin"], "default") << "an unknown skin keeps the default look";
+    }
+    key(engine::Key::Escape);
+    seconds(2);
     throughTheMenu();
     ASSERT_EQ(eng.activeSceneName(), "Run") << "the play button did not lead to a run";
     tap("CerrarInfo");  // shown on a first run
@@ -204,13 +215,14 @@ TEST_P(HostileStateTest, TheGameStartsPlaysAndWritesOnlyItsOwnValues) {
         // Written back as 1 when it read 1 (a text reads as the default 1), else as 0.
         EXPECT_EQ(prefs->getInt(c.key, -99), given ? 0 : 1);
     }
-    if (c.key == "Skin" && (!given || *given < 1 || *given > 6)) {
-        // An unknown skin keeps the default look until one is chosen; the taps above chose one.
+    if (c.key == "Skin") {
+        // The selector stores only skins that exist.
         EXPECT_GE(prefs->getInt("Skin", 1), 1);
         EXPECT_LE(prefs->getInt("Skin", 1), 6);
     }
-    if (c.key == "HighScore" && given)
+    if (c.key == "HighScore" && given) {
         EXPECT_GE(prefs->getInt("HighScore", 0), storedHigh) << "the high score fell";
+    }
     if (c.key.starts_with("Casilla_")) {
         const int state = prefs->getInt(c.key, -99);
         EXPECT_TRUE(state == 1 || state == 2) << c.key << " = " << state;
@@ -232,8 +244,9 @@ TEST_P(HostileStateTest, TheGameStartsPlaysAndWritesOnlyItsOwnValues) {
     const bool slotsTouched = c.key.starts_with("Casilla_") || c.key.ends_with("Mision");
     for (const char* slot : {"PrimeraMision", "SegundaMision", "TerceraMision"}) {
         const int n = prefs->getInt(slot, 0);
-        if (!slotsTouched)
+        if (!slotsTouched) {
             EXPECT_TRUE(n >= 1 && n <= save::challengeCount) << slot << " = " << n;
+        }
     }
 }
 

@@ -46,6 +46,14 @@ using engine::Key;
 using engine::PlatformEvent;
 using engine::Vec2;
 
+// AddressSanitizer keeps freed memory in quarantine, so resident memory grows under it whatever
+// the game does; the figures are still given, the check is not made.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsMeasured = false;
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+
 long residentKb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -420,7 +428,7 @@ Result run(const Config& config) {
     for (size_t i = lastQuarter; i < rss.size(); ++i)
         lateMax = std::max(lateMax, rss[i]);
     const long allowed = 16 * 1024 + result.rssStartKb / 10;
-    if (result.rssStartKb > 0 && lateMax > result.rssStartKb + allowed)
+    if (kMemoryIsMeasured && result.rssStartKb > 0 && lateMax > result.rssStartKb + allowed)
         result.faults.push_back(
             fmt::format("resident memory grew from {} kB to {} kB", result.rssStartKb, lateMax));
     return result;
@@ -448,6 +456,7 @@ std::string toJson(const Result& r) {
     j["rssStartKb"] = r.rssStartKb;
     j["rssEndKb"] = r.rssEndKb;
     j["rssPeakKb"] = r.rssPeakKb;
+    j["rssChecked"] = kMemoryIsMeasured;
     j["faults"] = r.faults;
     return j.dump(2);
 }
