@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "game_process.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -49,26 +51,16 @@ protected:
     Result run(const std::vector<std::string>& args) const {
         std::vector<std::string> all = {UNDERRUN_BINARY, "--headless", "--prefs", path("prefs.db")};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const std::string errPath = path("stderr");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (!std::freopen(errPath.c_str(), "w", stderr) ||
-                !std::freopen("/dev/null", "w", stdout))
-                ::_exit(126);
-            ::alarm(60);  // a start that hangs fails instead of stopping the suite
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        testsupport::Child game;
+        game.argv = all;
+        game.errorFile = path("stderr");
+        game.quietOutput = true;
+        game.alarmSeconds = 60;  // a start that hangs fails instead of stopping the suite
+        const int status = testsupport::wait(testsupport::start(game));
         Result r;
         r.signalled = WIFSIGNALED(status);
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(errPath);
+        std::ifstream in(path("stderr"));
         r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return r;
     }

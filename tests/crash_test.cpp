@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "game_process.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -87,30 +89,6 @@ void seedStore(const std::string& path) {
                 "', 1), ('Mision_" + std::to_string(n) + "', 0)");
 }
 
-pid_t spawn(const std::vector<std::string>& args, std::optional<rlim_t> fileSizeLimit = {},
-            int stdoutFd = -1) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (stdoutFd >= 0) {
-            ::dup2(stdoutFd, 1);
-            ::dup2(stdoutFd, 2);
-        }
-        if (fileSizeLimit) {
-            // A write past the limit then fails with EFBIG, as on a full disk.
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit r{*fileSizeLimit, *fileSizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &r);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
 std::vector<std::string> lines(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> out;
@@ -151,9 +129,22 @@ TEST_F(CrashTest, EveryReturnedWriteSurvivesAHundredKillsOfThePlayingGame) {
     size_t checked = 0;
     for (int i = 0; i < kills; ++i) {
         const std::string logPath = dir + "/log" + std::to_string(i) + ".txt";
-        const pid_t pid = spawn({UNDERRUN_BINARY, "--headless", "--prefs", store, "--scene", "Run",
-                                 "--autopilot", "--seconds", "3000", "--seed",
-                                 std::to_string(i + 1), "--log", logPath, "--log-prefs"});
+        testsupport::Child game;
+        game.argv = {UNDERRUN_BINARY,
+                     "--headless",
+                     "--prefs",
+                     store,
+                     "--scene",
+                     "Run",
+                     "--autopilot",
+                     "--seconds",
+                     "3000",
+                     "--seed",
+                     std::to_string(i + 1),
+                     "--log",
+                     logPath,
+                     "--log-prefs"};
+        const pid_t pid = testsupport::start(game);
         ASSERT_GT(pid, 0);
         if (i % 4 == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(earlyKillMs(random)));
@@ -170,8 +161,7 @@ TEST_F(CrashTest, EveryReturnedWriteSurvivesAHundredKillsOfThePlayingGame) {
             std::this_thread::sleep_for(std::chrono::milliseconds(laterKillMs(random)));
         }
         ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const int status = testsupport::wait(pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "kill " << i << ": the game ended before it was killed, status " << status;
 
@@ -231,18 +221,20 @@ TEST_P(FullDiskTest, WarnsOnceAndTheGameGoesOnWithWhatWasStored) {
     const auto before = Db(store).values();
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid =
-        spawn({UNDERRUN_BINARY, "--headless", "--prefs", store, "--scene", "Run", "--autopilot",
-               "--seconds", "120", "--log", "-", "--log-prefs", "--report", "/dev/stdout"},
-              GetParam(), fds[1]);
+    testsupport::Child game;
+    game.argv = {UNDERRUN_BINARY, "--headless", "--prefs", store,   "--scene", "Run",
+                 "--autopilot",   "--seconds",  "120",     "--log", "-",       "--log-prefs",
+                 "--report",      "/dev/stdout"};
+    game.outputFd = fds[1];
+    game.fileSizeLimit = GetParam();
+    const pid_t pid = testsupport::start(game);
     ::close(fds[1]);
     std::string output;
     char buffer[4096];
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
         output.append(buffer, static_cast<size_t>(n));
     ::close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const int status = testsupport::wait(pid);
     ASSERT_TRUE(WIFEXITED(status)) << output.substr(0, 2000);
     EXPECT_EQ(WEXITSTATUS(status), 0) << output.substr(0, 2000);
 

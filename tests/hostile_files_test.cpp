@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,11 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "game_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+using testsupport::kNobody;
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -145,22 +146,11 @@ protected:
         std::vector<std::string> all = {UNDERRUN_BINARY, "--headless", "--prefs",
                                         store,           "--log",      logPath};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            if (::geteuid() == 0 &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-                ::_exit(126);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        testsupport::Child child;
+        child.argv = all;
+        child.quietOutput = true;
+        child.asNobodyWhenRoot = true;
+        const int status = testsupport::wait(testsupport::start(child));
         log.clear();
         std::ifstream in(logPath);
         for (std::string l; std::getline(in, l);)
