@@ -210,6 +210,7 @@ TEST_P(HostileStateTest, TheGameStartsPlaysAndWritesOnlyItsOwnValues) {
     throughTheMenu();
 
     // What the Parts say about the values they cover.
+    EXPECT_FALSE(prefs->hasKey("VecesPerdido")) << "the menu deletes the count when it starts";
     const int* given = std::get_if<int>(&c.value);
     if (c.key == "Sonido" || c.key == "Musica") {
         // Written back as 1 when it read 1 (a text reads as the default 1), else as 0.
