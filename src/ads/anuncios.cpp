@@ -71,6 +71,7 @@ void anuncios::HideBanner() {
 
 void anuncios::ShowAd(const std::string& placement) {
     myPlacementId = placement;
+    resultOwed_ = true;
     // A request for a placement that is already waiting to be shown adds nothing: however many
     // taps come before the ad is ready, one video is shown and one second chance granted.
     if (waitingFor_ != placement)
@@ -117,6 +118,8 @@ void anuncios::OnAdFinish(const std::string&, engine::ShowResult result) {
         engine().prefs().setInt(save::VecesPerdido.name, 0);
         engine().loadScene(engine().activeSceneName());
     };
+    const bool owed = resultOwed_;
+    resultOwed_ = false;
     switch (result) {
         case engine::ShowResult::Failed:
             engine::log::warn("The ad did not finish due to an error.");
@@ -125,12 +128,15 @@ void anuncios::OnAdFinish(const std::string&, engine::ShowResult result) {
             break;
         case engine::ShowResult::Skipped:
             if (myPlacementId == "intromision") {
-                betweenRunsDone();
+                if (owed)
+                    betweenRunsDone();
             } else if (sc) {
                 sc->ErrorMessage(2);
             }
             break;
         case engine::ShowResult::Finished:
+            if (!owed)
+                break;
             if (myPlacementId == "vidaExtra") {
                 ++numeroAnuncios;
                 if (sc)

@@ -47,4 +47,7 @@ private:
     engine::Routine ShowWhenReady();
     bool listening_ = false;
     std::string waitingFor_;  // the placement a show routine is waiting to show, if any
+    // A request is waiting for its video's result. A service that reports one video twice buys
+    // nothing the second time: no second chance, no reload.
+    bool resultOwed_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,6 +24,10 @@ namespace app {
 namespace {
 
 bool readFile(const std::string& path, std::string& out) {
+    // A folder opens as a stream that reads nothing; it is no script.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -89,6 +94,7 @@ int runGame(int argc, char** argv) {
     }
 
     auto prefs = engine::Prefs::open(prefsPath);
+    prefs->setWriteLog(opt.logPrefs);
     engine::LocalAdService::Settings adSettings;
     adSettings.behaviour = opt.ads;
     engine::LocalAdService ads(adSettings);

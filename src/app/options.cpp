@@ -34,12 +34,10 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     CLI::App cli{"Underrun: a one-touch endless runner", "underrun"};
     cli.add_flag("--headless", o.headless,
                  "no window and no audio device; every frame is exactly 1/60 s");
-    uint64_t frames = 0;
-    double seconds = 0;
-    auto* framesOpt =
-        cli.add_option("--frames", frames, "stop after N frames")->check(CLI::PositiveNumber);
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of game time")
-                           ->check(CLI::NonNegativeNumber);
+    // Taken as text and checked here: CLI11 would let hex, overflow and NaN through.
+    std::string frames, seconds;
+    auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames");
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of game time");
     cli.add_option("--prefs", o.prefsPath, "the saved-state file");
     std::string seed;
     auto* seedOpt = cli.add_option("--seed", seed, "seed of every random draw (0 or more)");
@@ -58,6 +56,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
                    "folder of block maps to play instead of the shipped ones");
     cli.add_flag("--dump-prefs", o.dumpPrefs, "print the saved state as JSON and exit");
     cli.add_flag("--stats", o.stats, "print frame statistics at the end");
+    cli.add_flag("--log-prefs", o.logPrefs,
+                 "log every write to the saved state (key and value) at info level");
 
     try {
         cli.parse(argc, argv);
@@ -76,10 +76,24 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
             return 2;
         }
     }
-    if (framesOpt->count())
-        o.frames = frames;
-    if (secondsOpt->count())
-        o.seconds = seconds;
+    if (framesOpt->count()) {
+        uint64_t n = 0;
+        const char* end = frames.data() + frames.size();
+        auto r = std::from_chars(frames.data(), end, n);
+        if (frames.empty() || r.ec != std::errc() || r.ptr != end || n == 0) {
+            err = "underrun: --frames: '" + frames + "' is not a whole number from 1 to 2^64-1";
+            return 2;
+        }
+        o.frames = n;
+    }
+    if (secondsOpt->count()) {
+        double t = 0;
+        if (!parseDouble(seconds, t) || t < 0) {
+            err = "underrun: --seconds: '" + seconds + "' is not a number of seconds, 0 or more";
+            return 2;
+        }
+        o.seconds = t;
+    }
     if (todayOpt->count()) {
         if (!engine::Calendar::parseIsoDate(today)) {
             err = "underrun: --today: '" + today + "' is not a date of the form YYYY-MM-DD";

@@ -204,7 +204,7 @@ void questController::SumarEn(std::string_view claveMision) {
     engine::Prefs& prefs = engine().prefs();
     const int n = prefs.getInt(claveMision);
     if (challenges::esMision(n))
-        prefs.setInt(save::Mision(n), prefs.getInt(save::Mision(n)) + 1);
+        prefs.setInt(save::Mision(n), save::plusOne(prefs.getInt(save::Mision(n))));
     RellenarInfoMision();
     Dibujar();
 }

@@ -41,12 +41,14 @@ struct Attached {
     std::string fault;  // empty when the store is usable
     int code = SQLITE_OK;
     bool transient = false;  // the file may well be ours, but is busy or memory ran out
+    bool diskFault = false;  // the file may well be ours, but the disk failed or is full
 };
 
 bool fail(Attached& a, int rc, std::string text) {
     const int primary = rc & 0xff;
     a.code = primary;
     a.transient = primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+    a.diskFault = primary == SQLITE_IOERR || primary == SQLITE_FULL;
     a.fault = std::move(text);
     return false;
 }
@@ -280,6 +282,30 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
     return target;
 }
 
+// The values of the store at path, read without writing anything (no log, no shared-memory
+// file), for a session whose disk cannot take a write; nullopt when they cannot be read.
+std::optional<ValueMap> readWithoutWriting(const std::string& path) {
+    // A URI, so that the file is opened immutable; its path is escaped where URIs need it.
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    Attached a;
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    a.db.reset(raw);
+    if (rc != SQLITE_OK || !hasOurTable(a) || !quickCheck(a) || !load(a, path)) {
+        return std::nullopt;
+    }
+    return std::move(a.values);
+}
+
 }  // namespace
 
 std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
@@ -307,6 +333,18 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
     if (!existed || first.transient || !isRegularFile(path)) {
         log::warn(fmt::format("prefs: cannot open {} ({}){}", path, first.fault, memoryOnly));
         return make(attach(":memory:", false));
+    }
+    if (first.diskFault) {
+        // A full or failing disk says nothing about the file: it is left where it is, and its
+        // values are played with from memory until a later launch can write again.
+        first.db.reset();
+        Attached memory = attach(":memory:", false);
+        if (std::optional<ValueMap> values = readWithoutWriting(path)) {
+            memory.values = std::move(*values);
+        }
+        log::warn(fmt::format("prefs: cannot write to {} ({}){}; the file is left as it is", path,
+                              first.fault, memoryOnly));
+        return make(std::move(memory));
     }
 
     // The files are renamed while SQLite still has them open: on closing a file that is not a
@@ -349,7 +387,10 @@ std::string Prefs::defaultPath() {
 
 Prefs::Prefs(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* erase, std::string path,
              ValueMap values)
-    : db_(db), upsert_(upsert), erase_(erase), path_(std::move(path)), values_(std::move(values)) {}
+    : db_(db), upsert_(upsert), erase_(erase), path_(std::move(path)), values_(std::move(values)) {
+    const char* file = db_ ? sqlite3_db_filename(db_, "main") : nullptr;
+    inFile_ = file && *file;
+}
 
 Prefs::~Prefs() {
     sqlite3_finalize(upsert_);
@@ -395,11 +436,26 @@ void Prefs::save(std::string_view key) {
     if (!db_) {
         return;
     }
+    std::string told;
+    if (writeLog_) {
+        nlohmann::json object = nlohmann::json::object();
+        const auto it = values_.find(key);
+        if (it == values_.end()) {
+            object[std::string(key)] = nullptr;
+        } else {
+            std::visit([&](const auto& v) { object[std::string(key)] = v; }, it->second);
+        }
+        told = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        log::info("prefs: writing " + told);
+    }
     std::string error;
     if (!persist(key, error)) {
         unsaved_.emplace(key);
         warnFailure(error);
         return;
+    }
+    if (writeLog_ && inFile_) {
+        log::info("prefs: wrote " + told);
     }
     if (const auto it = unsaved_.find(key); it != unsaved_.end()) {
         unsaved_.erase(it);

@@ -50,6 +50,12 @@ public:
     // a write for about a frame; call this where a stall is invisible (scene loads).
     void checkpoint();
 
+    // With this on, every write is told at info level twice: "prefs: writing {...}" before it
+    // and "prefs: wrote {...}" once it is in the file (never for a store kept in memory), the
+    // key and value as a JSON object (null for a deletion). A crash test reads these back to know
+    // which writes had returned.
+    void setWriteLog(bool on) { writeLog_ = on; }
+
     // Every readable value, sorted by key.
     std::vector<std::pair<std::string, Value>> entries() const;
     // The same as one JSON object: integers as numbers, texts as strings.
@@ -72,6 +78,8 @@ private:
     // Keys whose last write did not reach the file; retried with the next writes.
     std::set<std::string, std::less<>> unsaved_;
     bool warnedFailure_ = false;
+    bool writeLog_ = false;
+    bool inFile_ = false;  // the connection is to a file, not to memory
 };
 
 }  // namespace engine

@@ -284,7 +284,7 @@ engine::Routine sceneController::MostrarEndScreen() {
         prefs.getInt(save::Mision(10), 0) >= challenges::mision(10).total)
         ProgresoMision(10, 2);
     ProgresoMision(10, 3);
-    prefs.setInt(save::VecesPerdido.name, readInt(prefs, save::VecesPerdido) + 1);
+    prefs.setInt(save::VecesPerdido.name, save::plusOne(readInt(prefs, save::VecesPerdido)));
     if (readInt(prefs, save::HasPlayed) == 0)
         prefs.setInt(save::HasPlayed.name, 1);
     co_await engine::Wait(0.3);
@@ -476,7 +476,7 @@ void sceneController::ProgresoMision(int numero, int tipoProgreso) {
     switch (tipoProgreso) {
         case 1:
             if (enLista && prefs.getInt(progreso, 0) != challenges::kCompletado)
-                prefs.setInt(progreso, prefs.getInt(progreso, 0) + 1);
+                prefs.setInt(progreso, save::plusOne(prefs.getInt(progreso, 0)));
             break;
         case 2:
             if (!enLista)

@@ -54,6 +54,11 @@ std::string Mision(int n);
 // "myList_" + n: 1 once challenge n has been drawn into a slot.
 std::string myList(int n);
 
+// One more than a stored count, held at the largest int: a store mended by hand may hold it.
+constexpr int plusOne(int value) {
+    return value == 2147483647 ? value : value + 1;
+}
+
 // Reads the key with its default.
 int read(const engine::Prefs& prefs, IntKey key);
 std::string read(const engine::Prefs& prefs, TextKey key);
