@@ -54,7 +54,43 @@ void FrameStats::printSummary(std::FILE* out, const char* what, const Summary& s
                  s.peak / (1024.0 * 1024.0));
 }
 
+void FrameStats::addShown(double begun, double shown) {
+    shown_.push_back({begun, shown});
+}
+
+void FrameStats::printPacing(std::FILE* out) const {
+    if (targetFps_ <= 0 || shown_.empty())
+        return;
+    const double interval = 1.0 / targetFps_;
+    size_t late = 0, worstAt = 0;
+    double worstGap = 0;
+    std::vector<double> work;
+    work.reserve(shown_.size());
+    for (size_t i = 0; i < shown_.size(); ++i) {
+        work.push_back(shown_[i].shown - shown_[i].begun);
+        if (i == 0)
+            continue;  // the first frame has none before it
+        double gap = shown_[i].shown - shown_[i - 1].shown;
+        if (gap > 1.5 * interval)
+            ++late;
+        if (gap > worstGap) {
+            worstGap = gap;
+            worstAt = i;
+        }
+    }
+    std::vector<double> sorted = work;
+    std::sort(sorted.begin(), sorted.end());
+    double p99 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(sorted.size() * 0.99))];
+    std::fprintf(out,
+                 "window: %zu frames drawn, %zu late (shown more than %.1f ms after the frame "
+                 "before), worst frame %.1f ms (frame %zu), work per frame median %.1f ms, p99 "
+                 "%.1f ms, max %.1f ms\n",
+                 shown_.size(), late, 1.5 * interval * 1e3, worstGap * 1e3, worstAt,
+                 sorted[sorted.size() / 2] * 1e3, p99 * 1e3, sorted.back() * 1e3);
+}
+
 void FrameStats::print(std::FILE* out) const {
+    printPacing(out);
     if (frames_.empty())
         return;
     printSummary(out, "whole run", summarize(0, frames_.size()));

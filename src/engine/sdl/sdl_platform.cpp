@@ -4,7 +4,7 @@
 // - A resizable window; an accelerated renderer with vsync when there is one, else SDL's
 //   software renderer (SDL itself honours SDL_RENDER_DRIVER).
 // - Frame pacing to the target frame rate, real time measured with the performance counter,
-//   the step capped at 0.1 s.
+//   the step capped at 0.1 s; when each frame's work began and when it was shown, for --stats.
 // - Input: the left mouse button as finger kMouseFinger (moves only while held); touches as
 //   fingers 2, 3, ... by a small stable index per SDL finger; SDL's mouse events synthesized from
 //   touches are dropped. Escape and the phone's Back key as Key::Escape, Space, F3; key repeats
@@ -96,6 +96,11 @@ public:
         if (!renderer_) {
             throw std::runtime_error(fmt::format("cannot draw in the window: {}", SDL_GetError()));
         }
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
+            log::info(fmt::format("renderer {}{}", info.name,
+                                  info.flags & SDL_RENDERER_PRESENTVSYNC ? ", vsync" : ""));
+        }
         painter_ = std::make_unique<Painter>(renderer_.get());
         try {
             audio_ = std::make_unique<MixerAudio>();
@@ -103,7 +108,7 @@ public:
             log::warn(fmt::format("{}; the game plays without sound", e.what()));
             audio_ = std::make_unique<HeadlessAudio>();
         }
-        last_ = SDL_GetPerformanceCounter();
+        last_ = start_ = SDL_GetPerformanceCounter();
     }
 
     bool headless() const override { return false; }
@@ -123,6 +128,7 @@ public:
         }
         double step = double(now - last_) / frequency;
         last_ = now;
+        times_.begun = secondsSinceStart(now);
         return std::min(step, kMaxStep);
     }
 
@@ -146,6 +152,7 @@ public:
     void present(const DrawList& list, const TextureStore& textures) override {
         painter_->paint(list, textures);
         SDL_RenderPresent(renderer_.get());
+        times_.shown = secondsSinceStart(SDL_GetPerformanceCounter());
     }
 
     bool screenshot(const DrawList& list, const TextureStore& textures, const std::string& path,
@@ -153,12 +160,18 @@ public:
         painter_->paint(list, textures);
         bool saved = save(path, error);
         SDL_RenderPresent(renderer_.get());
+        times_.shown = secondsSinceStart(SDL_GetPerformanceCounter());
         return saved;
     }
 
     AudioOutput& audio() override { return *audio_; }
+    FrameTimes lastFrameTimes() const override { return times_; }
 
 private:
+    double secondsSinceStart(Uint64 counter) const {
+        return double(counter - start_) / double(SDL_GetPerformanceFrequency());
+    }
+
     struct FingerSlot {
         SDL_TouchID device = 0;
         SDL_FingerID finger = 0;
@@ -303,6 +316,8 @@ private:
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<AudioOutput> audio_;
     Uint64 last_ = 0;
+    Uint64 start_ = 0;
+    FrameTimes times_;
     bool mouseHeld_ = false;
     std::vector<FingerSlot> fingers_;
 };
