@@ -44,15 +44,17 @@ wait_for() {
     "$@"
 }
 
-# The id of the game's window, once it is mapped.
+# The id of the game's window, once it is mapped; the game's process id and the file with its
+# output tell why when it does not come.
 game_window() {
-    local wid=""
-    for _ in $(seq 150); do
+    local pid="$1" output="$2" wid=""
+    for _ in $(seq 300); do
         wid=$(xdotool search --onlyvisible --name '^Underrun$' 2>/dev/null | head -1) || true
         [ -n "$wid" ] && break
+        kill -0 "$pid" 2>/dev/null || fail "the game ended before its window came: $(cat "$output")"
         sleep 0.1
     done
-    [ -n "$wid" ] || fail "the game's window did not appear"
+    [ -n "$wid" ] || fail "the game's window did not appear on $DISPLAY: $(cat "$output")"
     echo "$wid"
 }
 

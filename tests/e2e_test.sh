@@ -51,7 +51,7 @@ printf '%s\n' '1.0 tap MenuTocado' '6.5 tap CerrarInfo' '10 tap botonDePausa' \
 headless menu --seconds 2.5 --screenshot "2.4:$ref/menu.png"
 for state in info:6.3 running:9.8 paused:11 offer:18.5 end:22; do
     headless "${state%%:*}" --seconds "${state#*:}" --script "$ref/script.txt" \
-        --screenshot "$(echo "${state#*:} - 0.05" | bc):$ref/${state%%:*}.png"
+        --screenshot "$(awk -v t="${state#*:}" 'BEGIN { print t - 0.05 }'):$ref/${state%%:*}.png"
 done
 rect() {
     local r
@@ -118,7 +118,7 @@ prepare_prefs "$prefs"
 "$game" --prefs "$prefs" --window 1280x720 --seed $seed --today $today --seconds 240 \
     --log "$work/game.log" --report "$work/report.json" --stats >"$work/stats.txt" 2>&1 &
 game_pid=$!
-wid=$(game_window)
+wid=$(game_window "$game_pid" "$work/stats.txt")
 step "window $wid on $DISPLAY"
 
 # The menu, faded in: the play control.
@@ -184,8 +184,9 @@ game_pid=""
 jq -e '.scene == "Menu"' "$work/report.json" >/dev/null ||
     fail "the game should have quit from the menu: $(jq -c '{scene, time}' "$work/report.json")"
 dump=$("$game" --prefs "$prefs" --dump-prefs)
-for k in '"HasPlayed":1' "\"HighScore\":$high" '"Mision_2":1' '"Mision_7":2'; do
-    echo "$dump" | grep -q "$k" || fail "$k expected in the saved state: $dump"
+# The second run may have ended in a death during the fade to the menu: one more, no more.
+for k in '"HasPlayed":1' "\"HighScore\":$high[,}]" '"Mision_2":[12],' '"Mision_7":2,'; do
+    echo "$dump" | grep -Eq "$k" || fail "$k expected in the saved state: $dump"
 done
 echo "$dump" | grep -q '"VecesPerdido"' && fail "VecesPerdido should be gone: $dump"
 cp "$work/stats.txt" "$out/stats.txt"

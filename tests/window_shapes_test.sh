@@ -148,9 +148,9 @@ start_game() { # shape, extra arguments
     prepare_prefs "$work/prefs.db"
     rm -f "$work/game.log"
     "$game" --prefs "$work/prefs.db" --window "$shape" --scene Run --seed $seed "$@" \
-        --log "$work/game.log" --report "$work/window.json" >/dev/null 2>&1 &
+        --log "$work/game.log" --report "$work/window.json" >"$work/game.out" 2>&1 &
     game_pid=$!
-    wid=$(game_window)
+    wid=$(game_window "$game_pid" "$work/game.out")
 }
 end_game() {
     wait "$game_pid" || fail "the game ended with $?"
