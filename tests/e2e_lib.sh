@@ -12,10 +12,12 @@ fail() {
 step() { echo "[$(date +%T)] $*"; }
 
 # Starts Xvfb on a display number it picks itself (-displayfd), WxH, and exports DISPLAY.
+# -noreset: the server stays as it is when its last client leaves (the check below, a game that
+# ended) instead of starting over while the next game connects.
 # Sets xvfb_pid; the caller's cleanup kills it by that id.
 start_xvfb() {
     local size="$1"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
+    Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
         >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
@@ -25,6 +27,7 @@ start_xvfb() {
     done
     [ -s "$work/display" ] || fail "Xvfb gave no display number"
     export DISPLAY=":$(tr -d '\n' <"$work/display")"
+    step "X server $xvfb_pid on $DISPLAY"
     for _ in $(seq 100); do
         xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
         sleep 0.1
@@ -44,18 +47,25 @@ wait_for() {
     "$@"
 }
 
-# The id of the game's window, once it is mapped; the game's process id and the file with its
-# output tell why when it does not come.
+# Sets wid to the id of the game's window, once it is mapped; the game's process id and the
+# file with its output tell why when it does not come.
 game_window() {
-    local pid="$1" output="$2" wid=""
+    local pid="$1" output="$2"
+    wid=""
     for _ in $(seq 300); do
         wid=$(xdotool search --onlyvisible --name '^Underrun$' 2>/dev/null | head -1) || true
         [ -n "$wid" ] && break
-        kill -0 "$pid" 2>/dev/null || fail "the game ended before its window came: $(cat "$output")"
+        if ! kill -0 "$pid" 2>/dev/null; then
+            local code=0
+            wait "$pid" || code=$?
+            fail "the game ended with $code before its window came on $DISPLAY (X server" \
+                "$(xdotool getdisplaygeometry >/dev/null 2>&1 && echo answers || echo silent)," \
+                "sockets: $(ls /tmp/.X11-unix | tr '\n' ' ')): $(cat "$output")"
+        fi
         sleep 0.1
     done
-    [ -n "$wid" ] || fail "the game's window did not appear on $DISPLAY: $(cat "$output")"
-    echo "$wid"
+    [ -n "$wid" ] || fail "the game's window did not appear on $DISPLAY: $(cat "$output");" \
+        "windows there: $(xdotool search --name '.*' getwindowname %@ 2>&1 | tr '\n' ' ')"
 }
 
 # Saves what the X server shows in the window as $out/NAME.png.

@@ -16,14 +16,15 @@ out="$(dirname "$game")/test-output/e2e"
 rm -rf "$out" && mkdir -p "$out"
 xvfb_pid="" game_pid=""
 cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 # shellcheck source=tests/e2e_lib.sh
 source "$here/e2e_lib.sh"
-export SDL_AUDIODRIVER=dummy
+# The X11 window of SDL, no sound device.
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 started=$SECONDS
 
 seed=1 today=2026-03-02
@@ -118,7 +119,7 @@ prepare_prefs "$prefs"
 "$game" --prefs "$prefs" --window 1280x720 --seed $seed --today $today --seconds 240 \
     --log "$work/game.log" --report "$work/report.json" --stats >"$work/stats.txt" 2>&1 &
 game_pid=$!
-wid=$(game_window "$game_pid" "$work/stats.txt")
+game_window "$game_pid" "$work/stats.txt"
 step "window $wid on $DISPLAY"
 
 # The menu, faded in: the play control.

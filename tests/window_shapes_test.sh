@@ -18,14 +18,15 @@ out="$(dirname "$game")/test-output/window-shapes"
 rm -rf "$out" && mkdir -p "$out"
 xvfb_pid="" game_pid=""
 cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 # shellcheck source=tests/e2e_lib.sh
 source "$here/e2e_lib.sh"
-export SDL_AUDIODRIVER=dummy
+# The X11 window of SDL, no sound device.
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 started=$SECONDS
 shapes=(1280x720 1560x720 1600x720 960x720)
 seed=1 today=2026-03-02
@@ -150,7 +151,7 @@ start_game() { # shape, extra arguments
     "$game" --prefs "$work/prefs.db" --window "$shape" --scene Run --seed $seed "$@" \
         --log "$work/game.log" --report "$work/window.json" >"$work/game.out" 2>&1 &
     game_pid=$!
-    wid=$(game_window "$game_pid" "$work/game.out")
+    game_window "$game_pid" "$work/game.out"
 }
 end_game() {
     wait "$game_pid" || fail "the game ended with $?"
