@@ -4,9 +4,10 @@
 # a jump by a mouse click and one by the Space key, a death, the second chance declined, the end
 # screen, a restart, the back key to the menu and the back key again to quit.
 #
-# Every step waits for what the player would see: the window is captured from the X server and a
-# control's rectangle (from the game's own --report) must have the colours of the game's own
-# headless picture of that state, and the state saved so far is read from the live store.
+# Every step waits for what the player would see. The window is captured from the X server; of
+# the game's own headless pictures of every state, the capture must be nearest to the expected
+# state's as a whole, and over that state's control (its rectangle from the game's --report) it
+# must have the same colours. The state saved so far is read from the live store.
 # The captures are kept in test-output/e2e/ beside the game.
 set -euo pipefail
 game="$(realpath "$1")"
