@@ -130,17 +130,25 @@ TEST_F(UiTest, AnchorsFollowTheCanvasWidth) {
     engine::Rect r = rt.rect();
     EXPECT_FLOAT_EQ(r.x, 1920 - 120);
     EXPECT_FLOAT_EQ(r.y, 20);
-    // A 4:3 window keeps the height at 1080 and narrows the canvas.
+    // A wider window keeps the height at 1080 and widens the canvas.
+    s.ui().setWindow(2400, 1080);
+    EXPECT_FLOAT_EQ(rt.rect().x, 2400 - 120);
+    EXPECT_FLOAT_EQ(s.ui().scale(), 1);
+    // A narrower one keeps the width at 1920 and makes the canvas higher: a 16:9 layout fits.
+    s.ui().setWindow(960, 720);
+    EXPECT_FLOAT_EQ(s.ui().canvas().x, 1920);
+    EXPECT_FLOAT_EQ(s.ui().canvas().y, 1440);
+    EXPECT_FLOAT_EQ(s.ui().scale(), 0.5f);
+    EXPECT_FLOAT_EQ(rt.rect().x, 1920 - 120);
     s.ui().setWindow(1440, 1080);
-    EXPECT_FLOAT_EQ(rt.rect().x, 1440 - 120);
-    EXPECT_EQ(engine::UiSystem::canvasSize(2400, 1080).x, 2400);
+    EXPECT_FLOAT_EQ(rt.rect().x, 1920 - 120);
 
     GameObject& fill = s.create("fill", &corner);
     auto& f = fill.AddComponent<RectTransform>();
     f.setAnchors({0, 0}, {1, 1});
     f.sizeDelta = {-10, -10};
     EXPECT_FLOAT_EQ(f.rect().w, 90);
-    EXPECT_FLOAT_EQ(f.rect().x, 1440 - 115);
+    EXPECT_FLOAT_EQ(f.rect().x, 1920 - 115);
 }
 
 TEST_F(UiTest, FindControlTakesTheTopmostActiveOneAndPaths) {

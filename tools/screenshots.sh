@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Remakes the pictures of the README with the game's own --screenshot, headless.
+# Remakes the pictures of the README with the game's own --screenshot, headless; the animated
+# GIF is put together by ImageMagick's convert (tools/install-deps.sh installs it).
 # Usage: tools/screenshots.sh [path/to/underrun]   (default: build/release/underrun)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,4 +16,14 @@ printf '%s\n' '1.0 tap CerrarInfo' '11 tap Rendirse' > "$work/lose.txt"
 shot offer --scene Run --seed 3 --seconds 10.6 --script "$work/lose.txt" \
     --screenshot 10.5:docs/continue.png
 shot end --scene Run --seed 3 --seconds 14 --script "$work/lose.txt" --screenshot 13.5:docs/end.png
-echo "pictures written to docs/"
+
+# A short run as an animated GIF: 40 frames, 0.1 s apart, halved by sampling (the pixel art stays
+# sharp and the palette small) to 640 wide.
+frames=()
+for i in $(seq 0 39); do
+    frames+=(--screenshot "$(awk -v i="$i" 'BEGIN { printf "%.1f", 30 + i / 10 }'):$work/f$(printf %02d "$i").png")
+done
+shot gif --scene Run --seed 1 --autopilot --seconds 34.1 "${frames[@]}"
+convert -delay 10 -loop 0 "$work"/f*.png -sample 640x +dither -colors 256 -layers Optimize \
+    docs/run.gif
+echo "pictures written to docs/ (run.gif: $(stat -c %s docs/run.gif) bytes)"

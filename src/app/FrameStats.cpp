@@ -85,7 +85,47 @@ void FrameStats::printSummary(std::FILE* out, const char* what, const Summary& s
                  s.peak / (1024.0 * 1024.0));
 }
 
+void FrameStats::addShown(double begun, double shown) {
+    if (shown_ > 0 && targetFps_ > 0) {
+        double gap = shown - lastShown_;
+        if (gap > 1.5 / targetFps_)
+            ++late_;
+        if (gap > worstGap_) {
+            worstGap_ = gap;
+            worstAt_ = shown_;
+        }
+    }
+    ++work_[bucketOf(shown - begun)];
+    maxWork_ = std::max(maxWork_, shown - begun);
+    lastShown_ = shown;
+    ++shown_;
+}
+
+double FrameStats::rank(const Histogram& h, uint64_t count, double share) {
+    const uint64_t r = std::min<uint64_t>(count - 1, static_cast<uint64_t>(count * share));
+    uint64_t seen = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        seen += h[b];
+        if (seen > r)
+            return bucketCost(b);
+    }
+    return bucketCost(kBuckets - 1);
+}
+
+void FrameStats::printPacing(std::FILE* out) const {
+    if (targetFps_ <= 0 || !shown_)
+        return;
+    std::fprintf(out,
+                 "window: %llu frames drawn, %llu late (shown more than %.1f ms after the frame "
+                 "before), worst frame %.1f ms (frame %llu), work per frame median %.1f ms, p99 "
+                 "%.1f ms, max %.1f ms\n",
+                 static_cast<unsigned long long>(shown_), static_cast<unsigned long long>(late_),
+                 1.5e3 / targetFps_, worstGap_ * 1e3, static_cast<unsigned long long>(worstAt_),
+                 rank(work_, shown_, 0.5) * 1e3, rank(work_, shown_, 0.99) * 1e3, maxWork_ * 1e3);
+}
+
 void FrameStats::print(std::FILE* out) const {
+    printPacing(out);
     if (!frames_)
         return;
     Summary whole;
@@ -93,18 +133,8 @@ void FrameStats::print(std::FILE* out) const {
     whole.wall = wall_;
     whole.game = game_;
     whole.peak = peak_;
-    // The frame at a rank, read off the histogram.
-    auto rank = [&](size_t r) {
-        uint64_t seen = 0;
-        for (int b = 0; b < kBuckets; ++b) {
-            seen += histogram_[b];
-            if (seen > r)
-                return bucketCost(b);
-        }
-        return bucketCost(kBuckets - 1);
-    };
-    whole.median = rank(frames_ / 2);
-    whole.p99 = rank(std::min(frames_ - 1, static_cast<size_t>(frames_ * 0.99)));
+    whole.median = rank(histogram_, frames_, 0.5);
+    whole.p99 = rank(histogram_, frames_, 0.99);
     printSummary(out, "whole run", whole);
     printSummary(out, "first minute", summarize(first_, 0, 0));
     const bool lastFromStart = last_.size() == frames_;

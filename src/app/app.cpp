@@ -149,6 +149,11 @@ int runGame(int argc, char** argv) {
             auto t1 = std::chrono::steady_clock::now();
             stats.add(std::chrono::duration<double>(t1 - t0).count(), eng.time().time,
                       std::chrono::duration<double>(t1 - start).count());
+            engine::Platform::FrameTimes shown = platform->lastFrameTimes();
+            if (shown.shown > 0) {
+                stats.setTargetFrameRate(eng.targetFrameRate());
+                stats.addShown(shown.begun, shown.shown);
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 // The JSON report written on exit (--report): scene, frames, time, the active UI objects, the
-// texts of the active labels and, in the run scene, the state of the run.
+// texts of the active labels, the window size and the active controls with their rectangles in
+// window pixels, and, in the run scene, the state of the run.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -50,6 +50,14 @@ public:
     virtual bool screenshot(const DrawList& list, const TextureStore& textures,
                             const std::string& path, std::string& error) = 0;
     virtual AudioOutput& audio() = 0;
+
+    // Wall-clock moments of the last frame, in seconds since the backend started: when its wait
+    // ended (the work began) and when it was shown. Both 0 where nothing is shown (headless).
+    struct FrameTimes {
+        double begun = 0;
+        double shown = 0;
+    };
+    virtual FrameTimes lastFrameTimes() const { return {}; }
 };
 
 // Backends. Each throws std::runtime_error with a clear message when it cannot start.

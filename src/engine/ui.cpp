@@ -79,12 +79,15 @@ void Toggle::click() {
 Vec2 UiSystem::canvasSize(int width, int height) {
     if (width <= 0 || height <= 0)
         return {kReferenceWidth, kReferenceHeight};
-    return {kReferenceHeight * width / static_cast<float>(height), kReferenceHeight};
+    float w = static_cast<float>(width), h = static_cast<float>(height);
+    if (w * kReferenceHeight >= h * kReferenceWidth)
+        return {kReferenceHeight * w / h, kReferenceHeight};
+    return {kReferenceWidth, kReferenceWidth * h / w};
 }
 
 void UiSystem::setWindow(int width, int height) {
     canvas_ = canvasSize(width, height);
-    scale_ = height > 0 ? height / kReferenceHeight : 1;
+    scale_ = height > 0 ? height / canvas_.y : 1;
 }
 
 template <class F>

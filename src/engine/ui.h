@@ -1,6 +1,7 @@
-// UI toolkit: a canvas with a 1920x1080 reference resolution scaled to the window (height
-// matched, so a wider or narrower window gives more or less canvas width), rect transforms with
-// anchors, images (colour, alpha, radial fill), buttons, toggles and the finger hit test.
+// UI toolkit: a canvas with a 1920x1080 reference resolution scaled to the window so that the
+// whole reference fits (a wider window gives more canvas width, a narrower one more height, never
+// less of either), rect transforms with anchors, images (colour, alpha, radial fill), buttons,
+// toggles and the finger hit test.
 // Canvas coordinates: origin top-left, y down, in reference units.
 #pragma once
 
@@ -114,7 +115,9 @@ private:
 class UiSystem {
 public:
     explicit UiSystem(Scene& scene) : scene_(scene) {}
-    // Canvas size in reference units for a window (height is always 1080).
+    // Canvas size in reference units for a window: 1080 high and wider for windows of 16:9 and
+    // wider, 1920 wide and higher for narrower ones (a 4:3 window gives 1920x1440), so a layout
+    // made for 16:9 fits every shape without being stretched.
     static Vec2 canvasSize(int windowWidth, int windowHeight);
     void setWindow(int width, int height);
     Vec2 canvas() const { return canvas_; }

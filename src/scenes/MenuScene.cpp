@@ -39,11 +39,12 @@ constexpr Vec2 kPagina2Fuera{2600, 0};
 constexpr Vec2 kPagina1Fuera{-2600, 0};
 // Homes of the panels, off the screen: skins and challenges to the right, information below.
 constexpr Vec2 kHomeDerecha{3000, 0};
-constexpr Vec2 kHomeAbajo{0, 1500};
+constexpr Vec2 kHomeAbajo{0, 1800};
 // Every panel: a card in the middle of a veil that dims the main screen and catches its touches.
-// The veil is small enough to be out of sight while the panel is at home.
+// The veil covers the canvas of every shape from 21:9 to 4:3 (1920x1440) and is still small
+// enough to be out of sight while the panel is at home.
 constexpr Vec2 kTarjeta{1500, 900};
-constexpr Vec2 kVelo{2600, 1200};
+constexpr Vec2 kVelo{2600, 1500};
 constexpr float kVolumenMusica = 0.6f;
 
 constexpr const char* kNombreSkin[6] = {"CLASSIC", "KORVAK", "BILMO", "DARVU", "QUILTO", "FARNEK"};
@@ -158,8 +159,9 @@ void backButton(engine::Scene& s, GameObject& card, menuController& menu) {
 }
 
 void buildMainScreen(engine::Scene& s, GameObject& c, menuController& menu) {
-    // Sky and hills keep their shape and reach past the sides of the widest phones.
-    picture(rect(s, c, "cielo", kBottom, {0, 0}, {2560, 1280}), "bg_sky");
+    // Sky and hills keep their shape and reach past the sides of the widest phones; the sky
+    // also reaches the top of a 4:3 screen's higher canvas.
+    picture(rect(s, c, "cielo", kBottom, {0, 0}, {2880, 1440}), "bg_sky");
     picture(rect(s, c, "colinas", kBottom, {0, 0}, {2560, 1280}), "bg_hills");
     picture(rect(s, c, "logo", kTop, {0, 90}, {1024, 256}), "logo");
 

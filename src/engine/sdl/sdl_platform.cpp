@@ -5,7 +5,7 @@
 //   software renderer (SDL itself honours SDL_RENDER_DRIVER). An OpenGL drawn by the CPU counts
 //   as none: SDL's software renderer is faster and far smaller.
 // - Frame pacing to the target frame rate, real time measured with the performance counter,
-//   the step capped at 0.1 s.
+//   the step capped at 0.1 s; when each frame's work began and when it was shown, for --stats.
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
@@ -128,6 +128,11 @@ public:
         if (!renderer_) {
             throw std::runtime_error(fmt::format("cannot draw in the window: {}", SDL_GetError()));
         }
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
+            log::info(fmt::format("renderer {}{}", info.name,
+                                  info.flags & SDL_RENDERER_PRESENTVSYNC ? ", vsync" : ""));
+        }
         painter_ = std::make_unique<Painter>(renderer_.get());
         try {
             audio_ = std::make_unique<MixerAudio>();
@@ -135,7 +140,7 @@ public:
             log::warn(fmt::format("{}; the game plays without sound", e.what()));
             audio_ = std::make_unique<HeadlessAudio>();
         }
-        last_ = SDL_GetPerformanceCounter();
+        last_ = start_ = SDL_GetPerformanceCounter();
     }
 
     bool headless() const override { return false; }
@@ -155,6 +160,7 @@ public:
         }
         double step = double(now - last_) / frequency;
         last_ = now;
+        times_.begun = secondsSinceStart(now);
         return std::min(step, kMaxStep);
     }
 
@@ -178,6 +184,7 @@ public:
     void present(const DrawList& list, const TextureStore& textures) override {
         painter_->paint(list, textures);
         SDL_RenderPresent(renderer_.get());
+        times_.shown = secondsSinceStart(SDL_GetPerformanceCounter());
     }
 
     bool screenshot(const DrawList& list, const TextureStore& textures, const std::string& path,
@@ -185,12 +192,18 @@ public:
         painter_->paint(list, textures);
         bool saved = save(path, error);
         SDL_RenderPresent(renderer_.get());
+        times_.shown = secondsSinceStart(SDL_GetPerformanceCounter());
         return saved;
     }
 
     AudioOutput& audio() override { return *audio_; }
+    FrameTimes lastFrameTimes() const override { return times_; }
 
 private:
+    double secondsSinceStart(Uint64 counter) const {
+        return double(counter - start_) / double(SDL_GetPerformanceFrequency());
+    }
+
     // Reads back what was painted (before presenting: after it the back buffer is undefined).
     bool save(const std::string& path, std::string& error) {
         int w = 0, h = 0;
@@ -216,6 +229,8 @@ private:
     std::unique_ptr<AudioOutput> audio_;
     Uint64 last_ = 0;
     SdlEventMapper events_;
+    Uint64 start_ = 0;
+    FrameTimes times_;
 };
 
 }  // namespace

@@ -1,0 +1,134 @@
+# Helpers for the tests that play the real program in a real window: an X server of the test's
+# own, the game's window, captures of it and colour checks against the game's own headless
+# pictures. Sourced by tests/e2e_test.sh and tests/window_shapes_test.sh.
+#
+# The caller sets `work` (a scratch folder) and `out` (where the pictures are kept) first.
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+step() { echo "[$(date +%T)] $*"; }
+
+# Starts Xvfb on a display number it picks itself (-displayfd), WxH, and exports DISPLAY.
+# -noreset: the server stays as it is when its last client leaves (the check below, a game that
+# ended) instead of starting over while the next game connects.
+# Sets xvfb_pid; the caller's cleanup kills it by that id.
+start_xvfb() {
+    local size="$1"
+    Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
+        >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "Xvfb gave no display number"
+    export DISPLAY=":$(tr -d '\n' <"$work/display")"
+    step "X server $xvfb_pid on $DISPLAY"
+    for _ in $(seq 100); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the X server on $DISPLAY does not answer"
+}
+
+# Polls `$@` every 0.1 s until it succeeds or `timeout` seconds have passed.
+wait_for() {
+    local timeout="$1"
+    shift
+    local end=$((SECONDS + timeout))
+    while [ "$SECONDS" -lt "$end" ]; do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# Sets wid to the id of the game's window, once it is mapped; the game's process id and the
+# file with its output tell why when it does not come.
+game_window() {
+    local pid="$1" output="$2"
+    wid=""
+    for _ in $(seq 300); do
+        wid=$(xdotool search --onlyvisible --name '^Underrun$' 2>/dev/null | head -1) || true
+        [ -n "$wid" ] && break
+        if ! kill -0 "$pid" 2>/dev/null; then
+            local code=0
+            wait "$pid" || code=$?
+            fail "the game ended with $code before its window came on $DISPLAY (X server" \
+                "$(xdotool getdisplaygeometry >/dev/null 2>&1 && echo answers || echo silent)," \
+                "sockets: $(ls /tmp/.X11-unix | tr '\n' ' ')): $(cat "$output")"
+        fi
+        sleep 0.1
+    done
+    [ -n "$wid" ] || fail "the game's window did not appear on $DISPLAY: $(cat "$output");" \
+        "windows there: $(xdotool search --name '.*' getwindowname %@ 2>&1 | tr '\n' ' ')"
+}
+
+# Saves what the X server shows in the window as $out/NAME.png.
+capture() {
+    import -window "$wid" "$out/$1.png" 2>/dev/null || fail "cannot capture the window for $1"
+}
+
+# The rectangle "x y w h" (whole window pixels) of the active control whose path ends with
+# PATH in a --report file; empty when there is none.
+control_rect() {
+    jq -r --arg p "$2" '.controls[] | select(.path == $p or (.path | endswith("/" + $p)))
+        | "\(.x | round) \(.y | round) \(.w | round) \(.h | round)"' "$1" | head -1
+}
+
+# Mean colour "r g b" (0 to 255) of a rectangle of a picture.
+mean_colour() {
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -resize '1x1!' \
+        -format '%[fx:round(255*r)] %[fx:round(255*g)] %[fx:round(255*b)]' info:
+}
+
+# Whether a rectangle of two pictures has the same mean colour, within `tolerance` per channel.
+same_colour() {
+    local a b tolerance="$7"
+    a=$(mean_colour "$1" "$3" "$4" "$5" "$6") || return 1
+    b=$(mean_colour "$2" "$3" "$4" "$5" "$6") || return 1
+    read -r ar ag ab <<<"$a"
+    read -r br bg bb <<<"$b"
+    local d
+    for d in $((ar - br)) $((ag - bg)) $((ab - bb)); do
+        [ "${d#-}" -le "$tolerance" ] || return 1
+    done
+}
+
+# A small copy of a picture for comparing whole frames: the layout shows, the details do not.
+thumbnail() {
+    convert "$1" -resize '32x18!' "$2"
+}
+
+# Of the pictures given after the first, the one nearest to the first (root mean square
+# difference of their thumbnails); prints its position in the list, from 1.
+nearest() {
+    local shot="$1" best="" bestAt=0 i=0 d
+    shift
+    thumbnail "$shot" "$work/nearest.png"
+    for ref in "$@"; do
+        i=$((i + 1))
+        d=$(compare -metric RMSE "$work/nearest.png" "$ref" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+        if [ -z "$best" ] || awk -v a="$d" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best="$d"
+            bestAt=$i
+        fi
+    done
+    echo "$bestAt"
+}
+
+# Clicks the window at a point with the left mouse button.
+click_at() {
+    xdotool mousemove --window "$wid" "$1" "$2" click 1
+}
+
+# Clicks the centre of a rectangle "x y w h".
+click_rect() {
+    local x y w h
+    read -r x y w h <<<"$1"
+    click_at $((x + w / 2)) $((y + h / 2))
+}
