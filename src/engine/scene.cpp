@@ -96,6 +96,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPosition) {
     }
     assert(self && "object not found under its parent");
     parent_ = newParent;
+    markWorldDirty();
     (newParent ? newParent->children_ : scene_->roots_).push_back(std::move(self));
     if (keepWorldPosition) {
         setPosition(world);
@@ -108,20 +109,42 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPosition) {
 
 void GameObject::setLocalPosition(Vec3 p) {
     localPosition_ = p;
+    markWorldDirty();
     transformChanged();
 }
 
+void GameObject::markWorldDirty() {
+    worldDirty_ = true;
+    for (auto& ch : children_)
+        if (!ch->worldDirty_)
+            ch->markWorldDirty();
+}
+
+void GameObject::updateWorld() const {
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+    } else {
+        Vec3 base = parent_->position();
+        float r = parent_->rotation();
+        if (r == 0) {
+            worldPosition_ = base + localPosition_;
+        } else {
+            float rad = r * 3.14159265358979f / 180.0f;
+            float c = std::cos(rad), s = std::sin(rad);
+            worldPosition_ = {base.x + c * localPosition_.x - s * localPosition_.y,
+                              base.y + s * localPosition_.x + c * localPosition_.y,
+                              base.z + localPosition_.z};
+        }
+        worldRotation_ = r + localRotation_;
+    }
+    worldDirty_ = false;
+}
+
 Vec3 GameObject::position() const {
-    if (!parent_)
-        return localPosition_;
-    Vec3 base = parent_->position();
-    float r = parent_->rotation();
-    if (r == 0)
-        return base + localPosition_;
-    float rad = r * 3.14159265358979f / 180.0f;
-    float c = std::cos(rad), s = std::sin(rad);
-    return {base.x + c * localPosition_.x - s * localPosition_.y,
-            base.y + s * localPosition_.x + c * localPosition_.y, base.z + localPosition_.z};
+    if (worldDirty_)
+        updateWorld();
+    return worldPosition_;
 }
 
 void GameObject::setPosition(Vec3 p) {
@@ -142,11 +165,14 @@ void GameObject::setPosition(Vec3 p) {
 
 void GameObject::setLocalRotation(float degrees) {
     localRotation_ = degrees;
+    markWorldDirty();
     transformChanged();
 }
 
 float GameObject::rotation() const {
-    return parent_ ? parent_->rotation() + localRotation_ : localRotation_;
+    if (worldDirty_)
+        updateWorld();
+    return worldRotation_;
 }
 
 void GameObject::transformChanged() {
@@ -357,6 +383,7 @@ GameObject& Scene::instantiate(const GameObject& original, Vec3 position, float 
     ref.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(root));
     ref.localRotation_ = rotation;
+    ref.markWorldDirty();
     ref.setPosition(position);
     ref.refreshHierarchy(!parent || parent->activeInHierarchy_);
     return ref;

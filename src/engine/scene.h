@@ -246,6 +246,13 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 localPosition_;
     float localRotation_ = 0;
+    // The world pose, worked out when asked after a change here or above: drawing and physics
+    // ask for thousands of positions a frame, most of which have not moved.
+    void markWorldDirty();
+    void updateWorld() const;
+    mutable Vec3 worldPosition_;
+    mutable float worldRotation_ = 0;
+    mutable bool worldDirty_ = true;  // when set, it is set on everything below too
     bool active_ = true;
     bool activeInHierarchy_ = false;
     bool template_ = false;
