@@ -96,8 +96,13 @@ void Animator::Awake() {
 }
 
 void Animator::OnEnable() {
+    scene().enlist(scene().animators, this);
     if (controller_ && !controller_->states.empty())
         enter(controller_->defaultState);
+}
+
+void Animator::OnDisable() {
+    scene().delist(scene().animators, this);
 }
 
 void Animator::enter(int state) {

@@ -77,6 +77,7 @@ public:
     void Awake() override;
     // Switched on again, an animator starts over from its default state.
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
     struct Value {

@@ -207,11 +207,11 @@ void Engine::frame() {
             if (t->gameObject().activeInHierarchy())
                 t->advance(frameDelta);
         }
-        for (size_t i = 0; i < scene_->animators.size(); ++i) {
-            Animator* a = scene_->animators[i];
-            if (a->gameObject().activeInHierarchy())
+        // An animator's state change may switch objects on or off: walk a copy.
+        animating_ = scene_->animators;
+        for (Animator* a : animating_)
+            if (a->isActiveAndEnabled())
                 a->advance(frameDelta);
-        }
         scene_->cameras().update(time_.time, frameDelta);
     }
 

@@ -140,6 +140,7 @@ private:
     std::vector<PlatformEvent> events_;
     std::vector<PlatformEvent> injected_;
     DrawList drawList_;
+    std::vector<Animator*> animating_;  // the animators of this frame's step
     std::vector<std::string> screenshots_;
     std::string screenshotError_;
     double accumulator_ = 0;

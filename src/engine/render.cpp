@@ -61,4 +61,12 @@ int TextureStore::version(TextureId id) const {
     return versions_[id - 1];
 }
 
+void SpriteRenderer::OnEnable() {
+    scene().enlist(scene().renderers, this);
+}
+
+void SpriteRenderer::OnDisable() {
+    scene().delist(scene().renderers, this);
+}
+
 }  // namespace engine

@@ -102,6 +102,9 @@ public:
     bool flipX = false;
     bool visible = true;
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     // This renderer's own material (the offset scrolls a tiled background).
     Material& material() { return material_; }
     const Material& material() const { return material_; }

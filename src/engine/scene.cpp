@@ -416,14 +416,10 @@ GameObject* Scene::findObject(std::string_view nameOrPath) const {
 void Scene::registerComponent(Component* c) {
     c->seq_ = nextSeq_++;
     components_.push_back(c);
-    if (auto* a = dynamic_cast<Animator*>(c))
-        animators.push_back(a);
     if (auto* t = dynamic_cast<Timeline*>(c))
         timelines.push_back(t);
     if (auto* v = dynamic_cast<VirtualCamera*>(c))
         virtualCameras.push_back(v);
-    if (auto* r = dynamic_cast<SpriteRenderer*>(c))
-        renderers.push_back(r);
     if (auto* k = dynamic_cast<Canvas*>(c))
         canvases.push_back(k);
 }

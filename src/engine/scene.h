@@ -12,6 +12,7 @@
 // - destroy() takes effect at the end of the frame (or after the delay).
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <coroutine>
 #include <memory>
@@ -328,11 +329,29 @@ public:
     Color background{24, 26, 36, 255};
 
     // Components of the kinds the engine steps or draws, in creation order.
-    std::vector<Animator*> animators;
     std::vector<Timeline*> timelines;
     std::vector<VirtualCamera*> virtualCameras;
-    std::vector<SpriteRenderer*> renderers;
     std::vector<Canvas*> canvases;
+    // Only the enabled ones (between OnEnable and OnDisable), in creation order: a long run's
+    // pooled copies, switched off, cost the drawing and the animation steps nothing.
+    std::vector<Animator*> animators;
+    std::vector<SpriteRenderer*> renderers;
+    template <class T>
+    void enlist(std::vector<T*>& list, T* c) {
+        auto at = std::lower_bound(list.begin(), list.end(), c, [](const T* a, const T* b) {
+            return a->creationIndex() < b->creationIndex();
+        });
+        if (at == list.end() || *at != c)
+            list.insert(at, c);
+    }
+    template <class T>
+    void delist(std::vector<T*>& list, T* c) {
+        auto at = std::lower_bound(list.begin(), list.end(), c, [](const T* a, const T* b) {
+            return a->creationIndex() < b->creationIndex();
+        });
+        if (at != list.end() && *at == c)
+            list.erase(at);
+    }
 
 private:
     friend class GameObject;
