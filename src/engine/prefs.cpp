@@ -468,8 +468,9 @@ std::vector<std::pair<std::string, Prefs::Value>> Prefs::entries() const {
 
 std::string Prefs::toJson() const {
     nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : values_) {
-        std::visit([&](const auto& v) { object[key] = v; }, value);
+    // Not a structured binding: clang before 16 cannot capture one in the lambda.
+    for (const auto& entry : values_) {
+        std::visit([&](const auto& v) { object[entry.first] = v; }, entry.second);
     }
     // Texts mended by hand need not be valid UTF-8; they are shown with replacement characters.
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
