@@ -163,6 +163,8 @@ TEST_F(BlockMapFiles, ABrokenMapIsRefusedWithItsFileAndFault) {
     const std::vector<Case> cases = {
         {"broken JSON", nullptr, "{\"type\": \"map\",\n \"width\": }",
          "broken JSON: parse error at line 2, column 11"},
+        {"number beyond a double", nullptr, "{\"type\": \"map\", \"width\": 1e400}",
+         "broken JSON: number overflow parsing '1e400'"},
         {"not a map", nullptr, "[1, 2, 3]", "not a Tiled map"},
         {"a tileset file", [](json& m) { m["type"] = "tileset"; }, nullptr, "not a Tiled map"},
         {"infinite", [](json& m) { m["infinite"] = true; }, nullptr, "infinite map"},

@@ -201,8 +201,9 @@ json parseFile(const std::string& path) {
         fail(path, "cannot be read");
     try {
         return json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
+    } catch (const json::exception& e) {
+        // A syntax error, or a number too large for a double (out_of_range.406). Drop the
+        // library's "[json.exception.parse_error.101] " prefix; keep line and column.
         std::string what = e.what();
         if (auto close = what.find("] "); close != std::string::npos)
             what = what.substr(close + 2);
