@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -125,6 +126,9 @@ public:
             return std::nullopt;
         if (!v->is_number() || !std::isfinite(v->get<double>()))
             bad(name, "a number");
+        // Kept as a float; a larger number would become infinite.
+        if (std::abs(v->get<double>()) > std::numeric_limits<float>::max())
+            bad(name, "a number within the range of a float");
         return v->get<float>();
     }
     std::optional<bool> flag(const std::string& name) {
