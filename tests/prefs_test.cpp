@@ -243,17 +243,23 @@ TEST_F(PrefsTest, ValuesMendedByHandOfOtherTypesReadAsTheDefault) {
         RawDb raw(path_);
         raw.exec(
             "INSERT INTO prefs VALUES ('real', 1.5), ('blob', x'00ff'), ('big', 2147483648), "
-            "('small', -2147483649), ('text', 'hi'), (x'6b6579', 1)");
+            "('small', -2147483649), ('text', 'hi'), (x'6b6579', 1), "
+            "(CAST(x'6d69ef' AS TEXT), 1), (CAST(x'6d6992' AS TEXT), 2), "
+            "(CAST(x'c0af' AS TEXT), 3), (CAST(x'eda080' AS TEXT), 4), ('ñandú🏃', 5)");
     }
     auto prefs = Prefs::open(path_);
     EXPECT_EQ(prefs->getInt("ok"), 3);
     EXPECT_EQ(prefs->getString("text", ""), "hi");
-    for (const char* key : {"real", "blob", "big", "small", "key"}) {
+    EXPECT_EQ(prefs->getInt("ñandú🏃"), 5);
+    // Not UTF-8: a cut sequence, a stray continuation byte, an overlong '/', a surrogate.
+    for (const char* key :
+         {"real", "blob", "big", "small", "key", "mi\xef", "mi\x92", "\xc0\xaf", "\xed\xa0\x80"}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(prefs->getInt(key, 9), 9);
         EXPECT_EQ(prefs->getString(key, "def"), "def");
     }
-    EXPECT_EQ(prefs->entries().size(), 2u);
+    EXPECT_EQ(prefs->entries().size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(prefs->toJson()).size(), 3u);
     EXPECT_EQ(movedAside(), std::vector<std::string>{});
 
     // Writing such a key replaces the value by one of ours.

@@ -86,6 +86,8 @@ TEST(Script, BadLines) {
         {"1 tap x 10", "bad number 'x'"},
         {"1 down 1 nan", "bad number 'nan'"},
         {"1 down inf 1", "bad number 'inf'"},
+        {"1 down 1e39 1", "bad number '1e39'"},
+        {"1 tap 1 -3.5e38", "bad number '-3.5e38'"},
         {"1 jump -1", "bad number '-1'"},
         {"1 jump soon", "bad number 'soon'"},
         {"1 key enter", "unknown key 'enter'"},

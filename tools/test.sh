@@ -7,3 +7,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release --timeout 300 -j "$jobs"
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer (the preset sets the
+# sanitizer options and the leak suppressions), then a short bounded fuzzing run.
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan --timeout 600 -j "$jobs"
+tools/fuzz.sh "${UNDERRUN_FUZZ_SECONDS:-45}"

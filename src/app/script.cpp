@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace app {
@@ -69,13 +70,17 @@ std::string parseAction(const Fields& f, ScriptAction& action) {
     const std::string_view verb = f[1];
     const size_t args = f.size() - 2;
     const std::string missing = "missing argument for " + quoted(verb);
+    // A coordinate is kept as a float; one beyond its range would become infinite.
+    auto coordinate = [](std::string_view text, double& out) {
+        return number(text, out) && std::abs(out) <= std::numeric_limits<float>::max();
+    };
     auto point = [&]() -> std::string {
         double x = 0, y = 0;
         if (args < 2)
             return missing;
-        if (!number(f[2], x))
+        if (!coordinate(f[2], x))
             return "bad number " + quoted(f[2]);
-        if (!number(f[3], y))
+        if (!coordinate(f[3], y))
             return "bad number " + quoted(f[3]);
         action.point = {static_cast<float>(x), static_cast<float>(y)};
         return "";

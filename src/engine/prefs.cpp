@@ -134,6 +134,43 @@ bool quickCheck(Attached& a) {
     return result == "ok" || fail(a, SQLITE_CORRUPT, "quick_check: " + result);
 }
 
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool validUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t more = 0;
+        char32_t point = 0, least = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            more = 1, point = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            more = 2, point = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            more = 3, point = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (text.size() - i <= more) {
+            return false;
+        }
+        for (size_t k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+            return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
 void warnUnreadable(const std::string& path, std::string_view key, std::string_view why) {
     log::warn(
         fmt::format("prefs: {}: key \"{}\" holds {}; it reads as the default", path, key, why));
@@ -147,6 +184,12 @@ bool load(Attached& a, const std::string& path) {
         const std::string key = columnText(s, 0);
         if (keyType != SQLITE_TEXT) {
             warnUnreadable(path, key, "a key that is not a text");
+            return;
+        }
+        // The game's keys are UTF-8. Two keys mended by hand that differ only in bytes that are
+        // not would become one name in the JSON dump, which shows such bytes as U+FFFD.
+        if (!validUtf8(key)) {
+            warnUnreadable(path, key, "a key that is not UTF-8");
             return;
         }
         switch (valueType) {
@@ -524,8 +567,9 @@ std::vector<std::pair<std::string, Prefs::Value>> Prefs::entries() const {
 
 std::string Prefs::toJson() const {
     nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : values_) {
-        std::visit([&](const auto& v) { object[key] = v; }, value);
+    // Not a structured binding: clang before 16 cannot capture one in the lambda.
+    for (const auto& entry : values_) {
+        std::visit([&](const auto& v) { object[entry.first] = v; }, entry.second);
     }
     // Texts mended by hand need not be valid UTF-8; they are shown with replacement characters.
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -125,6 +126,9 @@ public:
             return std::nullopt;
         if (!v->is_number() || !std::isfinite(v->get<double>()))
             bad(name, "a number");
+        // Kept as a float; a larger number would become infinite.
+        if (std::abs(v->get<double>()) > std::numeric_limits<float>::max())
+            bad(name, "a number within the range of a float");
         return v->get<float>();
     }
     std::optional<bool> flag(const std::string& name) {
@@ -201,8 +205,9 @@ json parseFile(const std::string& path) {
         fail(path, "cannot be read");
     try {
         return json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
+    } catch (const json::exception& e) {
+        // A syntax error, or a number too large for a double (out_of_range.406). Drop the
+        // library's "[json.exception.parse_error.101] " prefix; keep line and column.
         std::string what = e.what();
         if (auto close = what.find("] "); close != std::string::npos)
             what = what.substr(close + 2);
