@@ -24,9 +24,25 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <regex>
 
 namespace {
+
+// "<file>.corrupt-YYYYMMDD-HHMMSS", and with `numbered` maybe "-N" after it.
+bool corruptName(const std::string& name, const std::string& file, bool numbered) {
+    const std::string head = file + ".corrupt-";
+    if (name.rfind(head, 0) != 0)
+        return false;
+    const std::string rest = name.substr(head.size());
+    auto digits = [&](size_t from, size_t count) {
+        return rest.size() >= from + count &&
+               std::all_of(rest.begin() + from, rest.begin() + from + count, ::isdigit);
+    };
+    if (!digits(0, 8) || rest.size() < 15 || rest[8] != '-' || !digits(9, 6))
+        return false;
+    if (rest.size() == 15)
+        return true;
+    return numbered && rest[15] == '-' && rest.size() > 16 && digits(16, rest.size() - 16);
+}
 
 namespace fs = std::filesystem;
 using engine::Prefs;
@@ -352,9 +368,7 @@ TEST_P(CorruptFileTest, IsMovedAsideAndReplaced) {
     const auto moved = movedAside();
     ASSERT_EQ(moved.size(), 1u);
     const std::string target = moved[0];
-    EXPECT_TRUE(std::regex_match(fs::path(target).filename().string(),
-                                 std::regex(R"(prefs\.db\.corrupt-\d{8}-\d{6})")))
-        << target;
+    EXPECT_TRUE(corruptName(fs::path(target).filename().string(), "prefs.db", false)) << target;
     EXPECT_EQ(readBytes(target), old);
     if (!GetParam().walBytes.empty()) {
         EXPECT_EQ(readBytes(target + "-wal"), GetParam().walBytes);
@@ -438,7 +452,7 @@ TEST_F(PrefsTest, MovingAsideNeverOverwritesAnEarlierCopy) {
     const auto it = std::find_if(moved.begin(), moved.end(),
                                  [](const auto& m) { return readBytes(m) == "not a database"; });
     ASSERT_NE(it, moved.end());
-    EXPECT_TRUE(std::regex_match(*it, std::regex(R"(.*\.corrupt-\d{8}-\d{6}(-\d+)?)"))) << *it;
+    EXPECT_TRUE(corruptName(*it, path_, true)) << *it;
 }
 
 TEST_F(PrefsTest, UnusablePathFallsBackToMemory) {

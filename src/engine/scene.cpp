@@ -550,7 +550,9 @@ void Scene::forget(GameObject& o) {
 }
 
 void Scene::sweep(double now) {
-    if (pendingDestroy_.empty())
+    // Most frames have destroys pending (landing dust) but none due yet.
+    if (std::none_of(pendingDestroy_.begin(), pendingDestroy_.end(),
+                     [now](const PendingDestroy& p) { return p.at <= now + 1e-9; }))
         return;
     std::vector<GameObject*> due;
     std::vector<PendingDestroy> keep;
