@@ -312,6 +312,26 @@ TEST(Painter, ScaledLayerWithClearMixedAndOpaqueRowsAnywhereOnTheOutput) {
     }
 }
 
+TEST(Painter, ScaledLayerLeavesNoSeamAtAnOddScale) {
+    // 16 texels onto 61 pixels each way: where the blended rows meet the opaque ones, and where
+    // one repeat meets the next, every pixel of the opaque rows is still covered.
+    TextureStore store;
+    TextureId layer = addLayer(store);
+    DrawCommand draw = command(Kind::Texture, {-7, 3, 122, 61});
+    draw.texture = layer;
+    draw.uvScale = {2, 1};
+    Bitmap out = paint(listOf(120, 70, kGreen, {draw}), store);
+    const float perPixel = 16.0f / 61;
+    int uncovered = 0;
+    for (int y = 3; y < 64; ++y) {
+        if ((y - 3 + 0.5f) * perPixel < 8.1f)
+            continue;  // not an opaque row
+        for (int x = 0; x < 115; ++x)
+            uncovered += near(out.get(x, y), kGreen) ? 1 : 0;
+    }
+    EXPECT_EQ(uncovered, 0);
+}
+
 TEST(Painter, ChangedPictureIsUploadedAgain) {
     for (int size : {2, 3}) {  // same size updates in place, another size is a new texture
         SCOPED_TRACE(size);

@@ -339,15 +339,17 @@ void Painter::softwareRows(Uploaded& t, Uploaded::Row kind, float s0, float s1, 
     const float perX = (s1 - s0) / (x1 - x0), perY = (r1 - r0) / (y1 - y0);
     // Blending while scaling is the slow case: blend whole pixels of a band scaled once.
     if (blend && !flipX && (std::abs(perX - 1) > 1e-3f || std::abs(perY - 1) > 1e-3f)) {
-        int bw = int(std::lround(t.width / perX));
-        int bh = int(std::lround((t.endMixed - t.firstMixed) / perY));
+        // A pixel to spare each way, so rounding never leaves a row or a column of the output
+        // uncovered where the band meets the rows drawn directly or the next repeat.
+        int bw = int(std::ceil(t.width / perX)) + 1;
+        int bh = int(std::ceil((t.endMixed - t.firstMixed) / perY)) + 1;
         float scaleX = 1, scaleY = 1;
         SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
         if (scaleX == 1 && scaleY == 1 && kind == Uploaded::kMixed) {
             if (SDL_Texture* b = band(t, bw, bh)) {
                 // Whole output pixels, and the band's pixels under them one for one.
-                int X0 = int(std::floor(x0)), X1 = int(std::floor(x1));
-                int Y0 = int(std::floor(y0)), Y1 = int(std::floor(y1));
+                int X0 = int(std::lround(x0)), X1 = int(std::lround(x1));
+                int Y0 = int(std::lround(y0)), Y1 = int(std::lround(y1));
                 int bx = int(std::lround(s0 / perX + (X0 - x0)));
                 int by = int(std::lround((r0 - t.firstMixed) / perY + (Y0 - y0)));
                 bx = std::clamp(bx, 0, bw);
@@ -371,7 +373,18 @@ void Painter::softwareRows(Uploaded& t, Uploaded::Row kind, float s0, float s1, 
     int u0 = int(std::lround(s0)), u1 = std::max(u0 + 1, int(std::lround(s1)));
     int v0 = int(std::lround(r0)), v1 = std::max(v0 + 1, int(std::lround(r1)));
     SDL_Rect from{u0, v0, u1 - u0, v1 - v0};
-    SDL_FRect to{x0, y0, x1 - x0, y1 - y0};
+    // The renderer cuts the place and the size down to whole pixels apart, which can lose the
+    // last row or column; edges rounded to whole output pixels (a quarter pixel in, against
+    // that cut) make neighbouring pieces meet exactly.
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    auto edge = [](float v, float scale) { return std::round(v * scale) / scale; };
+    float ex0 = edge(x0, scaleX), ex1 = edge(x1, scaleX);
+    float ey0 = edge(y0, scaleY), ey1 = edge(y1, scaleY);
+    if (ex1 <= ex0 || ey1 <= ey0)
+        return;
+    SDL_FRect to{ex0 + 0.25f / scaleX, ey0 + 0.25f / scaleY, ex1 - ex0 + 0.25f / scaleX,
+                 ey1 - ey0 + 0.25f / scaleY};
     // A flip goes through SDL's slow turning path on this renderer; a plain copy does not.
     if (flipX) {
         SDL_RenderCopyExF(renderer_, t.texture, &from, &to, 0, nullptr, SDL_FLIP_HORIZONTAL);
