@@ -18,7 +18,8 @@ export DISPLAY="$display" SDL_AUDIODRIVER=dummy
 game_pid=$!
 # Click into the window while it runs: real mouse events through SDL.
 sleep 1.5
-if wid=$(xdotool search --sync --onlyvisible --name Underrun 2>/dev/null | head -1); then
+# Bounded, so a window that never shows cannot hang the test until its timeout.
+if wid=$(timeout 20 xdotool search --sync --onlyvisible --name Underrun 2>/dev/null | head -1); then
     xdotool mousemove --window "$wid" 640 360 click 1 || true
 fi
 wait "$game_pid"
