@@ -102,6 +102,8 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
+    if (scene().tearingDown())
+        return;  // the list goes with the scene
     scene().delist(scene().animators, this);
 }
 

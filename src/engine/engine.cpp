@@ -269,7 +269,11 @@ void Engine::drawWorld(DrawList& list) {
         Rect dst;
     };
     std::vector<Seen> seen;
-    for (SpriteRenderer* r : scene_->renderers) {
+    const float halfWidth = w / (2 * ppm);
+    const float centre = cam.position().x;
+    near_.clear();
+    scene_->rendererIndex().near(centre - halfWidth, centre + halfWidth, near_);
+    for (SpriteRenderer* r : near_) {
         if (!r->visible || !r->gameObject().activeInHierarchy())
             continue;
         GameObject& o = r->gameObject();
@@ -293,8 +297,11 @@ void Engine::drawWorld(DrawList& list) {
             continue;
         seen.push_back({r, dst});
     }
-    std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
-        return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    // Lower orders first; equal orders in creation order.
+    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
+        if (a.renderer->sortingOrder != b.renderer->sortingOrder)
+            return a.renderer->sortingOrder < b.renderer->sortingOrder;
+        return a.renderer->creationIndex() < b.renderer->creationIndex();
     });
     for (const Seen& s : seen) {
         SpriteRenderer* r = s.renderer;

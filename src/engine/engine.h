@@ -140,7 +140,8 @@ private:
     std::vector<PlatformEvent> events_;
     std::vector<PlatformEvent> injected_;
     DrawList drawList_;
-    std::vector<Animator*> animating_;  // the animators of this frame's step
+    std::vector<Animator*> animating_;   // the animators of this frame's step
+    std::vector<SpriteRenderer*> near_;  // the renderers near the view this frame
     std::vector<std::string> screenshots_;
     std::string screenshotError_;
     double accumulator_ = 0;

@@ -1,6 +1,8 @@
 #include "engine/render.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -63,10 +65,101 @@ int TextureStore::version(TextureId id) const {
 
 void SpriteRenderer::OnEnable() {
     scene().enlist(scene().renderers, this);
+    scene().rendererIndex().add(this);
 }
 
 void SpriteRenderer::OnDisable() {
+    if (scene().tearingDown())
+        return;  // the lists go with the scene
     scene().delist(scene().renderers, this);
+    scene().rendererIndex().remove(this);
+}
+
+void SpriteRenderer::onTransformChanged() {
+    if (slot_.placed && !slot_.moved)
+        scene().rendererIndex().moved(this);
+}
+
+namespace {
+
+void dropFrom(std::vector<SpriteRenderer*>& list, SpriteRenderer* r) {
+    auto it = std::find(list.begin(), list.end(), r);
+    if (it != list.end()) {
+        *it = list.back();
+        list.pop_back();
+    }
+}
+
+}  // namespace
+
+void RendererIndex::add(SpriteRenderer* r) {
+    if (!r->slot_.placed)
+        place(r);
+}
+
+void RendererIndex::remove(SpriteRenderer* r) {
+    if (r->slot_.moved) {
+        dropFrom(moved_, r);
+        r->slot_.moved = false;
+    }
+    if (r->slot_.placed)
+        unplace(r);
+}
+
+void RendererIndex::moved(SpriteRenderer* r) {
+    r->slot_.moved = true;
+    moved_.push_back(r);
+}
+
+void RendererIndex::place(SpriteRenderer* r) {
+    const GameObject& o = r->gameObject();
+    // How far from its object the picture can reach, turned any way.
+    Vec2 size{std::fabs(o.localScale.x) * r->size.x, std::fabs(o.localScale.y) * r->size.y};
+    bool known = true;
+    if (r->shape == SpriteRenderer::Shape::Sprite) {
+        if (const Bitmap* b = textures_.get(r->sprite.texture)) {
+            float sw = r->sprite.source.w > 0 ? r->sprite.source.w : b->width;
+            float sh = r->sprite.source.h > 0 ? r->sprite.source.h : b->height;
+            size = {sw / r->sprite.pixelsPerUnit * size.x, sh / r->sprite.pixelsPerUnit * size.y};
+        } else {
+            known = false;  // a picture set later may be any size
+        }
+    }
+    float reach = std::hypot(r->offset.x, r->offset.y) + std::hypot(size.x, size.y);
+    r->slot_.placed = true;
+    r->slot_.wide = !known || !(reach < kCell);
+    if (r->slot_.wide) {
+        wide_.push_back(r);
+        return;
+    }
+    r->slot_.cell = int(std::floor(o.position().x / kCell));
+    cells_[r->slot_.cell].push_back(r);
+}
+
+void RendererIndex::unplace(SpriteRenderer* r) {
+    if (r->slot_.wide) {
+        dropFrom(wide_, r);
+    } else if (auto it = cells_.find(r->slot_.cell); it != cells_.end()) {
+        dropFrom(it->second, r);
+    }
+    r->slot_.placed = false;
+}
+
+void RendererIndex::near(float left, float right, std::vector<SpriteRenderer*>& out) {
+    for (SpriteRenderer* r : moved_) {
+        r->slot_.moved = false;
+        if (r->slot_.placed) {
+            unplace(r);
+            place(r);
+        }
+    }
+    moved_.clear();
+    out.insert(out.end(), wide_.begin(), wide_.end());
+    // A filed renderer reaches less than a cell from its object: one cell more each side.
+    const int from = int(std::floor(left / kCell)) - 1, to = int(std::floor(right / kCell)) + 1;
+    for (int c = from; c <= to; ++c)
+        if (auto it = cells_.find(c); it != cells_.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
 }
 
 }  // namespace engine

@@ -90,7 +90,7 @@ struct Material {
 
 // Draws a sprite or a plain shape at its object's position in the world.
 // Order: lower `sortingOrder` first; equal orders keep creation order.
-class SpriteRenderer : public ComponentOf<SpriteRenderer> {
+class SpriteRenderer : public ComponentOf<SpriteRenderer>, public TransformListener {
 public:
     enum class Shape { Sprite, Rect, Circle };
     Shape shape = Shape::Sprite;
@@ -104,13 +104,51 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void onTransformChanged() override;
+    TransformListener* transformListener() override { return this; }
 
     // This renderer's own material (the offset scrolls a tiled background).
     Material& material() { return material_; }
     const Material& material() const { return material_; }
 
 private:
+    friend class RendererIndex;
+    // Its place in the scene's RendererIndex; a copy starts outside it.
+    struct Slot {
+        int cell = 0;
+        bool placed = false;  // in a cell or among the wide ones
+        bool wide = false;
+        bool moved = false;  // waiting to be placed again
+        Slot() = default;
+        Slot(const Slot&) {}
+        Slot& operator=(const Slot&) { return *this; }
+    };
     Material material_;
+    Slot slot_;
+};
+
+// Where the enabled renderers of a scene stand along x, so that drawing looks only at those near
+// the view: a long run has some 2000 of them, 30 on screen. Renderers are filed by their
+// object's x in cells kCell metres wide, again whenever their object moves; one that reaches
+// further than a cell from its object (a background) is looked at always. How far a renderer
+// reaches is measured when it is filed.
+class RendererIndex {
+public:
+    static constexpr float kCell = 24;  // metres: wider than a block, so its ground runs fit
+    explicit RendererIndex(const TextureStore& textures) : textures_(textures) {}
+    void add(SpriteRenderer* r);
+    void remove(SpriteRenderer* r);
+    void moved(SpriteRenderer* r);
+    // The renderers that may show between these world x, in no particular order.
+    void near(float left, float right, std::vector<SpriteRenderer*>& out);
+
+private:
+    void place(SpriteRenderer* r);
+    void unplace(SpriteRenderer* r);
+    const TextureStore& textures_;
+    std::unordered_map<int, std::vector<SpriteRenderer*>> cells_;
+    std::vector<SpriteRenderer*> wide_;
+    std::vector<SpriteRenderer*> moved_;
 };
 
 }  // namespace engine

@@ -281,7 +281,8 @@ Scene::Scene(Engine& engine, std::string name)
       routines_(std::make_unique<RoutineScheduler>(*clock_)),
       tweens_(std::make_unique<Tweens>()),
       cameras_(std::make_unique<CameraBrain>(*this)),
-      ui_(std::make_unique<UiSystem>(*this)) {}
+      ui_(std::make_unique<UiSystem>(*this)),
+      rendererIndex_(std::make_unique<RendererIndex>(engine.textures())) {}
 
 Scene::~Scene() {
     tearingDown_ = true;

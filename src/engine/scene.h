@@ -39,6 +39,7 @@ class Timeline;
 class VirtualCamera;
 class SpriteRenderer;
 class Canvas;
+class RendererIndex;
 class TransformListener;
 class Scene;
 class Routine;
@@ -336,6 +337,7 @@ public:
     // pooled copies, switched off, cost the drawing and the animation steps nothing.
     std::vector<Animator*> animators;
     std::vector<SpriteRenderer*> renderers;
+    RendererIndex& rendererIndex() { return *rendererIndex_; }
     template <class T>
     void enlist(std::vector<T*>& list, T* c) {
         auto at = std::lower_bound(list.begin(), list.end(), c, [](const T* a, const T* b) {
@@ -373,6 +375,7 @@ private:
     std::unique_ptr<Tweens> tweens_;
     std::unique_ptr<CameraBrain> cameras_;
     std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<RendererIndex> rendererIndex_;
     uint64_t activationStamp_ = 0;
     bool tearingDown_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
