@@ -2,7 +2,28 @@
 # own, the game's window, captures of it and colour checks against the game's own headless
 # pictures. Sourced by tests/e2e_test.sh and tests/window_shapes_test.sh.
 #
-# The caller sets `work` (a scratch folder) and `out` (where the pictures are kept) first.
+# The caller starts with `window_test_setup GAME NAME`.
+
+# The common start: `game`, a scratch folder `work`, the captures' folder `out`
+# (test-output/NAME beside the game, emptied), a cleanup on exit of the game (`game_pid`), the X
+# server (`xvfb_pid`) and the scratch folder, SDL's X11 window without a sound device, and
+# `started` for the elapsed time.
+window_test_setup() {
+    game="$(realpath "$1")"
+    work=$(mktemp -d)
+    out="$(dirname "$game")/test-output/$2"
+    rm -rf "$out" && mkdir -p "$out"
+    xvfb_pid="" game_pid=""
+    trap window_test_cleanup EXIT
+    export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+    started=$SECONDS
+}
+
+window_test_cleanup() {
+    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
 
 fail() {
     echo "FAIL: $*" >&2

@@ -10,23 +10,10 @@
 # must have the same colours. The state saved so far is read from the live store.
 # The captures are kept in test-output/e2e/ beside the game.
 set -euo pipefail
-game="$(realpath "$1")"
 here="$(dirname "$(realpath "$0")")"
-work=$(mktemp -d)
-out="$(dirname "$game")/test-output/e2e"
-rm -rf "$out" && mkdir -p "$out"
-xvfb_pid="" game_pid=""
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=tests/e2e_lib.sh
 source "$here/e2e_lib.sh"
-# The X11 window of SDL, no sound device.
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-started=$SECONDS
+window_test_setup "$1" e2e
 
 seed=1 today=2026-03-02
 # A first launch's store, with the jump and death challenges drawn once before, so that every

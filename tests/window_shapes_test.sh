@@ -11,23 +11,10 @@
 #    button is clicked, then to 20:9 while paused, where the resume control is clicked.
 # The captures are kept in test-output/window-shapes/ beside the game.
 set -euo pipefail
-game="$(realpath "$1")"
 here="$(dirname "$(realpath "$0")")"
-work=$(mktemp -d)
-out="$(dirname "$game")/test-output/window-shapes"
-rm -rf "$out" && mkdir -p "$out"
-xvfb_pid="" game_pid=""
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=tests/e2e_lib.sh
 source "$here/e2e_lib.sh"
-# The X11 window of SDL, no sound device.
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-started=$SECONDS
+window_test_setup "$1" window-shapes
 shapes=(1280x720 1560x720 1600x720 960x720)
 seed=1 today=2026-03-02
 

@@ -473,32 +473,14 @@ void Scene::runStarts() {
     startQueue_.clear();
 }
 
-namespace {
-
-bool createdBefore(const Component* a, const Component* b) {
-    return a->creationIndex() < b->creationIndex();
-}
-
-void insertOrdered(std::vector<Component*>& list, Component* c) {
-    list.insert(std::lower_bound(list.begin(), list.end(), c, createdBefore), c);
-}
-
-void eraseOrdered(std::vector<Component*>& list, Component* c) {
-    auto at = std::lower_bound(list.begin(), list.end(), c, createdBefore);
-    if (at != list.end() && *at == c)
-        list.erase(at);
-}
-
-}  // namespace
-
 void Scene::goLive(Component* c) {
     if (c->live_ || !c->started_)
         return;
     c->live_ = true;
     if (c->steps_ & Component::kFixedStep)
-        insertOrdered(fixedLive_, c);
+        enlist(fixedLive_, c);
     if (c->steps_ & Component::kFrameStep)
-        insertOrdered(frameLive_, c);
+        enlist(frameLive_, c);
 }
 
 void Scene::leaveLive(Component* c) {
@@ -506,9 +488,9 @@ void Scene::leaveLive(Component* c) {
         return;
     c->live_ = false;
     if (c->steps_ & Component::kFixedStep)
-        eraseOrdered(fixedLive_, c);
+        delist(fixedLive_, c);
     if (c->steps_ & Component::kFrameStep)
-        eraseOrdered(frameLive_, c);
+        delist(frameLive_, c);
 }
 
 void Scene::runFixedUpdates() {

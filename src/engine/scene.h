@@ -338,6 +338,7 @@ public:
     std::vector<Animator*> animators;
     std::vector<SpriteRenderer*> renderers;
     RendererIndex& rendererIndex() { return *rendererIndex_; }
+    // Adds to / takes from a list kept in creation order (these two, and the frame-step lists).
     template <class T>
     void enlist(std::vector<T*>& list, T* c) {
         auto at = std::lower_bound(list.begin(), list.end(), c, [](const T* a, const T* b) {

@@ -94,6 +94,31 @@ Rect sourceOf(const DrawCommand& c, int textureWidth, int textureHeight) {
     return {0, 0, float(textureWidth), float(textureHeight)};
 }
 
+// Calls piece(dst part, source part in texels) for every repeat of a wrapping texture in
+// c.dst. With flipX the part of dst is mirrored within dst: its left edge shows what the
+// source part's right edge holds.
+template <class Piece>
+void forEachRepeat(const DrawCommand& c, const Rect& src, Piece piece) {
+    const Rect& d = c.dst;
+    // Texture rows run top-down while the offset counts upwards from the bottom edge.
+    std::vector<Span> columns = spans(c.uvOffset.x, c.uvScale.x);
+    std::vector<Span> rows = spans(1 - c.uvOffset.y - c.uvScale.y, c.uvScale.y);
+    for (const Span& row : rows) {
+        float y0 = d.y + row.from * d.h, y1 = d.y + row.to * d.h;
+        float v0 = src.y + row.start * src.h, v1 = src.y + row.end * src.h;
+        for (const Span& column : columns) {
+            float x0 = d.x + column.from * d.w, x1 = d.x + column.to * d.w;
+            float u0 = src.x + column.start * src.w, u1 = src.x + column.end * src.w;
+            if (c.flipX) {
+                float m0 = 2 * d.x + d.w - x1, m1 = 2 * d.x + d.w - x0;
+                x0 = m0;
+                x1 = m1;
+            }
+            piece(Rect{x0, y0, x1 - x0, y1 - y0}, Rect{u0, v0, u1 - u0, v1 - v0});
+        }
+    }
+}
+
 // Segments for a circle of this radius so that no chord strays half a pixel from the curve.
 int circleSegments(float radius) {
     if (radius <= 1)
@@ -136,9 +161,15 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     SDL_RenderSetScale(renderer_, 1, 1);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    scaleX_ = scaleY_ = 1;
     if (list.width > 0 && list.height > 0 && (outW != list.width || outH != list.height)) {
-        SDL_RenderSetScale(renderer_, float(outW) / list.width, float(outH) / list.height);
+        scaleX_ = float(outW) / list.width;
+        scaleY_ = float(outH) / list.height;
+        SDL_RenderSetScale(renderer_, scaleX_, scaleY_);
     }
+    // The output in the list's units, for cutting copies to it.
+    right_ = outW / scaleX_;
+    bottom_ = outH / scaleY_;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
     SDL_RenderClear(renderer_);
@@ -245,53 +276,24 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
     // accelerated renderers (the software one rounds them to whole texels anyway).
     Placement at(c.dst, c.rotation);
     SDL_Color col = sdlColor(c.color);
-    // Texture rows run top-down while the offset counts upwards from the bottom edge.
-    std::vector<Span> columns = spans(c.uvOffset.x, c.uvScale.x);
-    std::vector<Span> rows = spans(1 - c.uvOffset.y - c.uvScale.y, c.uvScale.y);
-    for (const Span& row : rows) {
-        float y0 = d.y + row.from * d.h, y1 = d.y + row.to * d.h;
-        float v0 = (src.y + row.start * src.h) / t->height;
-        float v1 = (src.y + row.end * src.h) / t->height;
-        for (const Span& column : columns) {
-            float x0 = d.x + column.from * d.w, x1 = d.x + column.to * d.w;
-            float u0 = (src.x + column.start * src.w) / t->width;
-            float u1 = (src.x + column.end * src.w) / t->width;
-            if (c.flipX) {
-                // Mirror the piece within dst; its left edge now shows what its right edge did.
-                float m0 = 2 * d.x + d.w - x1, m1 = 2 * d.x + d.w - x0;
-                x0 = m0;
-                x1 = m1;
-                std::swap(u0, u1);
-            }
-            SDL_Vertex tl{at(x0, y0), col, {u0, v0}}, tr{at(x1, y0), col, {u1, v0}};
-            SDL_Vertex br{at(x1, y1), col, {u1, v1}}, bl{at(x0, y1), col, {u0, v1}};
-            triangle(tl, tr, br);
-            triangle(tl, br, bl);
-        }
-    }
+    forEachRepeat(c, src, [&](const Rect& to, const Rect& from) {
+        float u0 = from.x / t->width, u1 = (from.x + from.w) / t->width;
+        float v0 = from.y / t->height, v1 = (from.y + from.h) / t->height;
+        if (c.flipX)
+            std::swap(u0, u1);
+        float x1 = to.x + to.w, y1 = to.y + to.h;
+        SDL_Vertex tl{at(to.x, to.y), col, {u0, v0}}, tr{at(x1, to.y), col, {u1, v0}};
+        SDL_Vertex br{at(x1, y1), col, {u1, v1}}, bl{at(to.x, y1), col, {u0, v1}};
+        triangle(tl, tr, br);
+        triangle(tl, br, bl);
+    });
     drawTriangles(t->texture);
 }
 
 void Painter::drawWrappedCopies(const DrawCommand& c, Uploaded& t, const Rect& src) {
-    const Rect& d = c.dst;
-    std::vector<Span> columns = spans(c.uvOffset.x, c.uvScale.x);
-    std::vector<Span> rows = spans(1 - c.uvOffset.y - c.uvScale.y, c.uvScale.y);
-    for (const Span& row : rows) {
-        float y0 = d.y + row.from * d.h, y1 = d.y + row.to * d.h;
-        float v0 = src.y + row.start * src.h, v1 = src.y + row.end * src.h;
-        for (const Span& column : columns) {
-            float x0 = d.x + column.from * d.w, x1 = d.x + column.to * d.w;
-            float u0 = src.x + column.start * src.w, u1 = src.x + column.end * src.w;
-            if (c.flipX) {
-                // Mirror the piece within dst; its left edge now shows what its right edge did.
-                float m0 = 2 * d.x + d.w - x1, m1 = 2 * d.x + d.w - x0;
-                x0 = m0;
-                x1 = m1;
-            }
-            softwareCopy(t, {u0, v0, u1 - u0, v1 - v0}, {x0, y0, x1 - x0, y1 - y0}, c.flipX,
-                         c.color);
-        }
-    }
+    forEachRepeat(c, src, [&](const Rect& to, const Rect& from) {
+        softwareCopy(t, from, {to.x, to.y, to.w, to.h}, c.flipX, c.color);
+    });
 }
 
 void Painter::softwareCopy(Uploaded& t, const Rect& src, const SDL_FRect& dst, bool flipX,
@@ -301,13 +303,8 @@ void Painter::softwareCopy(Uploaded& t, const Rect& src, const SDL_FRect& dst, b
     // SDL's software renderer scales a copy that reaches past the output's edge through a
     // temporary surface of the whole scaled size (a 4000-pixel-wide background every frame):
     // cut the copy to what is on the output first.
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const float right = outW / scaleX, bottom = outH / scaleY;
-    float x0 = std::max(dst.x, 0.0f), x1 = std::min(dst.x + dst.w, right);
-    float y0 = std::max(dst.y, 0.0f), y1 = std::min(dst.y + dst.h, bottom);
+    float x0 = std::max(dst.x, 0.0f), x1 = std::min(dst.x + dst.w, right_);
+    float y0 = std::max(dst.y, 0.0f), y1 = std::min(dst.y + dst.h, bottom_);
     if (x1 <= x0 || y1 <= y0)
         return;
     const float perX = src.w / dst.w, perY = src.h / dst.h;
@@ -343,9 +340,7 @@ void Painter::softwareRows(Uploaded& t, Uploaded::Row kind, float s0, float s1, 
         // uncovered where the band meets the rows drawn directly or the next repeat.
         int bw = int(std::ceil(t.width / perX)) + 1;
         int bh = int(std::ceil((t.endMixed - t.firstMixed) / perY)) + 1;
-        float scaleX = 1, scaleY = 1;
-        SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-        if (scaleX == 1 && scaleY == 1 && kind == Uploaded::kMixed) {
+        if (scaleX_ == 1 && scaleY_ == 1 && kind == Uploaded::kMixed) {
             if (SDL_Texture* b = band(t, bw, bh)) {
                 // Whole output pixels, and the band's pixels under them one for one.
                 int X0 = int(std::lround(x0)), X1 = int(std::lround(x1));
@@ -376,15 +371,13 @@ void Painter::softwareRows(Uploaded& t, Uploaded::Row kind, float s0, float s1, 
     // The renderer cuts the place and the size down to whole pixels apart, which can lose the
     // last row or column; edges rounded to whole output pixels (a quarter pixel in, against
     // that cut) make neighbouring pieces meet exactly.
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
     auto edge = [](float v, float scale) { return std::round(v * scale) / scale; };
-    float ex0 = edge(x0, scaleX), ex1 = edge(x1, scaleX);
-    float ey0 = edge(y0, scaleY), ey1 = edge(y1, scaleY);
+    float ex0 = edge(x0, scaleX_), ex1 = edge(x1, scaleX_);
+    float ey0 = edge(y0, scaleY_), ey1 = edge(y1, scaleY_);
     if (ex1 <= ex0 || ey1 <= ey0)
         return;
-    SDL_FRect to{ex0 + 0.25f / scaleX, ey0 + 0.25f / scaleY, ex1 - ex0 + 0.25f / scaleX,
-                 ey1 - ey0 + 0.25f / scaleY};
+    SDL_FRect to{ex0 + 0.25f / scaleX_, ey0 + 0.25f / scaleY_, ex1 - ex0 + 0.25f / scaleX_,
+                 ey1 - ey0 + 0.25f / scaleY_};
     // A flip goes through SDL's slow turning path on this renderer; a plain copy does not.
     if (flipX) {
         SDL_RenderCopyExF(renderer_, t.texture, &from, &to, 0, nullptr, SDL_FLIP_HORIZONTAL);

@@ -88,6 +88,8 @@ private:
 
     SDL_Renderer* renderer_;
     bool software_ = false;  // SDL's software renderer: triangles cost far more than copies
+    // The render scale and the output's far edges in the list's units, for the list being painted.
+    float scaleX_ = 1, scaleY_ = 1, right_ = 0, bottom_ = 0;
     std::string fontDir_;
     std::unordered_map<TextureId, Uploaded> textures_;
     std::unordered_map<int, TTF_Font*> fonts_;  // key: size * 2 + bold
