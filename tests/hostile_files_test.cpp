@@ -123,6 +123,15 @@ protected:
         fs::create_directories(dir);
         fs::create_directories(out);
         store = dir + "/prefs.db";
+        if (::geteuid() == 0) {
+            // Nobody may not be able to reach the build (a checkout in a folder only its owner
+            // enters, as mktemp -d makes): the game and its block maps are copied beside.
+            binary = top + "/underrun";
+            fs::copy_file(UNDERRUN_BINARY, binary);
+            ::chmod(binary.c_str(), 0755);
+            blocks = top + "/blocks";
+            fs::copy(std::string(UNDERRUN_ASSET_DIR) + "/blocks", blocks);
+        }
         std::ofstream(out + "/menu.script") << "1.5 tap MostrarCharSelect\n"
                                                "2.5 tap Perso2\n"
                                                "3.0 tap ChRightArrow\n"
@@ -142,8 +151,9 @@ protected:
     int game(const std::vector<std::string>& args, std::vector<std::string>& log) {
         const std::string logPath = out + "/log.txt";
         fs::remove(logPath);
-        std::vector<std::string> all = {UNDERRUN_BINARY, "--headless", "--prefs",
-                                        store,           "--log",      logPath};
+        std::vector<std::string> all = {binary, "--headless", "--prefs", store, "--log", logPath};
+        if (!blocks.empty())
+            all.insert(all.end(), {"--blocks", blocks});
         all.insert(all.end(), args.begin(), args.end());
         testsupport::Child child;
         child.argv = all;
@@ -158,6 +168,7 @@ protected:
     }
 
     std::string top, dir, out, store;
+    std::string binary = UNDERRUN_BINARY, blocks;  // what the game runs from
 };
 
 TEST_P(HostileFilesTest, BothScenesPlayAndAnUnusableFileIsKeptUnderANameTold) {
