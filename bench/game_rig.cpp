@@ -42,8 +42,8 @@ const std::string& tempDir() {
     return dir.path;
 }
 
-const std::vector<scenes::BlockMap>& shippedBlocks() {
-    static const auto blocks = scenes::loadAllBlocks(std::string(UNDERRUN_ASSET_DIR) + "/blocks",
+const std::vector<content::BlockMap>& shippedBlocks() {
+    static const auto blocks = content::loadAllBlocks(std::string(UNDERRUN_ASSET_DIR) + "/blocks",
                                                      scenes::run::kBlockWidth);
     return blocks;
 }

@@ -15,7 +15,7 @@
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
-#include "scenes/BlockMaps.h"
+#include "content/BlockMaps.h"
 #include "scenes/RunScene.h"
 
 class playerController;
@@ -27,7 +27,7 @@ namespace bench {
 const std::string& tempDir();
 
 // The shipped course, read once.
-const std::vector<scenes::BlockMap>& shippedBlocks();
+const std::vector<content::BlockMap>& shippedBlocks();
 
 // A 1920x1080 headless engine with the scenes "Empty" (nothing in it), "Run" and "Menu".
 class Game {

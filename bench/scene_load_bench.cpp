@@ -5,7 +5,7 @@
 
 #include "game_rig.h"
 #include "save/SaveKeys.h"
-#include "scenes/Art.h"
+#include "content/Art.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ public:
         // A player who has played before: the run opens on its countdown.
         prefs->setInt(save::HasPlayed.name, 1);
         prefs->setInt(save::VecesPerdido.name, 1);
-        scenes::art::makeAll(eng.textures());
+        content::art::makeAll(eng.textures());
         // Every clip and lazily made part of both scenes, made here and not in a timed load.
         load("Run");
         load("Menu");

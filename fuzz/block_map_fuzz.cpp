@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_check.h"
-#include "scenes/BlockMaps.h"
+#include "content/BlockMaps.h"
 #include "scenes/RunSettings.h"
 
 namespace {
@@ -34,12 +34,12 @@ bool finite(const engine::Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
 }
 
-void checkBlock(const scenes::BlockMap& b) {
+void checkBlock(const content::BlockMap& b) {
     require(b.width == run::kBlockWidth && b.height == run::kMapRows, "map size");
     require(b.ground.size() == static_cast<std::size_t>(b.width) * b.height, "ground cells");
     for (int tile : b.ground)
-        require(tile >= 0 && tile <= scenes::terrain::kTileCount, "ground tile id");
-    for (const scenes::GroundRun& r : b.runs) {
+        require(tile >= 0 && tile <= content::terrain::kTileCount, "ground tile id");
+    for (const content::GroundRun& r : b.runs) {
         require(r.row >= 0 && r.row < b.height && r.firstColumn >= 0 && r.columns > 0 &&
                     r.firstColumn + r.columns <= b.width,
                 "ground run inside the map");
@@ -48,7 +48,7 @@ void checkBlock(const scenes::BlockMap& b) {
                     "ground run matches its tiles");
     }
     const float half = b.width / 2.0f, slack = 0.01f;
-    for (const scenes::BlockObject& o : b.objects) {
+    for (const content::BlockObject& o : b.objects) {
         require(finite(o.area) && o.area.w > 0 && o.area.h > 0, "object rect finite, with area");
         require(o.area.x >= -half - slack && o.area.x + o.area.w <= half + slack &&
                     o.area.y >= run::kMapTop - b.height - slack &&
@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     try {
-        checkBlock(scenes::loadBlockMap(path, run::kBlockWidth, indexIn(data, size)));
-    } catch (const scenes::BlockMapError& e) {
+        checkBlock(content::loadBlockMap(path, run::kBlockWidth, indexIn(data, size)));
+    } catch (const content::BlockMapError& e) {
         require(std::string(e.what()).rfind(path + ": ", 0) == 0, "message names the file");
     }
     return 0;

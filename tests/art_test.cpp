@@ -10,7 +10,7 @@
 #include "engine/render.h"
 #include "engine/sdl/painter.h"
 #include "engine_fixture.h"
-#include "scenes/Art.h"
+#include "content/Art.h"
 
 using engine::Bitmap;
 using engine::Color;
@@ -65,7 +65,7 @@ std::vector<std::string> everyName() {
 
 class ArtTest : public ::testing::Test {
 protected:
-    ArtTest() { scenes::art::makeAll(store); }
+    ArtTest() { content::art::makeAll(store); }
 
     const Bitmap& picture(const std::string& name) const {
         const Bitmap* b = store.get(store.find(name));
@@ -114,7 +114,7 @@ TEST_F(ArtTest, WorldPicturesCoverTheirSizeInMetresWithTheirPivot) {
             cases.push_back({n, 1.0f, 1.7f, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Sprite s = scenes::art::sprite(store, c.name);
+        engine::Sprite s = content::art::sprite(store, c.name);
         const Bitmap& b = picture(c.name);
         EXPECT_NEAR(float(b.width) / s.pixelsPerUnit, c.widthM, 0.1f);
         EXPECT_NEAR(float(b.height) / s.pixelsPerUnit, c.heightM, 0.1f);
@@ -143,7 +143,7 @@ TEST_F(ArtTest, CanvasPicturesHaveTheirPixelSizes) {
         EXPECT_GE(picture(n).width, 96);
     }
     for (const char* n : kBackgrounds)
-        EXPECT_FLOAT_EQ(256 / scenes::art::sprite(store, n).pixelsPerUnit, 12) << n;
+        EXPECT_FLOAT_EQ(256 / content::art::sprite(store, n).pixelsPerUnit, 12) << n;
 }
 
 TEST_F(ArtTest, SecondCallAddsAndChangesNothing) {
@@ -151,7 +151,7 @@ TEST_F(ArtTest, SecondCallAddsAndChangesNothing) {
     std::vector<int> versions;
     for (auto& n : everyName())
         versions.push_back(store.version(store.find(n)));
-    scenes::art::makeAll(store);
+    content::art::makeAll(store);
     EXPECT_EQ(store.size(), count);
     std::vector<int> after;
     for (auto& n : everyName())
@@ -162,7 +162,7 @@ TEST_F(ArtTest, SecondCallAddsAndChangesNothing) {
 
 TEST_F(ArtTest, PicturesAreTheSameEveryTime) {
     TextureStore again;
-    scenes::art::makeAll(again);
+    content::art::makeAll(again);
     for (auto& n : everyName()) {
         const Bitmap* b = again.get(again.find(n));
         ASSERT_NE(b, nullptr) << n;
@@ -315,7 +315,7 @@ TEST_F(ArtTest, RunnerControllersOfferTheParametersAndShowTheirOwnSkin) {
                           {0, 1, "default"}, {7, 1, "default"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skin);
-        auto ctl = scenes::art::runnerController(store, c.skin);
+        auto ctl = content::art::runnerController(store, c.skin);
         EXPECT_EQ(ctl->name, c.name);
         ASSERT_EQ(ctl->parameters.size(), std::size(params));
         for (const Param& p : params) {
@@ -346,7 +346,7 @@ TEST_F(ArtTest, RunnerControllersOfferTheParametersAndShowTheirOwnSkin) {
 TEST_F(ArtTest, LoopControllersCycleTheirFrames) {
     for (const char* what : {"creeper", "skeleton", "lava"}) {
         SCOPED_TRACE(what);
-        auto ctl = scenes::art::loopController(store, what);
+        auto ctl = content::art::loopController(store, what);
         ASSERT_EQ(ctl->states.size(), 1u);
         EXPECT_EQ(ctl->states[0].name, "loop");
         EXPECT_TRUE(ctl->states[0].clip.loop);
@@ -361,12 +361,12 @@ TEST_F(ArtTest, LoopControllersCycleTheirFrames) {
 class RunnerAnimationTest : public testsupport::EngineTest {
 protected:
     RunnerAnimationTest() {
-        scenes::art::makeAll(store);
+        content::art::makeAll(store);
         load([&](engine::Scene& s) {
             engine::GameObject& o = s.create("runner");
             renderer = &o.AddComponent<engine::SpriteRenderer>();
             anim = &o.AddComponent<engine::Animator>();
-            anim->setController(scenes::art::runnerController(store, 3));
+            anim->setController(content::art::runnerController(store, 3));
         });
     }
     void step() { anim->advance(1.0f / 60); }
@@ -427,7 +427,7 @@ TEST_F(ArtTest, ContactSheetPaintsThePicturesAsTheyAre) {
     // Game-scale scenes: world metres to pixels, ground at y = 0, 2.5 m above the bottom.
     const float ppm = 1280.0f / 21.33f;
     auto world = [&](float ox, const std::string& name, float x, float y, bool flip = false) {
-        engine::Sprite s = scenes::art::sprite(store, name);
+        engine::Sprite s = content::art::sprite(store, name);
         const Bitmap& b = picture(name);
         float w = float(b.width) / s.pixelsPerUnit * ppm,
               h = float(b.height) / s.pixelsPerUnit * ppm;

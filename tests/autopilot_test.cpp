@@ -8,7 +8,7 @@
 
 #include "course/ObjectPooler.h"
 #include "run_fixture.h"
-#include "scenes/Autopilot.h"
+#include "dev/Autopilot.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_P(AutopilotTest, ClearsTheBlockAtThisSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBlockEverySpeed, AutopilotTest,
-                         ::testing::Combine(::testing::ValuesIn(scenes::courseBlockIndices()),
+                         ::testing::Combine(::testing::ValuesIn(content::courseBlockIndices()),
                                             ::testing::Values(7, 8, 9, 10)),
                          [](const auto& info) {
                              return "block" + std::to_string(std::get<0>(info.param)) + "_speed" +

@@ -1,6 +1,6 @@
 // Block maps: the loader's checks and conversions, and the layout rules every real block keeps
 // (fair ends and spacing, no open pits, challenge triggers over hazards, crossable at every speed).
-#include "scenes/BlockMaps.h"
+#include "content/BlockMaps.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -21,12 +21,12 @@
 namespace {
 
 using nlohmann::json;
-using scenes::BlockMap;
-using scenes::BlockMapError;
-using scenes::BlockObject;
+using content::BlockMap;
+using content::BlockMapError;
+using content::BlockObject;
 using Kind = BlockObject::Kind;
 namespace run = scenes::run;
-namespace terrain = scenes::terrain;
+namespace terrain = content::terrain;
 
 const std::string kBlocksDir = UNDERRUN_ASSET_DIR "/blocks";
 constexpr float kEps = 1e-3f;
@@ -123,13 +123,13 @@ protected:
         return path;
     }
     BlockMap load(const json& map) {
-        return scenes::loadBlockMap(write("map.json", map.dump()), run::kBlockWidth, 8);
+        return content::loadBlockMap(write("map.json", map.dump()), run::kBlockWidth, 8);
     }
 };
 
 TEST(BlockMaps, EveryCourseBlockLoads) {
-    std::vector<BlockMap> blocks = scenes::loadAllBlocks(kBlocksDir, run::kBlockWidth);
-    std::vector<int> indices = scenes::courseBlockIndices();
+    std::vector<BlockMap> blocks = content::loadAllBlocks(kBlocksDir, run::kBlockWidth);
+    std::vector<int> indices = content::courseBlockIndices();
     ASSERT_EQ(blocks.size(), indices.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         EXPECT_EQ(blocks[i].index, indices[i]);
@@ -290,7 +290,7 @@ TEST_F(BlockMapFiles, ABrokenMapIsRefusedWithItsFileAndFault) {
             text = map.dump();
         }
         std::string path = write(std::string(c.what) + ".json", text);
-        std::string message = failure([&] { scenes::loadBlockMap(path, run::kBlockWidth, 8); });
+        std::string message = failure([&] { content::loadBlockMap(path, run::kBlockWidth, 8); });
         EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
     }
@@ -298,14 +298,14 @@ TEST_F(BlockMapFiles, ABrokenMapIsRefusedWithItsFileAndFault) {
 
 TEST_F(BlockMapFiles, AMissingFileOrFolderIsNamed) {
     std::string missing = (dir / "block_99.json").string();
-    EXPECT_EQ(failure([&] { scenes::loadBlockMap(missing, run::kBlockWidth, 99); }),
+    EXPECT_EQ(failure([&] { content::loadBlockMap(missing, run::kBlockWidth, 99); }),
               missing + ": no such file");
-    EXPECT_EQ(failure([&] { scenes::loadBlockMap(dir.string(), run::kBlockWidth, 99); }),
+    EXPECT_EQ(failure([&] { content::loadBlockMap(dir.string(), run::kBlockWidth, 99); }),
               dir.string() + ": not a regular file");
     // A folder of blocks with one missing: the first missing file is named.
     std::string folder = dir.string();
     write("block_01.json", validMap(run::kBlockWidth, 1).dump());
-    EXPECT_EQ(failure([&] { scenes::loadAllBlocks(folder, run::kBlockWidth); }),
+    EXPECT_EQ(failure([&] { content::loadAllBlocks(folder, run::kBlockWidth); }),
               folder + "/block_02.json: no such file");
 }
 
@@ -395,11 +395,11 @@ TEST_F(BlockMapFiles, ObjectsBecomeMetresFromTheBlockCentreWithYUp) {
     EXPECT_EQ(block.objects[1].quest, 0);
     EXPECT_FALSE(block.underworld);
     // The obstacle kills only inside its rect shrunk on every side.
-    engine::Rect deadly = scenes::obstacleDeadlyArea(block.objects[0]);
-    EXPECT_NEAR(deadly.x, 2 - half + scenes::kObstacleInset, kEps);
-    EXPECT_NEAR(deadly.y, run::kMapTop - 7 + scenes::kObstacleInset, kEps);
-    EXPECT_NEAR(deadly.w, 1 - 2 * scenes::kObstacleInset, kEps);
-    EXPECT_NEAR(deadly.h, 2 - 2 * scenes::kObstacleInset, kEps);
+    engine::Rect deadly = content::obstacleDeadlyArea(block.objects[0]);
+    EXPECT_NEAR(deadly.x, 2 - half + content::kObstacleInset, kEps);
+    EXPECT_NEAR(deadly.y, run::kMapTop - 7 + content::kObstacleInset, kEps);
+    EXPECT_NEAR(deadly.w, 1 - 2 * content::kObstacleInset, kEps);
+    EXPECT_NEAR(deadly.h, 2 - 2 * content::kObstacleInset, kEps);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -530,7 +530,7 @@ std::vector<Hazard> hazards(const BlockMap& b) {
 class RealBlocks : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        blocks = new std::vector<BlockMap>(scenes::loadAllBlocks(kBlocksDir, run::kBlockWidth));
+        blocks = new std::vector<BlockMap>(content::loadAllBlocks(kBlocksDir, run::kBlockWidth));
     }
     static void TearDownTestSuite() {
         delete blocks;
@@ -778,7 +778,7 @@ bool crossable(const BlockMap& b, const Encounter& e, const std::vector<Arc>& ju
             switch (o.kind) {
                 case Kind::Obstacle:
                     if (!o.solid) {  // a solid one also blocks the way: keep clear of all of it
-                        area = scenes::obstacleDeadlyArea(o);
+                        area = content::obstacleDeadlyArea(o);
                         area.x += width / 2;
                     }
                     break;

@@ -278,7 +278,7 @@ TEST_F(CourseTest, TheFirstFrameLaysTheCourseFromMinus7ToTheHorizon) {
     EXPECT_FLOAT_EQ(run().puntero, -7 + width * static_cast<float>(placed.size()));
     EXPECT_GE(run().puntero, reach);
     EXPECT_LT(run().puntero - width, reach) << "no block beyond the horizon";
-    for (int index : scenes::courseBlockIndices()) {
+    for (int index : content::courseBlockIndices()) {
         auto it = ObjectPooler::instance->poolDictionary.find(std::to_string(index));
         ASSERT_NE(it, ObjectPooler::instance->poolDictionary.end()) << index;
         EXPECT_FALSE(it->second.empty()) << "block " << index << " has copies";

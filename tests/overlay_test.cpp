@@ -17,13 +17,13 @@
 #include "app/script.h"
 #include "engine/physics2d.h"
 #include "run_fixture.h"
-#include "scenes/DebugOverlay.h"
+#include "dev/DebugOverlay.h"
 #include "scenes/MenuScene.h"
 
 using engine::Key;
 using engine::PlatformEvent;
 using engine::Vec2;
-using scenes::DebugOverlay;
+using dev::DebugOverlay;
 
 namespace {
 

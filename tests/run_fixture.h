@@ -6,7 +6,7 @@
 #include "engine_fixture.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
-#include "scenes/BlockMaps.h"
+#include "content/BlockMaps.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunSettings.h"
 #include "scenes/scenes.h"
@@ -17,20 +17,20 @@ class RunTest : public EngineTest {
 protected:
     using EngineTest::EngineTest;
     // The shipped course.
-    static const std::vector<scenes::BlockMap>& shippedBlocks() {
-        static const auto blocks = scenes::loadAllBlocks(
+    static const std::vector<content::BlockMap>& shippedBlocks() {
+        static const auto blocks = content::loadAllBlocks(
             std::string(UNDERRUN_ASSET_DIR) + "/blocks", scenes::run::kBlockWidth);
         return blocks;
     }
     // A course where every index the generator can ask for holds the same layout.
-    static std::vector<scenes::BlockMap> onlyBlock(int index) {
-        const scenes::BlockMap* pick = nullptr;
+    static std::vector<content::BlockMap> onlyBlock(int index) {
+        const content::BlockMap* pick = nullptr;
         for (const auto& b : shippedBlocks())
             if (b.index == index)
                 pick = &b;
-        std::vector<scenes::BlockMap> out;
+        std::vector<content::BlockMap> out;
         for (const auto& b : shippedBlocks()) {
-            scenes::BlockMap copy = b.index == 1 ? b : *pick;
+            content::BlockMap copy = b.index == 1 ? b : *pick;
             copy.index = b.index;
             out.push_back(copy);
         }
@@ -40,7 +40,7 @@ protected:
     void SetUp() override { scenes::resetProcessFlags(); }
 
     // Loads the run scene. `played` skips the first-run instructions.
-    engine::Scene& loadRun(const std::vector<scenes::BlockMap>& blocks, bool autopilot,
+    engine::Scene& loadRun(const std::vector<content::BlockMap>& blocks, bool autopilot,
                            bool played = true) {
         if (played) {
             prefs->setInt("HasPlayed", 1);
@@ -77,7 +77,7 @@ protected:
             frames(1);
     }
 
-    std::vector<scenes::BlockMap> blocks_;
+    std::vector<content::BlockMap> blocks_;
 };
 
 }  // namespace testsupport

@@ -16,7 +16,7 @@
 #include "engine/timeline.h"
 #include "engine/ui.h"
 #include "run_fixture.h"
-#include "scenes/BlockMaps.h"
+#include "content/BlockMaps.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
 
     // Loads the run scene with these run counters in the saved state (flat course by default).
     void begin(int hasPlayed, int vecesPerdido,
-               const std::vector<scenes::BlockMap>& blocks = onlyBlock(1)) {
+               const std::vector<content::BlockMap>& blocks = onlyBlock(1)) {
         prefs->setInt("HasPlayed", hasPlayed);
         prefs->setInt("VecesPerdido", vecesPerdido);
         loadRun(blocks, false, false);
@@ -78,14 +78,14 @@ protected:
     anuncios& adsController() { return *eng.scene().findFirst<anuncios>(); }
     // Every block holds the underworld entrance and, 6 m after it, the exit: the runner passes two
     // portals within a second, then the next pair 20 m on.
-    static std::vector<scenes::BlockMap> portalPairs() {
-        std::vector<scenes::BlockMap> course = onlyBlock(22);
+    static std::vector<content::BlockMap> portalPairs() {
+        std::vector<content::BlockMap> course = onlyBlock(22);
         for (auto& b : course) {
             if (b.index == 1)
                 continue;
-            for (const auto& o : std::vector<scenes::BlockObject>(b.objects)) {
-                if (o.kind == scenes::BlockObject::Kind::Portal) {
-                    scenes::BlockObject out = o;
+            for (const auto& o : std::vector<content::BlockObject>(b.objects)) {
+                if (o.kind == content::BlockObject::Kind::Portal) {
+                    content::BlockObject out = o;
                     out.entrada = false;
                     out.area.x += 6;
                     out.name = "portal out";

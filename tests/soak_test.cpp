@@ -4,22 +4,22 @@
 
 #include <filesystem>
 
-#include "soak/Soak.h"
+#include "dev/Soak.h"
 
 namespace fs = std::filesystem;
 
 TEST(Soak, HalfAnHourOfRandomPlayKeepsEveryPromise) {
     std::string pattern = (fs::path(::testing::TempDir()) / "soak_test.XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    soak::Config config;
+    dev::soak::Config config;
     config.gameSeconds = 30 * 60;
     config.launchSeconds = 4 * 60;
     config.seed = 7;
     config.prefsPath = pattern + "/prefs.db";
-    const soak::Result r = soak::run(config);
+    const dev::soak::Result r = dev::soak::run(config);
     fs::remove_all(pattern);
 
-    EXPECT_EQ(r.faults, std::vector<std::string>{}) << soak::toJson(r);
+    EXPECT_EQ(r.faults, std::vector<std::string>{}) << dev::soak::toJson(r);
     // It did what a soak is for: every scene, deaths, offers taken and refused, end screens.
     EXPECT_GE(r.gameSeconds, config.gameSeconds - 1);
     EXPECT_GE(r.launches, 3);

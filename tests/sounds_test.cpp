@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "scenes/Sounds.h"
+#include "content/Sounds.h"
 
-namespace scenes::sounds {
+namespace content::sounds {
 namespace {
 
 struct Expected {
@@ -177,4 +177,4 @@ TEST(Sounds, WriteWavsForListening) {
 }
 
 }  // namespace
-}  // namespace scenes::sounds
+}  // namespace content::sounds

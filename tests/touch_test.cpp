@@ -13,7 +13,7 @@
 #include "engine/physics2d.h"
 #include "engine/sdl/sdl_events.h"
 #include "run_fixture.h"
-#include "scenes/DebugOverlay.h"
+#include "dev/DebugOverlay.h"
 
 using engine::Key;
 using engine::PlatformEvent;
@@ -405,7 +405,7 @@ TEST_F(TouchRunTest, MouseEventsMadeUpFromATouchAreNotASecondFinger) {
 }
 
 TEST_F(TouchRunTest, F3InTheWindowSwitchesTheDebugPanelAndItsRepeatsDoNot) {
-    scenes::DebugOverlay overlay(eng);
+    dev::DebugOverlay overlay(eng);
     push(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F3));
     frames(1);
     EXPECT_TRUE(overlay.shown());

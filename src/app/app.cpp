@@ -17,7 +17,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
-#include "scenes/DebugOverlay.h"
+#include "dev/DebugOverlay.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -99,7 +99,7 @@ int runGame(int argc, char** argv) {
     adSettings.behaviour = opt.ads;
     engine::LocalAdService ads(adSettings);
     engine::Engine eng(*platform, *prefs, ads, opt.seed);
-    scenes::DebugOverlay overlay(eng);  // F3
+    dev::DebugOverlay overlay(eng);  // F3
     if (opt.today) {
         // Checked as YYYY-MM-DD by parseOptions.
         eng.calendar().setToday(std::stoi(opt.today->substr(0, 4)),

@@ -15,7 +15,7 @@
 #include "runner/moverRB.h"
 #include "runner/stuck.h"
 #include "runner/transicionNether.h"
-#include "scenes/Art.h"
+#include "content/Art.h"
 #include "scenes/Effects.h"
 #include "scenes/RunSettings.h"
 
@@ -65,7 +65,7 @@ void standingPicture(engine::Scene& s, GameObject& parent, const engine::Rect& a
     GameObject& v = s.create("look", &parent);
     v.setLocalPosition({0, -area.h / 2, 0});
     auto& r = v.AddComponent<SpriteRenderer>();
-    r.sprite = art::sprite(store, picture);
+    r.sprite = content::art::sprite(store, picture);
     r.sortingOrder = order;
     const engine::Bitmap* b = store.get(r.sprite.texture);
     float w = (r.sprite.source.w > 0 ? r.sprite.source.w : b->width) / r.sprite.pixelsPerUnit;
@@ -79,7 +79,7 @@ SpriteRenderer& tiledPicture(engine::Scene& s, GameObject& o, const engine::Rect
                              const std::string& picture, int order) {
     const engine::TextureStore& store = s.engine().textures();
     auto& r = o.AddComponent<SpriteRenderer>();
-    r.sprite = art::sprite(store, picture);
+    r.sprite = content::art::sprite(store, picture);
     r.sprite.pivot = {0.5f, 0.5f};
     float tw = r.sprite.source.w > 0 ? r.sprite.source.w : store.get(r.sprite.texture)->width;
     float th = r.sprite.source.h > 0 ? r.sprite.source.h : store.get(r.sprite.texture)->height;
@@ -90,7 +90,7 @@ SpriteRenderer& tiledPicture(engine::Scene& s, GameObject& o, const engine::Rect
     return r;
 }
 
-void addGround(engine::Scene& s, GameObject& root, const BlockMap& map) {
+void addGround(engine::Scene& s, GameObject& root, const content::BlockMap& map) {
     // One collider per row span (whatever the tiles' looks), so the surface has no seams; one
     // repeated picture per run of equal tiles.
     std::map<int, std::vector<std::pair<int, int>>> spans;  // row -> [first, end)
@@ -116,7 +116,7 @@ void addGround(engine::Scene& s, GameObject& root, const BlockMap& map) {
             box(g, {r.w, r.h}, false);
         }
     }
-    for (const GroundRun& run : map.runs) {
+    for (const content::GroundRun& run : map.runs) {
         engine::Rect r{left + run.firstColumn, run::kMapTop - run.row - 1, float(run.columns), 1};
         GameObject& g = s.create("tiles", &root);
         g.setLocalPosition(centre(r));
@@ -132,11 +132,11 @@ void addQuest(engine::Scene& s, GameObject& parent, const engine::Rect& area, in
     q.AddComponent<questTracker>().tipoDeObstaculo = tipo;
 }
 
-void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool underworld) {
+void addObject(engine::Scene& s, GameObject& root, const content::BlockObject& obj, bool underworld) {
     const engine::TextureStore& store = s.engine().textures();
     const engine::Rect& a = obj.area;
     switch (obj.kind) {
-        case BlockObject::Kind::Obstacle: {
+        case content::BlockObject::Kind::Obstacle: {
             // The map's rectangle is what is drawn; the deadly area sits just inside it, and a
             // solid body just inside that, so touching the obstacle anywhere kills before the body
             // can stop the runner.
@@ -164,7 +164,7 @@ void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool 
             }
             break;
         }
-        case BlockObject::Kind::Lava: {
+        case content::BlockObject::Kind::Lava: {
             GameObject& o = s.create(obj.name.empty() ? "lava" : obj.name, &root);
             o.setLocalPosition(centre(a));
             box(o, {a.w, a.h}, true);
@@ -174,7 +174,7 @@ void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool 
             GameObject& top = s.create("superficie", &o);
             top.setLocalPosition({0, a.h / 2 - 0.5f, 0});
             tiledPicture(s, top, surface, "lava_0", kHazardOrder);
-            top.AddComponent<engine::Animator>().setController(art::loopController(store, "lava"));
+            top.AddComponent<engine::Animator>().setController(content::art::loopController(store, "lava"));
             if (a.h > 1) {
                 GameObject& glow = s.create("brillo", &o);
                 glow.setLocalPosition({0, -0.5f, 0});
@@ -186,7 +186,7 @@ void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool 
             }
             break;
         }
-        case BlockObject::Kind::Walker: {
+        case content::BlockObject::Kind::Walker: {
             GameObject& o = s.create("Caminante", &root);
             o.setLocalPosition({a.x + a.w / 2, a.y, 0});
             auto& body = o.AddComponent<engine::Body2D>();
@@ -197,9 +197,9 @@ void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool 
             c.offset = {0, c.size.y / 2};
             auto& r = o.AddComponent<SpriteRenderer>();
             std::string look = obj.look.empty() ? (underworld ? "skeleton" : "creeper") : obj.look;
-            r.sprite = art::sprite(store, look + "_0");
+            r.sprite = content::art::sprite(store, look + "_0");
             r.sortingOrder = kWalkerOrder;
-            o.AddComponent<engine::Animator>().setController(art::loopController(store, look));
+            o.AddComponent<engine::Animator>().setController(content::art::loopController(store, look));
             o.AddComponent<moverRB>().velocidad = obj.velocidad;
             o.AddComponent<LeftBehind>().distance = run::kLeaveBehindDistance;
             if (obj.quest) {
@@ -211,7 +211,7 @@ void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool 
             }
             break;
         }
-        case BlockObject::Kind::Stuck: {
+        case content::BlockObject::Kind::Stuck: {
             GameObject& o = s.create(obj.name.empty() ? "stuck" : obj.name, &root);
             o.setLocalPosition(centre(a));
             box(o, {a.w, a.h}, true);
@@ -220,7 +220,7 @@ void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool 
             tiledPicture(s, v, a, "cobweb", kHazardOrder);
             break;
         }
-        case BlockObject::Kind::Portal: {
+        case content::BlockObject::Kind::Portal: {
             GameObject& o = s.create(obj.name.empty() ? "portal" : obj.name, &root);
             o.setLocalPosition(centre(a));
             box(o, {a.w, a.h}, true);
@@ -228,7 +228,7 @@ void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool 
             standingPicture(s, o, a, obj.entrada ? "portal_in" : "portal_out", kPortalOrder);
             break;
         }
-        case BlockObject::Kind::Quest:
+        case content::BlockObject::Kind::Quest:
             addQuest(s, root, a, obj.quest, centre(a));
             break;
     }
@@ -236,7 +236,7 @@ void addObject(engine::Scene& s, GameObject& root, const BlockObject& obj, bool 
 
 }  // namespace
 
-GameObject& buildBlockTemplate(engine::Scene& s, const BlockMap& map) {
+GameObject& buildBlockTemplate(engine::Scene& s, const content::BlockMap& map) {
     GameObject& root = s.createTemplate("bloque " + std::to_string(map.index));
     auto& b = root.AddComponent<bloque>();
     // Every fixed collider of the block (ground, hazards, triggers) is a fixture of this one
@@ -244,7 +244,7 @@ GameObject& buildBlockTemplate(engine::Scene& s, const BlockMap& map) {
     root.AddComponent<engine::Body2D>().type = engine::Body2D::Type::Static;
     b.tamaño = map.width;
     for (const auto& o : map.objects)
-        b.tieneCaminante |= o.kind == BlockObject::Kind::Walker;
+        b.tieneCaminante |= o.kind == content::BlockObject::Kind::Walker;
     addGround(s, root, map);
     for (const auto& o : map.objects)
         addObject(s, root, o, map.underworld);

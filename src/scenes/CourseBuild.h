@@ -3,10 +3,10 @@
 #pragma once
 
 #include "engine/scene.h"
-#include "scenes/BlockMaps.h"
+#include "content/BlockMaps.h"
 
 namespace scenes {
 
-engine::GameObject& buildBlockTemplate(engine::Scene& scene, const BlockMap& map);
+engine::GameObject& buildBlockTemplate(engine::Scene& scene, const content::BlockMap& map);
 
 }  // namespace scenes

@@ -12,8 +12,8 @@
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "menu/menuController.h"
-#include "scenes/Art.h"
-#include "scenes/Sounds.h"
+#include "content/Art.h"
+#include "content/Sounds.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -310,7 +310,7 @@ void buildInfoPanel(engine::Scene& s, GameObject& c, menuController& menu) {
 }  // namespace
 
 void buildMenuScene(engine::Scene& s) {
-    art::makeAll(s.engine().textures());
+    content::art::makeAll(s.engine().textures());
     s.background = {70, 130, 200, 255};
 
     GameObject& root = s.create("menu");
@@ -328,15 +328,15 @@ void buildMenuScene(engine::Scene& s) {
     menu.terceraPos = kSlot[2];
     menu.posInicialPagina2 = kPagina2Fuera;
     menu.posFinalPagina1 = kPagina1Fuera;
-    menu.swoosh = sounds::get("swoosh");
-    menu.switchToggle = sounds::get("ready");
-    menu.click = sounds::get("tap");
-    menu.tap = sounds::get("tap");
-    menu.error = sounds::get("cancel");
+    menu.swoosh = content::sounds::get("swoosh");
+    menu.switchToggle = content::sounds::get("ready");
+    menu.click = content::sounds::get("tap");
+    menu.tap = content::sounds::get("tap");
+    menu.error = content::sounds::get("cancel");
 
     GameObject& music = s.create("musica");
     auto& track = music.AddComponent<engine::AudioSource>();
-    track.clip = sounds::get("music_menu");
+    track.clip = content::sounds::get("music_menu");
     track.loop = true;
     track.volume = kVolumenMusica;
     menu.musica = &track;

@@ -13,14 +13,14 @@
 #include "runner/movimientoFondo.h"
 #include "runner/movimientoLimites.h"
 #include "runner/playerController.h"
-#include "scenes/Art.h"
-#include "scenes/Autopilot.h"
+#include "content/Art.h"
+#include "dev/Autopilot.h"
 #include "scenes/CourseBuild.h"
 #include "scenes/Effects.h"
 #include "scenes/FocusPause.h"
 #include "scenes/RunSettings.h"
 #include "scenes/RunUi.h"
-#include "scenes/Sounds.h"
+#include "content/Sounds.h"
 
 namespace scenes {
 namespace {
@@ -43,7 +43,7 @@ engine::ControllerPtr dustController(const engine::TextureStore& store) {
     c->name = "polvo";
     C::State puff{"puff", {}, "", nullptr};
     for (int k = 0; k < 4; ++k)
-        puff.clip.frames.push_back(art::sprite(store, "dust_" + std::to_string(k)));
+        puff.clip.frames.push_back(content::art::sprite(store, "dust_" + std::to_string(k)));
     puff.clip.fps = 10;
     puff.clip.loop = false;
     c->states = {puff};
@@ -62,11 +62,11 @@ GameObject& buildRunner(engine::Scene& s, GameObject& escena) {
     col.shape = engine::Collider2D::Shape::Capsule;
     col.size = {kRunnerWidth, kRunnerHeight};
     auto& look = p.AddComponent<SpriteRenderer>();
-    look.sprite = art::sprite(store, "runner_1_run_0");
+    look.sprite = content::art::sprite(store, "runner_1_run_0");
     look.offset = {0, -kRunnerHeight / 2};
     look.sortingOrder = 6;
     auto& anim = p.AddComponent<engine::Animator>();
-    anim.setController(art::runnerController(store, 1));
+    anim.setController(content::art::runnerController(store, 1));
     p.AddComponent<engine::AudioSource>();
     p.AddComponent<ImmuneLook>();
 
@@ -80,20 +80,20 @@ GameObject& buildRunner(engine::Scene& s, GameObject& escena) {
     pc.tiempoInmunidad = kImmunitySeconds;
     pc.alturaPolvo = kDustBelow;
     for (int i = 0; i < 3; ++i)
-        pc.footSteps.push_back(sounds::get("footstep_" + std::to_string(i)));
+        pc.footSteps.push_back(content::sounds::get("footstep_" + std::to_string(i)));
     for (int i = 0; i < 2; ++i)
-        pc.audioSaltos.push_back(sounds::get("jump_" + std::to_string(i)));
-    pc.audioCaida = sounds::get("land");
+        pc.audioSaltos.push_back(content::sounds::get("jump_" + std::to_string(i)));
+    pc.audioCaida = content::sounds::get("land");
     engine::ControllerPtr* skins[] = {&pc.defaultController,        &pc.korvakOverrideController,
                                       &pc.bilmoOverrideController,  &pc.darvuOverrideController,
                                       &pc.quiltoOverrideController, &pc.farnekOverrideController};
     for (int i = 0; i < 6; ++i)
-        *skins[i] = art::runnerController(store, i + 1);
+        *skins[i] = content::art::runnerController(store, i + 1);
     pc.escena = &escena;
 
     GameObject& dust = s.createTemplate("polvoCaida");
     auto& dr = dust.AddComponent<SpriteRenderer>();
-    dr.sprite = art::sprite(store, "dust_0");
+    dr.sprite = content::art::sprite(store, "dust_0");
     dr.sortingOrder = 7;
     dust.AddComponent<engine::Animator>().setController(dustController(store));
     dust.AddComponent<Destroy>();
@@ -103,7 +103,7 @@ GameObject& buildRunner(engine::Scene& s, GameObject& escena) {
     sparks.AddComponent<Sparkles>();
     for (int i = 0; i < 6; ++i) {
         auto& r = s.create("chispa", &sparks).AddComponent<SpriteRenderer>();
-        r.sprite = art::sprite(store, "spark");
+        r.sprite = content::art::sprite(store, "spark");
         r.sortingOrder = 8;
     }
     pc.particulasInmune = &sparks;
@@ -154,7 +154,7 @@ void buildBackground(engine::Scene& s, GameObject& runner, const std::string& na
     auto layer = [&](const std::string& n, const std::string& picture) {
         GameObject& o = s.create(n, &bg);
         auto& r = o.AddComponent<SpriteRenderer>();
-        r.sprite = art::sprite(store, picture);
+        r.sprite = content::art::sprite(store, picture);
         r.sprite.pivot = {0.5f, 0.5f};
         // Wide enough for a 20:9 screen at any moment of the scroll.
         r.size = {2, 1};
@@ -184,7 +184,7 @@ void buildLimits(engine::Scene& s, GameObject& camera) {
 
 void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     engine::Engine& e = s.engine();
-    art::makeAll(e.textures());
+    content::art::makeAll(e.textures());
     s.background = {110, 170, 230, 255};
 
     GameObject& escena = s.create("escena");
@@ -194,14 +194,14 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     run.distanciaDeGeneracion = kGenerationDistance;
     run.zonaSegura = kSafeZone;
     run.nextScene = "Menu";
-    run.golpe = sounds::get("hit");
-    run.swoosh = sounds::get("swoosh");
-    run.tap = sounds::get("tap");
-    run.cancel = sounds::get("cancel");
+    run.golpe = content::sounds::get("hit");
+    run.swoosh = content::sounds::get("swoosh");
+    run.tap = content::sounds::get("tap");
+    run.cancel = content::sounds::get("cancel");
 
     GameObject& music = s.create("musica");
     auto& track = music.AddComponent<engine::AudioSource>();
-    track.clip = sounds::get("music_run");
+    track.clip = content::sounds::get("music_run");
     track.loop = true;
     track.volume = 0.7f;
     run.musica = &track;
@@ -225,7 +225,7 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     GameObject& poolerObject = s.create("pooler");
     auto& pooler = poolerObject.AddComponent<ObjectPooler>();
     if (options.blocks) {
-        for (const BlockMap& map : *options.blocks) {
+        for (const content::BlockMap& map : *options.blocks) {
             GameObject& tmpl = buildBlockTemplate(s, map);
             pooler.pools.push_back(
                 {std::to_string(map.index), &tmpl, map.index == 1 ? 2 : kPoolSize});
@@ -237,7 +237,7 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     s.create("focusPause").AddComponent<FocusPause>().run = &run;
 
     if (options.autopilot)
-        s.create("autopilot").AddComponent<Autopilot>().runner = &runner;
+        s.create("autopilot").AddComponent<dev::Autopilot>().runner = &runner;
 }
 
 }  // namespace scenes

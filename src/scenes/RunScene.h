@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "engine/scene.h"
-#include "scenes/BlockMaps.h"
+#include "content/BlockMaps.h"
 
 namespace scenes {
 
 struct RunSceneOptions {
     bool autopilot = false;
     // The course, loaded once at start-up from the block maps.
-    const std::vector<BlockMap>* blocks = nullptr;
+    const std::vector<content::BlockMap>* blocks = nullptr;
 };
 
 void buildRunScene(engine::Scene& scene, const RunSceneOptions& options);

@@ -9,7 +9,7 @@
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 #include "save/SaveKeys.h"
-#include "scenes/Sounds.h"
+#include "content/Sounds.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -27,7 +27,7 @@ GameObject& panel(engine::Scene& s, GameObject& parent, const std::string& name,
 
 // Plays a clip on `source` when sound is on (for the timelines' beeps).
 std::function<void()> beep(engine::AudioSource* source, const std::string& clip) {
-    engine::ClipPtr c = sounds::get(clip);
+    engine::ClipPtr c = content::sounds::get(clip);
     return [source, c] {
         if (save::read(source->engine().prefs(), save::Sonido) == 1)
             source->PlayOneShot(c, 0.8f);
@@ -190,7 +190,7 @@ void buildContinuePanel(engine::Scene& s, GameObject& canvas, sceneController& r
     engine::Button& watch = button(s, p, "ShowAd", kBottom, {0, -176}, {720, 120}, "ui_video",
                                    "WATCH A VIDEO", [&ads] { ads.ShowAd("vidaExtra"); });
     auto& ding = watch.gameObject().AddComponent<engine::AudioSource>();
-    ding.clip = sounds::get("ready");
+    ding.clip = content::sounds::get("ready");
     ads.boton = &watch;
     button(s, p, "Rendirse", kBottom, {0, -40}, {420, 100}, "", "NO THANKS",
            [&run] { run.Rendirse(); });

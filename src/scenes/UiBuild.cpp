@@ -1,7 +1,7 @@
 #include "scenes/UiBuild.h"
 
 #include "engine/engine.h"
-#include "scenes/Art.h"
+#include "content/Art.h"
 
 namespace scenes::ui {
 

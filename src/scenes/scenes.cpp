@@ -7,7 +7,7 @@
 #include "engine/animation.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
-#include "scenes/BlockMaps.h"
+#include "content/BlockMaps.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunSettings.h"
@@ -16,7 +16,7 @@ namespace scenes {
 
 void registerScenes(engine::Engine& engine, const Settings& settings) {
     // The course is read once per process; a broken map stops the start here.
-    auto blocks = std::make_shared<std::vector<BlockMap>>(loadAllBlocks(
+    auto blocks = std::make_shared<std::vector<content::BlockMap>>(content::loadAllBlocks(
         settings.blockDir.empty() ? std::string(UNDERRUN_ASSET_DIR) + "/blocks" : settings.blockDir,
         run::kBlockWidth));
     RunSceneOptions run;

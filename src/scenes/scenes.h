@@ -14,7 +14,7 @@ struct Settings {
     std::string blockDir;    // the block maps; empty for the shipped ones
 };
 
-// Throws BlockMapError (with the file and the fault) when a block map cannot be used.
+// Throws content::BlockMapError (with the file and the fault) when a block map cannot be used.
 void registerScenes(engine::Engine& engine, const Settings& settings);
 // Whether a scene of that name is built yet.
 bool sceneAvailable(const engine::Engine& engine, const std::string& name);

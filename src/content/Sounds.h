@@ -9,7 +9,7 @@
 
 #include "engine/audio.h"
 
-namespace scenes::sounds {
+namespace content::sounds {
 
 // A clip by name, made on first use and kept for the life of the process; the same name gives
 // the same clip object. Safe to call from several threads. Unknown name: assert (a release build
@@ -20,4 +20,4 @@ engine::ClipPtr get(const std::string& name);
 // Unknown name: assert (a release build gives an empty clip).
 engine::AudioClip make(const std::string& name);
 
-}  // namespace scenes::sounds
+}  // namespace content::sounds

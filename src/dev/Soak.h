@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace soak {
+namespace dev::soak {
 
 struct Config {
     double gameSeconds = 600;     // game time to play in all
@@ -46,4 +46,4 @@ Result run(const Config& config);
 // The figures as one JSON object.
 std::string toJson(const Result& result);
 
-}  // namespace soak
+}  // namespace dev::soak

@@ -14,7 +14,7 @@
 
 class sceneController;
 
-namespace scenes {
+namespace dev {
 
 class DebugOverlay {
 public:
@@ -51,4 +51,4 @@ private:
     bool published_ = false;
 };
 
-}  // namespace scenes
+}  // namespace dev

@@ -1,4 +1,4 @@
-#include "scenes/Art.h"
+#include "content/Art.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace scenes::art {
+namespace content::art {
 namespace {
 
 using engine::Bitmap;
@@ -2159,4 +2159,4 @@ engine::ControllerPtr loopController(const engine::TextureStore& store, const st
     return c;
 }
 
-}  // namespace scenes::art
+}  // namespace content::art

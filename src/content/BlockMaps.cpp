@@ -1,4 +1,4 @@
-#include "scenes/BlockMaps.h"
+#include "content/BlockMaps.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -16,7 +16,7 @@
 
 #include "scenes/RunSettings.h"
 
-namespace scenes {
+namespace content {
 
 namespace {
 
@@ -468,4 +468,4 @@ std::vector<BlockMap> loadAllBlocks(const std::string& dir, int expectedWidth) {
     return blocks;
 }
 
-}  // namespace scenes
+}  // namespace content

@@ -10,7 +10,7 @@
 
 #include "engine/types.h"
 
-namespace scenes {
+namespace content {
 
 // Tile ids of the terrain tileset (map gids, the tileset starts at gid 1); 0 is an empty cell.
 namespace terrain {
@@ -82,4 +82,4 @@ std::vector<BlockMap> loadAllBlocks(const std::string& dir, int expectedWidth);
 // The block indices the course can ask for: 1-15, 17, 19-26 and 28.
 std::vector<int> courseBlockIndices();
 
-}  // namespace scenes
+}  // namespace content

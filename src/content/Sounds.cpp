@@ -1,7 +1,7 @@
 // Every clip is a sum of a few voices: oscillator tones with pitch glides, and filtered noise
 // bursts, each under a smooth envelope so nothing clicks. Effects are faded at both ends; music
 // tracks wrap their note tails around, so the last sample flows into the first.
-#include "scenes/Sounds.h"
+#include "content/Sounds.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,7 +15,7 @@
 
 #include "engine/random.h"
 
-namespace scenes::sounds {
+namespace content::sounds {
 namespace {
 
 constexpr int kRate = 44100;
@@ -795,4 +795,4 @@ engine::ClipPtr get(const std::string& name) {
     return clip;
 }
 
-}  // namespace scenes::sounds
+}  // namespace content::sounds

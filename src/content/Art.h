@@ -13,7 +13,7 @@
 #include "engine/animation.h"
 #include "engine/render.h"
 
-namespace scenes::art {
+namespace content::art {
 
 // Makes every picture into the store once (a second call finds them there and does nothing).
 void makeAll(engine::TextureStore& store);
@@ -31,4 +31,4 @@ engine::ControllerPtr runnerController(const engine::TextureStore& store, int sk
 // Asserts the name is one of these.
 engine::ControllerPtr loopController(const engine::TextureStore& store, const std::string& what);
 
-}  // namespace scenes::art
+}  // namespace content::art

@@ -1,4 +1,4 @@
-#include "soak/Soak.h"
+#include "dev/Soak.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -37,7 +37,7 @@
 // - two blocks laid next to each other are never copies of the same block;
 // - resident memory, sampled every game minute, stays flat from the end of the first launch on.
 
-namespace soak {
+namespace dev::soak {
 namespace {
 
 using engine::Engine;
@@ -461,4 +461,4 @@ std::string toJson(const Result& r) {
     return j.dump(2);
 }
 
-}  // namespace soak
+}  // namespace dev::soak

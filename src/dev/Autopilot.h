@@ -14,7 +14,7 @@ class Collider2D;
 }
 class playerController;
 
-namespace scenes {
+namespace dev {
 
 class Autopilot : public engine::ComponentOf<Autopilot> {
 public:
@@ -59,4 +59,4 @@ private:
     bool tappedInfo_ = false;
 };
 
-}  // namespace scenes
+}  // namespace dev

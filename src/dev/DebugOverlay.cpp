@@ -1,4 +1,4 @@
-#include "scenes/DebugOverlay.h"
+#include "dev/DebugOverlay.h"
 
 #include <box2d/box2d.h>
 #include <fmt/format.h>
@@ -9,7 +9,7 @@
 #include "engine/ui.h"
 #include "run/sceneController.h"
 
-namespace scenes {
+namespace dev {
 namespace {
 
 constexpr double kPublishEvery = 0.5;  // seconds of real time between new frame figures
@@ -131,4 +131,4 @@ void DebugOverlay::draw(engine::DrawList& list) const {
     }
 }
 
-}  // namespace scenes
+}  // namespace dev

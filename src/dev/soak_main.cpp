@@ -8,12 +8,12 @@
 #include <iostream>
 
 #include "engine/log.h"
-#include "soak/Soak.h"
+#include "dev/Soak.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Soak test of Underrun: hours of game time with random input", "underrun_soak"};
     double hours = 0, minutes = 0, launchMinutes = 30, progressMinutes = 60;
-    soak::Config config;
+    dev::soak::Config config;
     std::string log;
     cli.add_option("--hours", hours, "game time to play, in hours")->check(CLI::PositiveNumber);
     cli.add_option("--minutes", minutes, "game time to play, in minutes")
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
         scratch = pattern;
         config.prefsPath = (scratch / "prefs.db").string();
     }
-    const soak::Result result = soak::run(config);
-    std::cout << soak::toJson(result) << "\n";
+    const dev::soak::Result result = dev::soak::run(config);
+    std::cout << dev::soak::toJson(result) << "\n";
     for (const auto& f : result.faults)
         std::cerr << "underrun_soak: " << f << "\n";
     if (!scratch.empty())

@@ -1,4 +1,4 @@
-#include "scenes/Autopilot.h"
+#include "dev/Autopilot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "runner/stuck.h"
 #include "scenes/RunSettings.h"
 
-namespace scenes {
+namespace dev {
 namespace {
 constexpr float kBelowCourse = -7;  // shapes lower than this are the world's floor, not hazards
 constexpr float kMargin = 0.45f;    // the runner's half width and a little room
@@ -53,7 +53,7 @@ void Autopilot::makeArcs() {
     // The same forces the runner's physics step applies: its own gravity, plus the world's times
     // (SaltoBajo - 1) while rising with the finger lifted, or times (Caida - 1) while falling.
     float world = -engine().physics().gravity().y;
-    float g = world * run::kRunnerGravityScale;
+    float g = world * scenes::run::kRunnerGravityScale;
     float full = pc_->Salto / g;
     for (float hold : {full, 0.22f, 0.08f}) {
         Arc arc{hold, {0}};
@@ -98,7 +98,7 @@ bool Autopilot::clears(float x0, const Arc& arc, const std::vector<Hazard>& haza
                        int depth) const {
     float v = static_cast<float>(pc_->velocidad);
     float t0 = (x0 - runner->position().x) / v;  // seconds from now until the take-off
-    float feet = runner->position().y - run::kRunnerHeight / 2;
+    float feet = runner->position().y - scenes::run::kRunnerHeight / 2;
     auto inside = [&](const Hazard& h, float x, float t) {
         float shift = h.velocidad * (t0 + t);
         return x >= h.from + shift - kMargin - kSafety && x <= h.to + shift + kMargin + kSafety;
@@ -218,4 +218,4 @@ void Autopilot::Update() {
     holdUntil_ = now + (pick ? pick->hold : arcs_.front().hold) + 1.0 / 60;
 }
 
-}  // namespace scenes
+}  // namespace dev
