@@ -44,7 +44,7 @@ const std::string& tempDir() {
 
 const std::vector<content::BlockMap>& shippedBlocks() {
     static const auto blocks = content::loadAllBlocks(std::string(UNDERRUN_ASSET_DIR) + "/blocks",
-                                                     scenes::run::kBlockWidth);
+                                                      scenes::run::kBlockWidth);
     return blocks;
 }
 

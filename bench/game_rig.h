@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "content/BlockMaps.h"
 #include "engine/ads.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
-#include "content/BlockMaps.h"
 #include "scenes/RunScene.h"
 
 class playerController;

@@ -3,9 +3,9 @@
 // an empty one, unloaded in the timed part as any scene before would be.
 #include <benchmark/benchmark.h>
 
+#include "content/Art.h"
 #include "game_rig.h"
 #include "save/SaveKeys.h"
-#include "content/Art.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "fuzz_check.h"
 #include "content/BlockMaps.h"
+#include "fuzz_check.h"
 #include "scenes/RunSettings.h"
 
 namespace {

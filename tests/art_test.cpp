@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "content/Art.h"
 #include "engine/animation.h"
 #include "engine/render.h"
 #include "engine/sdl/painter.h"
 #include "engine_fixture.h"
-#include "content/Art.h"
 
 using engine::Bitmap;
 using engine::Color;

@@ -7,8 +7,8 @@
 #include <map>
 
 #include "course/ObjectPooler.h"
-#include "run_fixture.h"
 #include "dev/Autopilot.h"
+#include "run_fixture.h"
 
 namespace {
 

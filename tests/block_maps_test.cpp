@@ -20,10 +20,10 @@
 
 namespace {
 
-using nlohmann::json;
 using content::BlockMap;
 using content::BlockMapError;
 using content::BlockObject;
+using nlohmann::json;
 using Kind = BlockObject::Kind;
 namespace run = scenes::run;
 namespace terrain = content::terrain;

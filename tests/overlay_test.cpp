@@ -15,15 +15,15 @@
 #include "app/ScriptPlayer.h"
 #include "app/report.h"
 #include "app/script.h"
+#include "dev/DebugOverlay.h"
 #include "engine/physics2d.h"
 #include "run_fixture.h"
-#include "dev/DebugOverlay.h"
 #include "scenes/MenuScene.h"
 
+using dev::DebugOverlay;
 using engine::Key;
 using engine::PlatformEvent;
 using engine::Vec2;
-using dev::DebugOverlay;
 
 namespace {
 

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "ads/anuncios.h"
+#include "content/BlockMaps.h"
 #include "engine/ui.h"
 #include "engine_fixture.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
-#include "content/BlockMaps.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunSettings.h"
 #include "scenes/scenes.h"

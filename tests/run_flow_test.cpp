@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "ads/anuncios.h"
+#include "content/BlockMaps.h"
 #include "engine/cameras.h"
 #include "engine/text.h"
 #include "engine/timeline.h"
 #include "engine/ui.h"
 #include "run_fixture.h"
-#include "content/BlockMaps.h"
 
 namespace {
 

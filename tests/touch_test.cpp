@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "dev/DebugOverlay.h"
 #include "engine/physics2d.h"
 #include "engine/sdl/sdl_events.h"
 #include "run_fixture.h"
-#include "dev/DebugOverlay.h"
 
 using engine::Key;
 using engine::PlatformEvent;

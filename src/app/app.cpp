@@ -13,11 +13,11 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/script.h"
+#include "dev/DebugOverlay.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
-#include "dev/DebugOverlay.h"
 #include "scenes/scenes.h"
 
 namespace app {

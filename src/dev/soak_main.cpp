@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "engine/log.h"
 #include "dev/Soak.h"
+#include "engine/log.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Soak test of Underrun: hours of game time with random input", "underrun_soak"};

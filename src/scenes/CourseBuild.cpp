@@ -5,6 +5,7 @@
 #include <map>
 
 #include "challenges/questTracker.h"
+#include "content/Art.h"
 #include "course/bloque.h"
 #include "engine/animation.h"
 #include "engine/engine.h"
@@ -15,7 +16,6 @@
 #include "runner/moverRB.h"
 #include "runner/stuck.h"
 #include "runner/transicionNether.h"
-#include "content/Art.h"
 #include "scenes/Effects.h"
 #include "scenes/RunSettings.h"
 
@@ -132,7 +132,8 @@ void addQuest(engine::Scene& s, GameObject& parent, const engine::Rect& area, in
     q.AddComponent<questTracker>().tipoDeObstaculo = tipo;
 }
 
-void addObject(engine::Scene& s, GameObject& root, const content::BlockObject& obj, bool underworld) {
+void addObject(engine::Scene& s, GameObject& root, const content::BlockObject& obj,
+               bool underworld) {
     const engine::TextureStore& store = s.engine().textures();
     const engine::Rect& a = obj.area;
     switch (obj.kind) {
@@ -174,7 +175,8 @@ void addObject(engine::Scene& s, GameObject& root, const content::BlockObject& o
             GameObject& top = s.create("superficie", &o);
             top.setLocalPosition({0, a.h / 2 - 0.5f, 0});
             tiledPicture(s, top, surface, "lava_0", kHazardOrder);
-            top.AddComponent<engine::Animator>().setController(content::art::loopController(store, "lava"));
+            top.AddComponent<engine::Animator>().setController(
+                content::art::loopController(store, "lava"));
             if (a.h > 1) {
                 GameObject& glow = s.create("brillo", &o);
                 glow.setLocalPosition({0, -0.5f, 0});
@@ -199,7 +201,8 @@ void addObject(engine::Scene& s, GameObject& root, const content::BlockObject& o
             std::string look = obj.look.empty() ? (underworld ? "skeleton" : "creeper") : obj.look;
             r.sprite = content::art::sprite(store, look + "_0");
             r.sortingOrder = kWalkerOrder;
-            o.AddComponent<engine::Animator>().setController(content::art::loopController(store, look));
+            o.AddComponent<engine::Animator>().setController(
+                content::art::loopController(store, look));
             o.AddComponent<moverRB>().velocidad = obj.velocidad;
             o.AddComponent<LeftBehind>().distance = run::kLeaveBehindDistance;
             if (obj.quest) {

@@ -2,8 +2,8 @@
 // challenge triggers with their components, colliders and pictures.
 #pragma once
 
-#include "engine/scene.h"
 #include "content/BlockMaps.h"
+#include "engine/scene.h"
 
 namespace scenes {
 

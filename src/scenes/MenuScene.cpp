@@ -7,13 +7,13 @@
 
 #include "challenges/dailyCheck.h"
 #include "challenges/questController.h"
+#include "content/Art.h"
+#include "content/Sounds.h"
 #include "engine/animation.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "menu/menuController.h"
-#include "content/Art.h"
-#include "content/Sounds.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {

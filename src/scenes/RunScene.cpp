@@ -1,8 +1,11 @@
 #include "scenes/RunScene.h"
 
 #include "ads/anuncios.h"
+#include "content/Art.h"
+#include "content/Sounds.h"
 #include "course/Destroy.h"
 #include "course/ObjectPooler.h"
+#include "dev/Autopilot.h"
 #include "engine/animation.h"
 #include "engine/cameras.h"
 #include "engine/engine.h"
@@ -13,14 +16,11 @@
 #include "runner/movimientoFondo.h"
 #include "runner/movimientoLimites.h"
 #include "runner/playerController.h"
-#include "content/Art.h"
-#include "dev/Autopilot.h"
 #include "scenes/CourseBuild.h"
 #include "scenes/Effects.h"
 #include "scenes/FocusPause.h"
 #include "scenes/RunSettings.h"
 #include "scenes/RunUi.h"
-#include "content/Sounds.h"
 
 namespace scenes {
 namespace {

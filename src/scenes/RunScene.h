@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene.h"
 #include "content/BlockMaps.h"
+#include "engine/scene.h"
 
 namespace scenes {
 

@@ -1,6 +1,7 @@
 #include "scenes/RunUi.h"
 
 #include "ads/anuncios.h"
+#include "content/Sounds.h"
 #include "engine/animation.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -9,7 +10,6 @@
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 #include "save/SaveKeys.h"
-#include "content/Sounds.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {

@@ -1,7 +1,7 @@
 #include "scenes/UiBuild.h"
 
-#include "engine/engine.h"
 #include "content/Art.h"
+#include "engine/engine.h"
 
 namespace scenes::ui {
 

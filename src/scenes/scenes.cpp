@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "ads/anuncios.h"
+#include "content/BlockMaps.h"
 #include "course/ObjectPooler.h"
 #include "engine/animation.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
-#include "content/BlockMaps.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunSettings.h"
