@@ -1,11 +1,11 @@
-// The picture catalogue: every picture by name with how to make it, where a picture's pivot and
-// pixels per metre are worked out, and the animation controllers that show them.
+// The picture catalogue: every picture by name, with how to make it and how it is placed (its
+// pivot and pixels per metre), and the animation controllers that show them.
 #include "content/Art.h"
 
 #include <cassert>
 #include <functional>
 #include <string>
-#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "content/Characters.h"
@@ -20,12 +20,29 @@ constexpr float kWorldPpu = 32;
 constexpr float kBackgroundPpu = 256.0f / 12.0f;  // 256 pixels cover the screen's 12 m
 constexpr int kPortraitScale = 4;                 // menus show the runner big and crisp
 
+// The point of a picture (0..1 from its bottom-left) put on its object's position, and how many
+// of its pixels make a metre.
+struct Placement {
+    engine::Vec2 pivot{0.5f, 0.5f};
+    float pixelsPerUnit = kWorldPpu;
+};
+
+// World pictures on their centre: tiles, lava, crates, webs, sparks.
+constexpr Placement kCentred{};
+// World pictures that stand on their bottom centre: characters, walkers, hazards, portals, dust.
+constexpr Placement kStanding{.pivot = {0.5f, 0}};
+constexpr Placement kPortrait{.pivot = {0.5f, 0}, .pixelsPerUnit = kWorldPpu * kPortraitScale};
+constexpr Placement kBackground{.pixelsPerUnit = kBackgroundPpu};
+// The canvas sizes its images itself; these keep the engine's default scale.
+constexpr Placement kInterface{.pixelsPerUnit = 100};
+
 // ---------------------------------------------------------------------------------------------
-// Every picture by name, with how to make it.
+// Every picture by name, with how to make it and how it is placed.
 
 struct Entry {
     std::string name;
     std::function<Bitmap()> make;
+    Placement place = kCentred;
 };
 
 std::string runnerName(int skin, const std::string& what) {
@@ -37,12 +54,12 @@ std::vector<Entry> catalogue() {
     for (int s = 1; s <= 6; ++s) {
         for (int k = 0; k < 6; ++k)
             e.push_back({runnerName(s, "run_" + std::to_string(k)),
-                         [s, k] { return drawRunnerRun(s, k); }});
-        e.push_back({runnerName(s, "jump"), [s] { return drawRunnerJump(s); }});
-        e.push_back({runnerName(s, "fall"), [s] { return drawRunnerFall(s); }});
-        e.push_back({runnerName(s, "idle"), [s] { return drawRunnerIdle(s); }});
-        e.push_back(
-            {runnerName(s, "portrait"), [s] { return scaled(drawRunnerIdle(s), kPortraitScale); }});
+                         [s, k] { return drawRunnerRun(s, k); }, kStanding});
+        e.push_back({runnerName(s, "jump"), [s] { return drawRunnerJump(s); }, kStanding});
+        e.push_back({runnerName(s, "fall"), [s] { return drawRunnerFall(s); }, kStanding});
+        e.push_back({runnerName(s, "idle"), [s] { return drawRunnerIdle(s); }, kStanding});
+        e.push_back({runnerName(s, "portrait"),
+                     [s] { return scaled(drawRunnerIdle(s), kPortraitScale); }, kPortrait});
     }
     e.push_back({"tile_grass", tileGrass});
     e.push_back({"tile_dirt", tileDirt});
@@ -51,39 +68,50 @@ std::vector<Entry> catalogue() {
     e.push_back({"tile_stone", tileStone});
     for (int k = 0; k < 4; ++k) {
         e.push_back({"lava_" + std::to_string(k), [k] { return lavaFrame(k); }});
-        e.push_back({"creeper_" + std::to_string(k), [k] { return drawCreeper(k); }});
-        e.push_back({"skeleton_" + std::to_string(k), [k] { return drawSkeleton(k); }});
-        e.push_back({"dust_" + std::to_string(k), [k] { return dust(k); }});
+        e.push_back({"creeper_" + std::to_string(k), [k] { return drawCreeper(k); }, kStanding});
+        e.push_back({"skeleton_" + std::to_string(k), [k] { return drawSkeleton(k); }, kStanding});
+        e.push_back({"dust_" + std::to_string(k), [k] { return dust(k); }, kStanding});
     }
-    e.push_back({"spikes", spikes});
-    e.push_back({"cactus", cactus});
+    e.push_back({"spikes", spikes, kStanding});
+    e.push_back({"cactus", cactus, kStanding});
     e.push_back({"crate", crate});
     e.push_back({"cobweb", cobweb});
-    e.push_back({"portal_in", [] {
+    e.push_back({"portal_in",
+                 [] {
                      return portal({hex(0x3a0c78), hex(0x5a1aa8), hex(0x7f30d8), hex(0xa860f0),
                                     hex(0xd6a8ff)});
-                 }});
-    e.push_back({"portal_out", [] {
+                 },
+                 kStanding});
+    e.push_back({"portal_out",
+                 [] {
                      return portal({hex(0x0a4a5a), hex(0x0f7088), hex(0x1aa0b0), hex(0x4cd0d0),
                                     hex(0xb0fff0)});
-                 }});
+                 },
+                 kStanding});
     e.push_back({"spark", spark});
-    e.push_back({"bg_sky", bgSky});
-    e.push_back({"bg_hills", bgHills});
-    e.push_back({"bg_nether_sky", bgNetherSky});
-    e.push_back({"bg_nether_rocks", bgNetherRocks});
+    e.push_back({"bg_sky", bgSky, kBackground});
+    e.push_back({"bg_hills", bgHills, kBackground});
+    e.push_back({"bg_nether_sky", bgNetherSky, kBackground});
+    e.push_back({"bg_nether_rocks", bgNetherRocks, kBackground});
     for (IconDef& d : iconDefs())
-        e.push_back({d.name, [g = d.glyph] { return icon(g); }});
-    e.push_back({"ui_ring", ring});
-    e.push_back({"ui_panel", panel});
-    e.push_back({"ui_button", button});
-    e.push_back({"logo", logo});
-    e.push_back({"ui_map", instructionsMap});
+        e.push_back({d.name, [g = d.glyph] { return icon(g); }, kInterface});
+    e.push_back({"ui_ring", ring, kInterface});
+    e.push_back({"ui_panel", panel, kInterface});
+    e.push_back({"ui_button", button, kInterface});
+    e.push_back({"logo", logo, kInterface});
+    e.push_back({"ui_map", instructionsMap, kInterface});
     return e;
 }
 
-bool startsWith(const std::string& s, std::string_view prefix) {
-    return s.rfind(prefix, 0) == 0;
+// Every picture's placement by name, gathered once from the catalogue.
+const std::unordered_map<std::string, Placement>& placements() {
+    static const std::unordered_map<std::string, Placement> kByName = [] {
+        std::unordered_map<std::string, Placement> byName;
+        for (const Entry& e : catalogue())
+            byName.emplace(e.name, e.place);
+        return byName;
+    }();
+    return kByName;
 }
 
 engine::AnimationClip clip(const engine::TextureStore& store, const std::vector<std::string>& names,
@@ -108,18 +136,10 @@ engine::Sprite sprite(const engine::TextureStore& store, const std::string& name
     engine::Sprite s;
     s.texture = store.find(name);
     assert(s.texture != 0 && "no picture of that name: was makeAll called?");
-    bool standing = startsWith(name, "runner_") || startsWith(name, "creeper_") ||
-                    startsWith(name, "skeleton_") || startsWith(name, "portal_") ||
-                    startsWith(name, "dust_") || name == "spikes" || name == "cactus";
-    s.pivot = standing ? engine::Vec2{0.5f, 0} : engine::Vec2{0.5f, 0.5f};
-    if (startsWith(name, "bg_"))
-        s.pixelsPerUnit = kBackgroundPpu;
-    else if (startsWith(name, "ui_") || name == "logo")
-        s.pixelsPerUnit = 100;
-    else if (name.ends_with("_portrait"))
-        s.pixelsPerUnit = kWorldPpu * kPortraitScale;
-    else
-        s.pixelsPerUnit = kWorldPpu;
+    const auto found = placements().find(name);
+    const Placement& place = found != placements().end() ? found->second : kCentred;
+    s.pivot = place.pivot;
+    s.pixelsPerUnit = place.pixelsPerUnit;
     return s;
 }
 
