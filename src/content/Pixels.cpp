@@ -1,5 +1,5 @@
-// The painting helpers of Pixels.h that are more than a line or two: smooth noise, dithered
-// ramps, blending, copying and scaling bitmaps, outlines, lines and discs.
+// The painting helpers of Pixels.h that are more than a few lines: smooth noise, blending,
+// copying and scaling bitmaps, outlines, lines and discs.
 #include "content/Pixels.h"
 
 #include <cassert>
@@ -46,14 +46,6 @@ float fractal(float x, float y, int cell, int period, uint32_t seed, int octaves
     return sum / total;
 }
 
-Color ramp(const std::vector<Color>& steps, float t, int x, int y, float soft) {
-    float s = std::clamp(t, 0.0f, 0.999f) * float(steps.size() - 1);
-    int i = int(s);
-    float f = (s - float(i) - (1 - soft)) / soft;
-    bool up = f > bayer(x, y) && i + 1 < int(steps.size());
-    return steps[size_t(up ? i + 1 : i)];
-}
-
 void over(Bitmap& b, int x, int y, Color c) {
     if (!inside(b, x, y) || c.a == 0)
         return;
@@ -68,12 +60,6 @@ void over(Bitmap& b, int x, int y, Color c) {
         return uint8_t(std::lround((float(s) * sa + float(t) * da * (1 - sa)) / oa));
     };
     put(b, x, y, {ch(c.r, d.r), ch(c.g, d.g), ch(c.b, d.b), uint8_t(std::lround(oa * 255))});
-}
-
-void fill(Bitmap& b, int x, int y, int w, int h, Color c) {
-    for (int j = std::max(0, y); j < std::min(b.height, y + h); ++j)
-        for (int i = std::max(0, x); i < std::min(b.width, x + w); ++i)
-            b.pixels[size_t(j) * size_t(b.width) + size_t(i)] = pack(c);
 }
 
 void blit(Bitmap& dst, const Bitmap& src, int x, int y) {

@@ -97,7 +97,13 @@ inline float bayer(int x, int y) {
 
 // A colour from a ramp (dark to light) at t in 0..1, dithered between neighbouring steps over
 // the last `soft` share of each step (1: all the way, smaller: flat bands with dithered edges).
-Color ramp(const std::vector<Color>& steps, float t, int x, int y, float soft = 1);
+inline Color ramp(const std::vector<Color>& steps, float t, int x, int y, float soft = 1) {
+    float s = std::clamp(t, 0.0f, 0.999f) * float(steps.size() - 1);
+    int i = int(s);
+    float f = (s - float(i) - (1 - soft)) / soft;
+    bool up = f > bayer(x, y) && i + 1 < int(steps.size());
+    return steps[size_t(up ? i + 1 : i)];
+}
 
 // ---------------------------------------------------------------------------------------------
 // Painting on bitmaps.
@@ -132,7 +138,11 @@ inline bool solid(const Bitmap& b, int x, int y) {
 // Source-over blending.
 void over(Bitmap& b, int x, int y, Color c);
 
-void fill(Bitmap& b, int x, int y, int w, int h, Color c);
+inline void fill(Bitmap& b, int x, int y, int w, int h, Color c) {
+    for (int j = std::max(0, y); j < std::min(b.height, y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(b.width, x + w); ++i)
+            b.pixels[size_t(j) * size_t(b.width) + size_t(i)] = pack(c);
+}
 
 void blit(Bitmap& dst, const Bitmap& src, int x, int y);
 
