@@ -146,6 +146,26 @@ TEST_F(ArtTest, CanvasPicturesHaveTheirPixelSizes) {
         EXPECT_FLOAT_EQ(256 / content::art::sprite(store, n).pixelsPerUnit, 12) << n;
 }
 
+TEST_F(ArtTest, EveryKindOfPlacementGivesItsExactPivotAndScale) {
+    struct Case {
+        const char* name;
+        float pivotX, pivotY, pixelsPerMetre;
+    };
+    const Case cases[] = {
+        {"tile_stone", 0.5f, 0.5f, 32},      {"skeleton_2", 0.5f, 0, 32},
+        {"runner_4_portrait", 0.5f, 0, 128}, {"bg_nether_sky", 0.5f, 0.5f, 256 / 12.0f},
+        {"ui_lock", 0.5f, 0.5f, 100},        {"logo", 0.5f, 0.5f, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Sprite s = content::art::sprite(store, c.name);
+        EXPECT_EQ(s.texture, store.find(c.name));
+        EXPECT_FLOAT_EQ(s.pivot.x, c.pivotX);
+        EXPECT_FLOAT_EQ(s.pivot.y, c.pivotY);
+        EXPECT_FLOAT_EQ(s.pixelsPerUnit, c.pixelsPerMetre);
+    }
+}
+
 TEST_F(ArtTest, SecondCallAddsAndChangesNothing) {
     size_t count = store.size();
     std::vector<int> versions;
