@@ -1,5 +1,6 @@
 // What a backend gives the engine: the clock, the window's events, painting a draw list,
-// screenshots and the sound output. Two backends: sdl/ (a real window) and headless/.
+// screenshots and the sound output. Two backends: sdl/ (a real window) and headless/; both paint
+// with paint/.
 #pragma once
 
 #include <cstdint>

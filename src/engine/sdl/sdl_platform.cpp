@@ -22,12 +22,12 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/headless/headless_audio.h"
 #include "engine/log.h"
+#include "engine/paint/painter.h"
 #include "engine/platform.h"
 #include "engine/sdl/mixer_audio.h"
-#include "engine/sdl/painter.h"
 #include "engine/sdl/sdl_events.h"
+#include "engine/silent_audio.h"
 
 namespace engine {
 namespace {
@@ -138,7 +138,7 @@ public:
             audio_ = std::make_unique<MixerAudio>();
         } catch (const std::runtime_error& e) {
             log::warn(fmt::format("{}; the game plays without sound", e.what()));
-            audio_ = std::make_unique<HeadlessAudio>();
+            audio_ = std::make_unique<SilentAudio>();
         }
         last_ = start_ = SDL_GetPerformanceCounter();
     }
