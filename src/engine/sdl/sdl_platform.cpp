@@ -272,4 +272,15 @@ bool displayAvailable(std::string& why) {
     return false;
 }
 
+std::string userDataFolder(std::string& why) {
+    char* folder = SDL_GetPrefPath("Underrun", "Underrun");
+    if (!folder) {
+        why = SDL_GetError();
+        return "";
+    }
+    std::string path = folder;
+    SDL_free(folder);
+    return path;
+}
+
 }  // namespace engine
