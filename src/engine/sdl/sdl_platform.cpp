@@ -10,6 +10,7 @@
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
 // - Sound through SDL2_mixer; without a sound device, a silent output that keeps time.
+// - The per-user data folder for the saved state (SDL_GetPrefPath), for either backend.
 // Not supported: more than one window.
 #include <SDL.h>
 #include <SDL_image.h>
