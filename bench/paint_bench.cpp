@@ -6,8 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/paint/painter.h"
 #include "engine/render.h"
-#include "engine/sdl/painter.h"
 #include "game_rig.h"
 
 namespace {

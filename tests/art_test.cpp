@@ -8,8 +8,8 @@
 
 #include "content/Art.h"
 #include "engine/animation.h"
+#include "engine/paint/painter.h"
 #include "engine/render.h"
-#include "engine/sdl/painter.h"
 #include "engine_fixture.h"
 
 using engine::Bitmap;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/paint/painter.h"
 #include "engine/platform.h"
-#include "engine/sdl/painter.h"
 
 namespace engine {
 

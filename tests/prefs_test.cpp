@@ -1,6 +1,7 @@
 #include "engine/prefs.h"
 
 #include "engine/log.h"
+#include "engine/platform.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -329,7 +330,9 @@ TEST_F(PrefsTest, DefaultPathIsInTheUsersDataFolder) {
     const char* old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
     ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
-    const std::string path = Prefs::defaultPath();
+    std::string why;
+    const std::string folder = engine::userDataFolder(why);
+    const std::string path = Prefs::defaultPath(folder, why);
     if (old) {
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     } else {

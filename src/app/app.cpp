@@ -53,7 +53,12 @@ int runGame(int argc, char** argv) {
         std::cerr << "underrun: --log: cannot open '" << opt.logTarget << "' for writing\n";
         return 2;
     }
-    std::string prefsPath = opt.prefsPath.empty() ? engine::Prefs::defaultPath() : opt.prefsPath;
+    std::string prefsPath = opt.prefsPath;
+    if (prefsPath.empty()) {
+        std::string why;
+        const std::string folder = engine::userDataFolder(why);
+        prefsPath = engine::Prefs::defaultPath(folder, why);
+    }
 
     if (opt.dumpPrefs) {
         auto prefs = engine::Prefs::open(prefsPath);

@@ -1,6 +1,5 @@
 #include "dev/DebugOverlay.h"
 
-#include <box2d/box2d.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -91,11 +90,9 @@ std::vector<std::string> DebugOverlay::lines() const {
     const sceneController* run = scene.findFirst<sceneController>();
     if (!run)
         return out;  // the menu: frame figures only
-    b2World& world = scene.physics().world();
-    int awake = 0;
-    for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext())
-        awake += b->IsEnabled() && b->IsAwake();
-    out.push_back(fmt::format("bodies {} awake / {}", awake, scene.physics().bodyCount()));
+    const engine::Physics2D& physics = scene.physics();
+    out.push_back(
+        fmt::format("bodies {} awake / {}", physics.awakeBodyCount(), physics.bodyCount()));
     for (std::string& l : courseLines(*run))
         out.push_back(std::move(l));
     return out;

@@ -1,5 +1,6 @@
-// The advertising SDK as the game sees it, and the local ad service that stands in for a real
-// network: a test video card with a countdown, a test banner, and behaviours to try every path.
+// The advertising SDK as the game sees it (AdSdk) and as the engine drives it (AdService), and
+// the local ad service that stands in for a real network: a test video card with a countdown, a
+// test banner, and behaviours to try every path.
 // Callbacks are queued and delivered on the main loop (the engine drains them each frame).
 #pragma once
 
@@ -39,12 +40,27 @@ public:
     virtual void hideBanner() = 0;
 };
 
+// The SDK as the engine drives it: the service's own clock, the callbacks it delivers on the main
+// loop and what it puts on the screen. The engine holds one; the game only sees the AdSdk.
+class AdService : public AdSdk {
+public:
+    // Real seconds passed; runs the service's own clock (the game's clock stands still while a
+    // video is up, the service's does not).
+    virtual void advance(double seconds) = 0;
+    // Delivers queued callbacks to the listeners registered now.
+    virtual void deliver() = 0;
+    // A video covers the screen: the game's clock, music and sounds hold still.
+    virtual bool videoShowing() const = 0;
+    // Paints the banner (bottom of the screen) and, over everything, the video card.
+    virtual void draw(DrawList& list) const = 0;
+};
+
 // How the local service behaves, chosen with --ads.
 enum class AdBehaviour { Ready, Never, Error, Fail, Skip, Slow };
 // Parses "ready", "never", "error", "fail", "skip", "slow"; false for anything else.
 bool parseAdBehaviour(const std::string& text, AdBehaviour& out);
 
-class LocalAdService : public AdSdk {
+class LocalAdService : public AdService {
 public:
     struct Settings {
         AdBehaviour behaviour = AdBehaviour::Ready;
@@ -69,16 +85,12 @@ public:
     void hideBanner() override;
 
     // --- Driven by the engine ---
-    // Real seconds passed; runs the service's own clock (the game's clock stands still while a
-    // video is up, the service's does not).
-    void advance(double seconds);
-    // Delivers queued callbacks to the listeners registered now.
-    void deliver();
-    // A video covers the screen: the game's clock, music and sounds hold still.
-    bool videoShowing() const { return showing_; }
+    void advance(double seconds) override;
+    void deliver() override;
+    bool videoShowing() const override { return showing_; }
+    void draw(DrawList& list) const override;
+
     bool bannerShowing() const { return bannerShown_; }
-    // Paints the banner (bottom of the screen) and, over everything, the video card.
-    void draw(DrawList& list) const;
     // Everything that was asked of the service, for tests ("show vidaExtra", ...).
     const std::vector<std::string>& calls() const { return calls_; }
 

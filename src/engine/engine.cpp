@@ -16,7 +16,7 @@
 
 namespace engine {
 
-Engine::Engine(Platform& platform, Prefs& prefs, LocalAdService& ads, uint64_t seed)
+Engine::Engine(Platform& platform, Prefs& prefs, AdService& ads, uint64_t seed)
     : platform_(platform), prefs_(prefs), ads_(ads), random_(seed) {}
 
 Engine::~Engine() {

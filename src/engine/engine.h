@@ -41,7 +41,7 @@ class UiSystem;
 
 class Engine {
 public:
-    Engine(Platform& platform, Prefs& prefs, LocalAdService& ads, uint64_t seed);
+    Engine(Platform& platform, Prefs& prefs, AdService& ads, uint64_t seed);
     ~Engine();
     Engine(const Engine&) = delete;
 
@@ -73,7 +73,6 @@ public:
     Prefs& prefs() { return prefs_; }
     Calendar& calendar() { return calendar_; }
     AdSdk& ads() { return ads_; }
-    LocalAdService& adService() { return ads_; }
     TextureStore& textures() { return textures_; }
     Platform& platform() { return platform_; }
     // Every audio call of the process, in order (bounded; the oldest are dropped).
@@ -127,7 +126,7 @@ private:
 
     Platform& platform_;
     Prefs& prefs_;
-    LocalAdService& ads_;
+    AdService& ads_;
     Time time_;
     Input input_;
     Random random_;

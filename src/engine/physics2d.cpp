@@ -81,7 +81,7 @@ public:
 Body2D::~Body2D() {
     if (body_.ptr && !scene().tearingDown()) {
         physicsOf(*this).unregisterBody(this);
-        physicsOf(*this).world().DestroyBody(body_.ptr);
+        physicsOf(*this).world_->DestroyBody(body_.ptr);
     }
 }
 
@@ -98,7 +98,7 @@ b2Body* Body2D::ensureBody() {
     def.gravityScale = gravityScale;
     def.fixedRotation = fixedRotation;
     def.enabled = gameObject().activeInHierarchy();
-    body_.ptr = physicsOf(*this).world().CreateBody(&def);
+    body_.ptr = physicsOf(*this).world_->CreateBody(&def);
     physicsOf(*this).registerBody(this);
     return body_.ptr;
 }
@@ -263,7 +263,7 @@ void Collider2D::create() {
         Vec3 p = gameObject().position();
         def.position.Set(p.x, p.y);
         def.angle = gameObject().rotation() * kDegToRad;
-        ownBody_.ptr = physicsOf(*this).world().CreateBody(&def);
+        ownBody_.ptr = physicsOf(*this).world_->CreateBody(&def);
         body = ownBody_.ptr;
     }
     b2FixtureDef fd;
@@ -312,11 +312,11 @@ void Collider2D::create() {
 
 void Collider2D::release() {
     if (ownBody_.ptr) {
-        physicsOf(*this).world().DestroyBody(ownBody_.ptr);
+        physicsOf(*this).world_->DestroyBody(ownBody_.ptr);
         ownBody_.ptr = nullptr;
-    } else if (attached_ && attached_->body()) {
+    } else if (attached_ && attached_->body_.ptr) {
         for (b2Fixture* f : fixtures_)
-            attached_->body()->DestroyFixture(f);
+            attached_->body_.ptr->DestroyFixture(f);
     }
     fixtures_.clear();
     attached_ = nullptr;
@@ -345,6 +345,13 @@ int Physics2D::bodyCount() const {
     return world_->GetBodyCount();
 }
 
+int Physics2D::awakeBodyCount() const {
+    int awake = 0;
+    for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        awake += b->IsEnabled() && b->IsAwake();
+    return awake;
+}
+
 void Physics2D::registerBody(Body2D* b) {
     bodies_.push_back(b);
 }
@@ -369,7 +376,7 @@ void Physics2D::step(float dt) {
         b->writeBack();
         // Whatever falls this far below the world can never come back: it leaves the simulation
         // (until its object is switched off and on again) instead of falling ever faster.
-        if (b2Body* body = b->body();
+        if (b2Body* body = b->body_.ptr;
             body && body->IsEnabled() && body->GetPosition().y < fallLimit)
             b->leaveSimulation();
     }

@@ -58,12 +58,13 @@ public:
     void onTransformChanged() override;
     TransformListener* transformListener() override { return this; }
 
-    // --- Engine internals ---
-    b2Body* body() { return body_.ptr; }
+private:
+    // The Box2D body stays inside the engine's physics code.
+    friend class Collider2D;
+    friend class Physics2D;
     b2Body* ensureBody();
     void writeBack();  // copies the simulated pose onto the object
 
-private:
     Handle<b2Body> body_;
     bool writingBack_ = false;
 };
@@ -121,8 +122,9 @@ public:
 
     // One fixed step: Box2D, then the reports queued during it.
     void step(float dt);
-    b2World& world() { return *world_; }
+    // Every body in the world, and those of them taking part in the simulation and awake.
     int bodyCount() const;
+    int awakeBodyCount() const;
 
     // --- Engine internals ---
     void registerBody(Body2D* b);
@@ -130,6 +132,9 @@ public:
     void forgetCollider(Collider2D* c);
 
 private:
+    // Bodies and colliders make and destroy their Box2D parts in this world.
+    friend class Body2D;
+    friend class Collider2D;
     class Listener;
     struct Report {
         Collider2D* a;

@@ -1,5 +1,6 @@
 // What a backend gives the engine: the clock, the window's events, painting a draw list,
-// screenshots and the sound output. Two backends: sdl/ (a real window) and headless/.
+// screenshots and the sound output. Two backends: sdl/ (a real window) and headless/; both paint
+// with paint/.
 #pragma once
 
 #include <cstdint>
@@ -65,5 +66,8 @@ std::unique_ptr<Platform> makeHeadlessPlatform(int width, int height);
 std::unique_ptr<Platform> makeSdlPlatform(int width, int height, const std::string& title);
 // True when a window can be opened here (a display is reachable).
 bool displayAvailable(std::string& why);
+// The per-user data folder (SDL's, made when missing), ending in '/', for either backend. Empty,
+// with why set, when there is none.
+std::string userDataFolder(std::string& why);
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include "engine/log.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -416,16 +415,13 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
     return make(std::move(fresh));
 }
 
-std::string Prefs::defaultPath() {
-    char* folder = SDL_GetPrefPath("Underrun", "Underrun");
-    if (!folder) {
+std::string Prefs::defaultPath(const std::string& folder, std::string_view whyNone) {
+    if (folder.empty()) {
         log::warn(fmt::format("prefs: no per-user data folder ({}); values are kept in memory only",
-                              SDL_GetError()));
+                              whyNone));
         return ":memory:";
     }
-    std::string path = std::string(folder) + "prefs.db";
-    SDL_free(folder);
-    return path;
+    return folder + "prefs.db";
 }
 
 Prefs::Prefs(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* erase, std::string path,

@@ -30,8 +30,9 @@ public:
     // "<path>.corrupt-YYYYMMDD-HHMMSS" (with "-2", "-3"... when taken) and a fresh store is made.
     // Never returns null.
     static std::unique_ptr<Prefs> open(const std::string& path);
-    // "prefs.db" in SDL's per-user data folder, or ":memory:" (with a warning) when there is none.
-    static std::string defaultPath();
+    // "prefs.db" in the per-user data folder (engine::userDataFolder, ending in '/'), or
+    // ":memory:" with a warning giving whyNone when the folder is empty.
+    static std::string defaultPath(const std::string& folder, std::string_view whyNone);
 
     ~Prefs();
     Prefs(const Prefs&) = delete;

@@ -6,13 +6,13 @@
 // - No window and no events; present() paints nothing.
 // - Screenshots painted by the same Painter as the window, with SDL's software renderer on a
 //   surface of the platform's size, saved as PNG. Needs no display and no SDL_Init.
-// - A silent sound output that keeps each voice's clock (HeadlessAudio).
+// - A silent sound output that keeps each voice's clock (SilentAudio).
 #include <memory>
 #include <stdexcept>
 
-#include "engine/headless/headless_audio.h"
+#include "engine/paint/painter.h"
 #include "engine/platform.h"
-#include "engine/sdl/painter.h"
+#include "engine/silent_audio.h"
 
 namespace engine {
 namespace {
@@ -48,7 +48,7 @@ private:
     int width_;
     int height_;
     std::unique_ptr<SoftwareCanvas> canvas_;
-    HeadlessAudio audio_;
+    SilentAudio audio_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
 // - Sound through SDL2_mixer; without a sound device, a silent output that keeps time.
+// - The per-user data folder for the saved state (SDL_GetPrefPath), for either backend.
 // Not supported: more than one window.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -22,12 +23,12 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/headless/headless_audio.h"
 #include "engine/log.h"
+#include "engine/paint/painter.h"
 #include "engine/platform.h"
 #include "engine/sdl/mixer_audio.h"
-#include "engine/sdl/painter.h"
 #include "engine/sdl/sdl_events.h"
+#include "engine/silent_audio.h"
 
 namespace engine {
 namespace {
@@ -138,7 +139,7 @@ public:
             audio_ = std::make_unique<MixerAudio>();
         } catch (const std::runtime_error& e) {
             log::warn(fmt::format("{}; the game plays without sound", e.what()));
-            audio_ = std::make_unique<HeadlessAudio>();
+            audio_ = std::make_unique<SilentAudio>();
         }
         last_ = start_ = SDL_GetPerformanceCounter();
     }
@@ -270,6 +271,17 @@ bool displayAvailable(std::string& why) {
     why = started ? fmt::format("no display (SDL's video driver is \"{}\")", driver)
                   : fmt::format("no display ({})", error);
     return false;
+}
+
+std::string userDataFolder(std::string& why) {
+    char* folder = SDL_GetPrefPath("Underrun", "Underrun");
+    if (!folder) {
+        why = SDL_GetError();
+        return "";
+    }
+    std::string path = folder;
+    SDL_free(folder);
+    return path;
 }
 
 }  // namespace engine

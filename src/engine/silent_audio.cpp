@@ -1,41 +1,41 @@
-#include "engine/headless/headless_audio.h"
+#include "engine/silent_audio.h"
 
 namespace engine {
 
-int HeadlessAudio::start(const AudioClip& clip, float /*volume*/, bool loop) {
+int SilentAudio::start(const AudioClip& clip, float /*volume*/, bool loop) {
     int id = nextVoice_++;
     voices_[id] = Voice{clip.length(), 0, loop, false};
     return id;
 }
 
-void HeadlessAudio::stop(int voice) {
+void SilentAudio::stop(int voice) {
     voices_.erase(voice);
 }
 
-void HeadlessAudio::pause(int voice) {
+void SilentAudio::pause(int voice) {
     if (auto it = voices_.find(voice); it != voices_.end())
         it->second.paused = true;
 }
 
-void HeadlessAudio::resume(int voice) {
+void SilentAudio::resume(int voice) {
     if (auto it = voices_.find(voice); it != voices_.end())
         it->second.paused = false;
 }
 
-bool HeadlessAudio::isPlaying(int voice) const {
+bool SilentAudio::isPlaying(int voice) const {
     auto it = voices_.find(voice);
     return it != voices_.end() && !allPaused_ && !it->second.paused && !over(it->second);
 }
 
-void HeadlessAudio::pauseAll() {
+void SilentAudio::pauseAll() {
     allPaused_ = true;
 }
 
-void HeadlessAudio::resumeAll() {
+void SilentAudio::resumeAll() {
     allPaused_ = false;
 }
 
-void HeadlessAudio::advance(double seconds) {
+void SilentAudio::advance(double seconds) {
     if (allPaused_)
         return;
     for (auto it = voices_.begin(); it != voices_.end();) {

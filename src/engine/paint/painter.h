@@ -1,6 +1,7 @@
-// Paints a DrawList onto an SDL_Renderer: a window's, or SDL's software renderer on a surface
-// (headless screenshots and tests). Used by both backends, so what a screenshot shows is what
-// the window shows.
+// src/engine/paint/: painting a DrawList, shared by both backends so that what a screenshot shows
+// is what the window shows. The Painter works on any SDL_Renderer (the SDL backend's window);
+// the SoftwareCanvas is a surface of its own painted with SDL's software renderer (headless
+// screenshots and tests).
 #pragma once
 
 #include <SDL.h>

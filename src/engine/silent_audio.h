@@ -1,6 +1,6 @@
-// The sound output of the headless backend, and the SDL backend's fallback when there is no
-// sound device: it plays nothing, but keeps each voice's clock from advance(), so "is it still
-// playing" answers as it would with sound, the same way every run.
+// A sound output that plays nothing but keeps each voice's clock from advance(), so "is it still
+// playing" answers as it would with sound, the same way every run. The headless backend's output,
+// and the SDL backend's when there is no sound device.
 #pragma once
 
 #include <unordered_map>
@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class HeadlessAudio : public AudioOutput {
+class SilentAudio : public AudioOutput {
 public:
     int start(const AudioClip& clip, float volume, bool loop) override;
     void stop(int voice) override;

@@ -14,7 +14,7 @@
 //   SDL_HINT_RENDER_SCALE_QUALITY says (nearest by default).
 // - Alpha blending throughout; a list of another size is stretched to the renderer's output.
 // Not supported: rotated text, word wrap, uv wrapping in RadialFill.
-#include "engine/sdl/painter.h"
+#include "engine/paint/painter.h"
 
 #include <SDL_image.h>
 #include <fmt/format.h>
