@@ -6,7 +6,7 @@
 namespace challenges {
 namespace {
 
-constexpr std::array<Mision, 17> kCatalogo{{
+constexpr std::array<Mision, save::challengeCount> kCatalogo{{
     {3, "Jump over 3 obstacles"},
     {10, "Die 10 times"},
     {1, "Jump over a lava pit"},

@@ -14,9 +14,9 @@
 #include "menu/menuController.h"
 #include "save/SaveKeys.h"
 
-// Starts at 17 as well as being set in Awake, so that nothing reading it before a slot wakes
-// (the menu's count of completed challenges) sees 0.
-int questController::cantidadMisiones = 17;
+// Starts at the count as well as being set in Awake, so that nothing reading it before a slot
+// wakes (the menu's count of completed challenges) sees 0.
+int questController::cantidadMisiones = save::challengeCount;
 bool questController::lleno = false;
 
 namespace {
@@ -86,7 +86,7 @@ void questController::Awake() {
     texto = gameObject().GetComponent<engine::Text>();
     hijoContador = gameObject().child(0);
     textoContador = hijoContador ? hijoContador->GetComponent<engine::Text>() : nullptr;
-    cantidadMisiones = 17;
+    cantidadMisiones = save::challengeCount;
 }
 
 void questController::Start() {

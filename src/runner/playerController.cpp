@@ -1,5 +1,6 @@
 #include "runner/playerController.h"
 
+#include "challenges/Catalogo.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/physics2d.h"
@@ -65,7 +66,8 @@ void playerController::Start() {
     if (chosen && playerAnimator)
         playerAnimator->setController(*chosen);
     if (skin >= 2 && skin <= 6 && _sceneController)
-        _sceneController->ProgresoMision(11, 2);
+        _sceneController->ProgresoMision(challenges::kPlayWithADifferentSkin,
+                                         challenges::kComplete);
 }
 
 void playerController::playOnce(const engine::ClipPtr& clip) {
@@ -220,8 +222,8 @@ void playerController::OnCollisionEnter2D(engine::GameObject&) {
         }
     }
     if (_sceneController) {
-        _sceneController->ProgresoMision(10, 1);
-        _sceneController->ProgresoMision(7, 1);
+        _sceneController->ProgresoMision(challenges::kJump40TimesInOneRun, challenges::kAddOne);
+        _sceneController->ProgresoMision(challenges::kJump99Times, challenges::kAddOne);
     }
     haSaltado = false;
 }
@@ -235,8 +237,8 @@ void playerController::OnDisable() {
 void playerController::ChocaConObstaculo() {
     gameObject().SetActive(false);
     if (_sceneController) {
-        _sceneController->ProgresoMision(2, 1);
-        _sceneController->ProgresoMision(14, 1);
+        _sceneController->ProgresoMision(challenges::kDie10Times, challenges::kAddOne);
+        _sceneController->ProgresoMision(challenges::kDie40Times, challenges::kAddOne);
     }
     if (inmuneCancelTextObject)
         inmuneCancelTextObject->SetActive(false);
