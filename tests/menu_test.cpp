@@ -29,11 +29,7 @@ namespace {
 
 class MenuTest : public EngineTest {
 protected:
-    void SetUp() override {
-        sceneController::pausa = false;
-        questController::lleno = false;
-        menuController::list.clear();
-    }
+    void SetUp() override { scenes::resetProcessFlags(); }
 
     // Loads (or reloads) the menu scene and runs its first frame, in which it starts.
     void openMenu() {
