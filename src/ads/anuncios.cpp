@@ -99,7 +99,7 @@ void anuncios::OnAdReady(const std::string& placementId) {
     if (!(sceneController::timeLeft > 0) || limite)
         return;
     sceneController::timeLeft = 10;
-    if (save::read(engine().prefs(), save::Sonido) == 1 && boton)
+    if (save::soundOn(engine().prefs()) && boton)
         if (auto* src = boton->gameObject().GetComponent<engine::AudioSource>())
             src->Play();
 }

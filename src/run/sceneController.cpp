@@ -34,7 +34,7 @@ std::string sceneController::textoDistancia(int metros) {
 }
 
 void sceneController::playOnce(const engine::ClipPtr& clip) {
-    if (sonido && clip && readInt(engine().prefs(), save::Sonido) == 1)
+    if (sonido && clip && save::soundOn(engine().prefs()))
         sonido->PlayOneShot(clip, 1);
 }
 

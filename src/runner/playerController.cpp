@@ -71,7 +71,7 @@ void playerController::Start() {
 }
 
 void playerController::playOnce(const engine::ClipPtr& clip) {
-    if (sonido && clip && save::read(engine().prefs(), save::Sonido) == 1)
+    if (sonido && clip && save::soundOn(engine().prefs()))
         sonido->PlayOneShot(clip, 1);
 }
 

@@ -29,4 +29,8 @@ std::string read(const engine::Prefs& prefs, TextKey key) {
     return prefs.getString(key.name, key.def);
 }
 
+bool soundOn(const engine::Prefs& prefs) {
+    return read(prefs, Sonido) == 1;
+}
+
 }  // namespace save
