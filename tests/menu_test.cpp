@@ -42,7 +42,6 @@ protected:
         frames(1);
     }
     menuController& menu() { return *eng.scene().findFirst<menuController>(); }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
 
     // Challenges 17, 16, ... completed and drawn, far from the 1 to 6 that a fresh store draws.
     void completeChallenges(int n) {
