@@ -1,3 +1,6 @@
+// tests: GoogleTest suites (*_test.cpp) with their shared fixtures (*_fixture.h, game_process.h,
+// temp_dir.h), and shell tests of the real program (*_test.sh).
+//
 // The ads controller in the run scene, against the local ad service: the banner rule, the
 // rewarded second chance and its per-run limit, the between-run video, every failure and the
 // SDK's callbacks.

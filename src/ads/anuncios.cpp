@@ -1,3 +1,4 @@
+// src/ads: the run scene's ads controller over the engine's ad SDK interface.
 #include "ads/anuncios.h"
 
 #include "engine/engine.h"

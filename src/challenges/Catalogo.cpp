@@ -1,3 +1,5 @@
+// src/challenges: the challenge catalogue, the menu's three challenge slots, their daily refill
+// and the obstacle triggers that count jumps over obstacles.
 #include "challenges/Catalogo.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// src/menu: the menu scene's controller: panels, audio switches, play, the skin selector.
 #include "menu/menuController.h"
 
 #include <cassert>

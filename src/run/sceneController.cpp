@@ -1,3 +1,4 @@
+// src/run: the run controller, which leads one run of the run scene from start to end.
 #include "run/sceneController.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// src/runner: the runner and what acts on it or follows it: hazards, walkers, stuck areas,
+// portals, scenery followers.
 #include "runner/background_scroll.h"
 
 #include "engine/engine.h"

@@ -1,3 +1,4 @@
+// src/save: every key the game keeps in the saved state.
 #include "save/SaveKeys.h"
 
 #include "engine/prefs.h"
