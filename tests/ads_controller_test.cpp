@@ -1,9 +1,11 @@
+// tests: GoogleTest suites (*_test.cpp) with their shared fixtures (*_fixture.h, game_process.h,
+// temp_dir.h), and shell tests of the real program (*_test.sh).
+//
 // The ads controller in the run scene, against the local ad service: the banner rule, the
 // rewarded second chance and its per-run limit, the between-run video, every failure and the
 // SDK's callbacks.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -40,15 +42,6 @@ protected:
     }
     anuncios& controller() { return *eng.scene().findFirst<anuncios>(); }
     const std::string& remaining() { return controller().textoRestantes->text; }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
-    // Runs until the countdown has let the runner go, then switches it off as a hazard does.
-    void runAndDie() {
-        untilRunning();
-        seconds(0.5);
-        pc().ChocaConObstaculo();
-        frames(1);
-        ASSERT_TRUE(run().perdiste);
-    }
     // Frames until the video on screen is gone and its finish callback was delivered.
     void watchVideo() {
         for (int i = 0; i < 600 && ads.videoShowing(); ++i)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "ads/anuncios.h"
@@ -29,13 +28,9 @@ protected:
         ads = engine::LocalAdService(s);
     }
     anuncios& controller() { return *eng.scene().findFirst<anuncios>(); }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
+    // The run's death opens the continue offer.
     void runAndDie() {
-        untilRunning();
-        seconds(0.5);
-        pc().ChocaConObstaculo();
-        frames(1);
-        ASSERT_TRUE(run().perdiste);
+        RunTest::runAndDie();
         ASSERT_TRUE(run().continuePanel->activeSelf());
     }
     bool errorShown(int n) {

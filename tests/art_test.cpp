@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "content/Art.h"
+#include "dev/ContactSheet.h"
 #include "engine/animation.h"
-#include "engine/paint/painter.h"
+#include "engine/paint/canvas.h"
 #include "engine/render.h"
 #include "engine_fixture.h"
 
@@ -43,25 +44,6 @@ const char* const kIcons[] = {
     "ui_close", "ui_check",  "ui_sound_on",   "ui_sound_off",   "ui_music_on", "ui_music_off",
     "ui_skins", "ui_quests", "ui_arrow_left", "ui_arrow_right", "ui_lock",     "ui_ring"};
 const char* const kBackgrounds[] = {"bg_sky", "bg_hills", "bg_nether_sky", "bg_nether_rocks"};
-
-std::vector<std::string> everyName() {
-    std::vector<std::string> names;
-    for (int s = 1; s <= 6; ++s)
-        for (auto& n : runnerPictures(s))
-            names.push_back(n);
-    for (const char* what : {"lava", "creeper", "skeleton", "dust"})
-        for (auto& n : framesOf(what))
-            names.push_back(n);
-    for (const char* n : {"tile_grass", "tile_dirt", "tile_netherrack_top", "tile_netherrack",
-                          "tile_stone", "spikes", "cactus", "crate", "cobweb", "portal_in",
-                          "portal_out", "spark", "ui_panel", "ui_button", "logo", "ui_map"})
-        names.push_back(n);
-    for (const char* n : kIcons)
-        names.push_back(n);
-    for (const char* n : kBackgrounds)
-        names.push_back(n);
-    return names;
-}
 
 class ArtTest : public ::testing::Test {
 protected:
@@ -169,21 +151,21 @@ TEST_F(ArtTest, EveryKindOfPlacementGivesItsExactPivotAndScale) {
 TEST_F(ArtTest, SecondCallAddsAndChangesNothing) {
     size_t count = store.size();
     std::vector<int> versions;
-    for (auto& n : everyName())
+    for (auto& n : dev::pictureNames())
         versions.push_back(store.version(store.find(n)));
     content::art::makeAll(store);
     EXPECT_EQ(store.size(), count);
     std::vector<int> after;
-    for (auto& n : everyName())
+    for (auto& n : dev::pictureNames())
         after.push_back(store.version(store.find(n)));
     EXPECT_EQ(after, versions);
-    EXPECT_EQ(count, everyName().size()) << "the store holds exactly the listed pictures";
+    EXPECT_EQ(count, dev::pictureNames().size()) << "the store holds exactly the listed pictures";
 }
 
 TEST_F(ArtTest, PicturesAreTheSameEveryTime) {
     TextureStore again;
     content::art::makeAll(again);
-    for (auto& n : everyName()) {
+    for (auto& n : dev::pictureNames()) {
         const Bitmap* b = again.get(again.find(n));
         ASSERT_NE(b, nullptr) << n;
         EXPECT_TRUE(b->pixels == picture(n).pixels) << n;
@@ -429,99 +411,14 @@ TEST_F(RunnerAnimationTest, JumpFallLandAndStand) {
     }
 }
 
-// Paints every picture, and two scenes at the game's scale (1280x720 showing about 21 x 12 m),
-// through the real painter into /tmp/underrun-art.png for looking at.
+// The contact sheet (every picture, and two scenes at the game's scale) through the real painter.
 TEST_F(ArtTest, ContactSheetPaintsThePicturesAsTheyAre) {
-    const int width = 2560;
-    engine::DrawList list;
-    list.width = width;
-    list.clear = {52, 50, 60, 255};
-    auto draw = [&](const std::string& name, engine::Rect dst, bool flip = false) {
-        engine::DrawCommand c;
-        c.kind = engine::DrawCommand::Kind::Texture;
-        c.texture = store.find(name);
-        c.dst = dst;
-        c.flipX = flip;
-        list.commands.push_back(c);
-    };
-    // Game-scale scenes: world metres to pixels, ground at y = 0, 2.5 m above the bottom.
-    const float ppm = 1280.0f / 21.33f;
-    auto world = [&](float ox, const std::string& name, float x, float y, bool flip = false) {
-        engine::Sprite s = content::art::sprite(store, name);
-        const Bitmap& b = picture(name);
-        float w = float(b.width) / s.pixelsPerUnit * ppm,
-              h = float(b.height) / s.pixelsPerUnit * ppm;
-        float px = ox + x * ppm - s.pivot.x * w,
-              py = 720 - 2.5f * ppm - y * ppm - (1 - s.pivot.y) * h;
-        draw(name, {std::round(px), std::round(py), std::round(w), std::round(h)}, flip);
-    };
-    struct Scene {
-        const char *sky, *far, *top, *fill, *walker;
-        float ox;
-    };
-    const Scene scenesToShow[] = {{"bg_sky", "bg_hills", "tile_grass", "tile_dirt", "creeper_1", 0},
-                                  {"bg_nether_sky", "bg_nether_rocks", "tile_netherrack_top",
-                                   "tile_netherrack", "skeleton_1", 1280}};
-    for (const Scene& sc : scenesToShow) {
-        draw(sc.sky, {sc.ox, 0, 1440, 720});
-        draw(sc.far, {sc.ox, 0, 1440, 720});
-        for (int i = 0; i < 22; ++i) {
-            bool pit = i == 14 || i == 15;
-            world(sc.ox, pit ? "lava_1" : sc.top, float(i) + 0.5f, -0.5f);
-            for (int d = 1; d <= 2; ++d)
-                world(sc.ox, pit && sc.top[5] == 'g' ? "tile_stone" : sc.fill, float(i) + 0.5f,
-                      -0.5f - float(d));
-        }
-        world(sc.ox, "runner_1_run_1", 3.5f, 0);
-        world(sc.ox, "runner_2_jump", 5.5f, 1.5f);
-        world(sc.ox, "runner_4_run_4", 7.2f, 0);
-        world(sc.ox, "dust_1", 7.2f, 0);
-        world(sc.ox, "spikes", 9.5f, 0);
-        world(sc.ox, sc.walker, 12, 0);
-        world(sc.ox, "crate", 17.5f, 0.5f);
-        world(sc.ox, "cobweb", 17.5f, 1.5f);
-        world(sc.ox, sc.top[5] == 'g' ? "portal_in" : "portal_out", 19.5f, 0);
-        world(sc.ox, "spark", 3.2f, 1.4f);
-    }
-    // Then every picture, enlarged by whole numbers so its pixels stay square.
-    float x = 8, y = 736, rowH = 0;
-    std::vector<std::pair<std::string, engine::Rect>> placed;
-    for (auto& n : everyName()) {
-        const Bitmap& b = picture(n);
-        int k = b.width <= 40 ? 4 : b.width <= 64 ? 2 : 1;
-        float w = float(b.width * k), h = float(b.height * k);
-        if (x + w > width - 8) {
-            x = 8;
-            y += rowH + 24;
-            rowH = 0;
-        }
-        placed.push_back({n, {x, y, w, h}});
-        engine::DrawCommand back;
-        back.dst = {x, y, w, h};
-        back.color = {90, 88, 100, 255};
-        list.commands.push_back(back);
-        draw(n, {x, y, w, h});
-        engine::DrawCommand label;
-        label.kind = engine::DrawCommand::Kind::Text;
-        label.text = n;
-        label.fontSize = 13;
-        label.dst = {x, y + h + 2, std::max(w, 80.0f), 18};
-        label.alignX = -1;
-        list.commands.push_back(label);
-        x += std::max(w, 90.0f) + 12;
-        rowH = std::max(rowH, h);
-    }
-    list.height = int(y + rowH + 30);
-
-    engine::SoftwareCanvas canvas(list.width, list.height);
-    canvas.paint(list, store);
-    std::string error;
-    EXPECT_TRUE(canvas.savePng("/tmp/underrun-art.png", error)) << error;
+    const dev::ContactSheet sheet = dev::contactSheet(store);
+    Bitmap out;
+    ASSERT_TRUE(engine::paintToBitmap(sheet.list, store, out));
 
     // Opaque pixels come out of the painter as the picture holds them.
-    Bitmap out;
-    canvas.read(out);
-    for (auto& [name, r] : placed) {
+    for (auto& [name, r] : sheet.placed) {
         const Bitmap& b = picture(name);
         int k = int(r.w) / b.width;
         for (int py = 0; py < b.height; py += 3)

@@ -14,23 +14,15 @@
 #include <vector>
 
 #include "game_process.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-class BadInputTest : public ::testing::Test {
+class BadInputTest : public testsupport::TempDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "bad_input.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
     // A copy of the shipped block maps with one map changed.
     std::string blocksWith(const std::string& name, const std::string& file,
                            const std::function<void(json&)>& change) const {
@@ -64,8 +56,6 @@ protected:
         r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return r;
     }
-
-    std::string dir;
 };
 
 TEST_F(BadInputTest, EachEndsTheStartWithOneLineNamingTheOptionOrFileAndTheFault) {

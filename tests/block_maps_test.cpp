@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include <set>
 
 #include "scenes/RunSettings.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -104,23 +104,12 @@ json& firstObject(json& map) {
     return map["layers"][1]["objects"][0];
 }
 
-class BlockMapFiles : public ::testing::Test {
+class BlockMapFiles : public testsupport::TempDirTest {
 protected:
-    std::filesystem::path dir;
-
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              fmt::format("block_maps_test_{}_{}", getpid(),
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::string write(const std::string& name, const std::string& text) {
-        std::string path = (dir / name).string();
-        std::ofstream(path) << text;
-        return path;
+        std::string file = path(name);
+        std::ofstream(file) << text;
+        return file;
     }
     BlockMap load(const json& map) {
         return content::loadBlockMap(write("map.json", map.dump()), run::kBlockWidth, 8);
@@ -297,13 +286,13 @@ TEST_F(BlockMapFiles, ABrokenMapIsRefusedWithItsFileAndFault) {
 }
 
 TEST_F(BlockMapFiles, AMissingFileOrFolderIsNamed) {
-    std::string missing = (dir / "block_99.json").string();
+    std::string missing = path("block_99.json");
     EXPECT_EQ(failure([&] { content::loadBlockMap(missing, run::kBlockWidth, 99); }),
               missing + ": no such file");
-    EXPECT_EQ(failure([&] { content::loadBlockMap(dir.string(), run::kBlockWidth, 99); }),
-              dir.string() + ": not a regular file");
+    EXPECT_EQ(failure([&] { content::loadBlockMap(dir, run::kBlockWidth, 99); }),
+              dir + ": not a regular file");
     // A folder of blocks with one missing: the first missing file is named.
-    std::string folder = dir.string();
+    std::string folder = dir;
     write("block_01.json", validMap(run::kBlockWidth, 1).dump());
     EXPECT_EQ(failure([&] { content::loadAllBlocks(folder, run::kBlockWidth); }),
               folder + "/block_02.json: no such file");

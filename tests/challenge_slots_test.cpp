@@ -13,6 +13,7 @@
 #include "engine_fixture.h"
 #include "menu/menuController.h"
 #include "save/SaveKeys.h"
+#include "scenes/scenes.h"
 
 using engine::GameObject;
 using engine::Scene;
@@ -31,11 +32,7 @@ protected:
         engine::Text* contador = nullptr;
     };
 
-    void SetUp() override {
-        menuController::list.clear();
-        questController::lleno = false;
-        questController::cantidadMisiones = 17;
-    }
+    void SetUp() override { scenes::resetProcessFlags(); }
 
     // Loads (or reloads) a menu holding only the challenges panel with its three slots, inactive
     // as the scene places it. The slots wake when the panel opens.

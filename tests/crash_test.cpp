@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -97,15 +98,12 @@ std::vector<std::string> lines(const std::string& path) {
     return out;
 }
 
-class CrashTest : public ::testing::Test {
+class CrashTest : public testsupport::TempDirTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "crash_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        store = dir + "/prefs.db";
+        TempDirTest::SetUp();
+        store = path("prefs.db");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     bool anythingMovedAside() const {
         for (const auto& e : fs::directory_iterator(dir))
@@ -114,7 +112,7 @@ protected:
         return false;
     }
 
-    std::string dir, store;
+    std::string store;
 };
 
 TEST_F(CrashTest, EveryReturnedWriteSurvivesAHundredKillsOfThePlayingGame) {

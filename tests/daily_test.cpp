@@ -13,6 +13,7 @@
 #include "engine_fixture.h"
 #include "menu/menuController.h"
 #include "save/SaveKeys.h"
+#include "scenes/scenes.h"
 
 using engine::GameObject;
 using engine::Scene;
@@ -36,9 +37,7 @@ struct Visit {
 class DailyRefreshTest : public EngineTest {
 protected:
     void SetUp() override {
-        menuController::list.clear();
-        questController::lleno = false;
-        questController::cantidadMisiones = 17;
+        scenes::resetProcessFlags();
         eng.calendar().setToday(2024, 3, 10);
     }
 

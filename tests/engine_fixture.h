@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ protected:
         for (int i = 0; i < n; ++i)
             eng.frame();
     }
+    // As many 1/60 s frames as make `s` seconds, rounded.
+    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
 
     // Hooks write here; declared before the engine so it outlives the scene's teardown.
     std::vector<std::string> log;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -111,25 +112,24 @@ const Case kCases[] = {
      false, false},
 };
 
-class HostileFilesTest : public ::testing::TestWithParam<Case> {
+class HostileFilesTest : public testsupport::TempDirTest,
+                         public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "hostile_files.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        top = pattern;
-        ::chmod(top.c_str(), 0755);
-        dir = top + "/save";
-        out = top + "/out";
-        fs::create_directories(dir);
+        TempDirTest::SetUp();
+        ::chmod(dir.c_str(), 0755);
+        saveDir = dir + "/save";
+        out = dir + "/out";
+        fs::create_directories(saveDir);
         fs::create_directories(out);
-        store = dir + "/prefs.db";
+        store = saveDir + "/prefs.db";
         if (::geteuid() == 0) {
             // Nobody may not be able to reach the build (a checkout in a folder only its owner
             // enters, as mktemp -d makes): the game and its block maps are copied beside.
-            binary = top + "/underrun";
+            binary = dir + "/underrun";
             fs::copy_file(UNDERRUN_BINARY, binary);
             ::chmod(binary.c_str(), 0755);
-            blocks = top + "/blocks";
+            blocks = dir + "/blocks";
             fs::copy(std::string(UNDERRUN_ASSET_DIR) + "/blocks", blocks);
         }
         std::ofstream(out + "/menu.script") << "1.5 tap MostrarCharSelect\n"
@@ -142,8 +142,8 @@ protected:
                                                "7.5 tap MenuTocado\n";
     }
     void TearDown() override {
-        ::chmod(dir.c_str(), 0755);
-        fs::remove_all(top);
+        ::chmod(saveDir.c_str(), 0755);
+        TempDirTest::TearDown();
     }
 
     // Runs the game with these arguments, as nobody when the test runs as root; gives the exit
@@ -167,16 +167,16 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string top, dir, out, store;
+    std::string saveDir, out, store;
     std::string binary = UNDERRUN_BINARY, blocks;  // what the game runs from
 };
 
 TEST_P(HostileFilesTest, BothScenesPlayAndAnUnusableFileIsKeptUnderANameTold) {
     const Case& c = GetParam();
-    c.make(dir, store);
+    c.make(saveDir, store);
     if (::geteuid() == 0) {
         // The game runs as nobody: it owns what it made, and nothing of its modes changes.
-        for (const std::string& p : {top, dir, out})
+        for (const std::string& p : {dir, saveDir, out})
             ::chown(p.c_str(), kNobody, kNobody);
         ::chown(store.c_str(), kNobody, kNobody);
         ::chmod(out.c_str(), 0777);
@@ -203,7 +203,7 @@ TEST_P(HostileFilesTest, BothScenesPlayAndAnUnusableFileIsKeptUnderANameTold) {
     }
 
     std::vector<fs::path> aside;
-    for (const auto& e : fs::directory_iterator(dir))
+    for (const auto& e : fs::directory_iterator(saveDir))
         if (e.path().filename().string().find(".corrupt-") != std::string::npos)
             aside.push_back(e.path());
     if (c.movedAside) {
@@ -231,7 +231,7 @@ TEST_P(HostileFilesTest, BothScenesPlayAndAnUnusableFileIsKeptUnderANameTold) {
     report = nlohmann::json::parse(readBytes(out + "/run.json"));
     EXPECT_EQ(report["scene"], "Run");
     EXPECT_GT(report["run"]["x"].get<double>(), 50);
-    for (const auto& e : fs::directory_iterator(dir)) {
+    for (const auto& e : fs::directory_iterator(saveDir)) {
         if (e.path().filename().string().find(".corrupt-") != std::string::npos) {
             EXPECT_EQ(std::count(aside.begin(), aside.end(), e.path()), 1)
                 << "a fresh store was moved aside: " << e.path();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cmath>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -136,7 +135,6 @@ protected:
         else
             prefs->setString(key, std::get<std::string>(v));
     }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
     // Taps the control when it is on show, as a finger would.
     void tap(const std::string& name) {
         engine::Selectable* control = eng.ui().findControl(name);

@@ -29,11 +29,7 @@ namespace {
 
 class MenuTest : public EngineTest {
 protected:
-    void SetUp() override {
-        sceneController::pausa = false;
-        questController::lleno = false;
-        menuController::list.clear();
-    }
+    void SetUp() override { scenes::resetProcessFlags(); }
 
     // Loads (or reloads) the menu scene and runs its first frame, in which it starts.
     void openMenu() {
@@ -46,7 +42,6 @@ protected:
         frames(1);
     }
     menuController& menu() { return *eng.scene().findFirst<menuController>(); }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
 
     // Challenges 17, 16, ... completed and drawn, far from the 1 to 6 that a fresh store draws.
     void completeChallenges(int n) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/paint/painter.h"
+#include "engine/paint/canvas.h"
 #include "engine/platform.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "temp_dir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -114,20 +115,17 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-class PrefsTest : public ::testing::Test {
+class PrefsTest : public testsupport::TempDirTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "prefs_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_ = dir_ + "/prefs.db";
+        TempDirTest::SetUp();
+        path_ = path("prefs.db");
         engine::log::clearCaptured();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // The bytes of a database made by fill, in rollback-journal mode so that the file is whole.
     std::string databaseBytes(const std::function<void(RawDb&)>& fill) {
-        const std::string scratch = dir_ + "/scratch.db";
+        const std::string scratch = dir + "/scratch.db";
         {
             RawDb db(scratch);
             fill(db);
@@ -140,7 +138,7 @@ protected:
     // The bytes of a store of ours with a few pages of values; indexPage gets the page that
     // holds the index of its keys.
     std::string storeBytes(int* indexPage = nullptr) {
-        const std::string scratch = dir_ + "/scratch.db";
+        const std::string scratch = dir + "/scratch.db";
         {
             auto prefs = Prefs::open(scratch);
             for (int i = 0; i < 200; ++i) {
@@ -162,7 +160,7 @@ protected:
     // that went along.
     std::vector<std::string> movedAside() {
         std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
             const std::string name = entry.path().filename().string();
             if (name.find(".corrupt-") != std::string::npos && !name.ends_with("-wal") &&
                 !name.ends_with("-shm")) {
@@ -173,7 +171,6 @@ protected:
         return out;
     }
 
-    std::string dir_;
     std::string path_;
 };
 
@@ -236,12 +233,12 @@ TEST_F(PrefsTest, ValuesSurviveReopening) {
 }
 
 TEST_F(PrefsTest, FileHoldsThePlainTableWithPrivateModes) {
-    const std::string nested = dir_ + "/a/b/prefs.db";
+    const std::string nested = dir + "/a/b/prefs.db";
     auto prefs = Prefs::open(nested);
     prefs->setInt("n", 3);
     prefs->setString("s", "3");
-    EXPECT_EQ(mode(dir_ + "/a"), 0700);
-    EXPECT_EQ(mode(dir_ + "/a/b"), 0700);
+    EXPECT_EQ(mode(dir + "/a"), 0700);
+    EXPECT_EQ(mode(dir + "/a/b"), 0700);
     EXPECT_EQ(mode(nested), 0600);
     EXPECT_EQ(mode(nested + "-wal"), 0600);
 
@@ -311,7 +308,7 @@ TEST_F(PrefsTest, CheckpointFoldsTheLogIntoTheFile) {
     }
     // What the file holds without its log: a copy of the file alone.
     auto keysInFileAlone = [&] {
-        const std::string copy = dir_ + "/copy.db";
+        const std::string copy = dir + "/copy.db";
         fs::copy_file(path_, copy, fs::copy_options::overwrite_existing);
         fs::remove(copy + "-wal");
         RawDb raw(copy);
@@ -329,7 +326,7 @@ TEST_F(PrefsTest, CheckpointFoldsTheLogIntoTheFile) {
 TEST_F(PrefsTest, DefaultPathIsInTheUsersDataFolder) {
     const char* old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
-    ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
     std::string why;
     const std::string folder = engine::userDataFolder(why);
     const std::string path = Prefs::defaultPath(folder, why);
@@ -338,8 +335,8 @@ TEST_F(PrefsTest, DefaultPathIsInTheUsersDataFolder) {
     } else {
         ::unsetenv("XDG_DATA_HOME");
     }
-    EXPECT_EQ(path, dir_ + "/Underrun/Underrun/prefs.db");
-    EXPECT_EQ(mode(dir_ + "/Underrun/Underrun"), 0700);
+    EXPECT_EQ(path, dir + "/Underrun/Underrun/prefs.db");
+    EXPECT_EQ(mode(dir + "/Underrun/Underrun"), 0700);
 }
 
 class CorruptFileTest;
@@ -459,9 +456,9 @@ TEST_F(PrefsTest, MovingAsideNeverOverwritesAnEarlierCopy) {
 }
 
 TEST_F(PrefsTest, UnusablePathFallsBackToMemory) {
-    writeBytes(dir_ + "/file", "a file, not a folder");
-    fs::create_directory(dir_ + "/folder");
-    for (const std::string& path : {dir_ + "/file/prefs.db", dir_ + "/folder"}) {
+    writeBytes(dir + "/file", "a file, not a folder");
+    fs::create_directory(dir + "/folder");
+    for (const std::string& path : {dir + "/file/prefs.db", dir + "/folder"}) {
         SCOPED_TRACE(path);
         engine::log::clearCaptured();
         auto prefs = Prefs::open(path);
@@ -472,8 +469,8 @@ TEST_F(PrefsTest, UnusablePathFallsBackToMemory) {
         EXPECT_NE(warned[0].find(path), std::string::npos) << warned[0];
         EXPECT_NE(warned[0].find("memory"), std::string::npos) << warned[0];
     }
-    EXPECT_TRUE(fs::is_directory(dir_ + "/folder"));
-    EXPECT_EQ(readBytes(dir_ + "/file"), "a file, not a folder");
+    EXPECT_TRUE(fs::is_directory(dir + "/folder"));
+    EXPECT_EQ(readBytes(dir + "/file"), "a file, not a folder");
     EXPECT_EQ(movedAside(), std::vector<std::string>{});
 }
 

@@ -76,6 +76,14 @@ protected:
         for (int i = 0; i < maxFrames && sceneController::pausa; ++i)
             frames(1);
     }
+    // Runs until the countdown has let the runner go, then switches it off as a hazard does.
+    void runAndDie() {
+        untilRunning();
+        seconds(0.5);
+        pc().ChocaConObstaculo();
+        frames(1);
+        ASSERT_TRUE(run().perdiste);
+    }
 
     std::vector<content::BlockMap> blocks_;
 };

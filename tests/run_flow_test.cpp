@@ -39,7 +39,6 @@ protected:
         prefs->setInt("VecesPerdido", vecesPerdido);
         loadRun(blocks, false, false);
     }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
     // Frames until `done` holds; the number of frames it took, or -1.
     int framesUntil(const std::function<bool()>& done, int maxFrames = 1200) {
         for (int i = 1; i <= maxFrames; ++i) {

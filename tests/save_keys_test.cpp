@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using engine::Calendar;
@@ -69,6 +71,26 @@ TEST(SaveKeysTest, ChallengeKeysHaveNoLeadingZeros) {
     for (const auto& c : cases) {
         EXPECT_EQ(save::Mision(c.n), c.mision);
         EXPECT_EQ(save::myList(c.n), c.myList);
+    }
+}
+
+TEST(SaveKeysTest, SoundIsOnOnlyWhenSonidoIsOne) {
+    struct Case {
+        const char* what;
+        std::optional<int> sonido;  // nothing: the key is absent
+        bool on;
+    };
+    const Case cases[] = {
+        {"a fresh store", std::nullopt, true},
+        {"switched on", 1, true},
+        {"switched off", 0, false},
+        {"a value this game never writes", 2, false},
+    };
+    for (const auto& c : cases) {
+        const auto prefs = engine::Prefs::open(":memory:");
+        if (c.sonido)
+            prefs->setInt(save::Sonido.name, *c.sonido);
+        EXPECT_EQ(save::soundOn(*prefs), c.on) << c.what;
     }
 }
 

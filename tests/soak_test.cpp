@@ -2,22 +2,18 @@
 // plays (the long one is `underrun_soak --hours 24`).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "dev/Soak.h"
+#include "temp_dir.h"
 
-namespace fs = std::filesystem;
+using Soak = testsupport::TempDirTest;
 
-TEST(Soak, HalfAnHourOfRandomPlayKeepsEveryPromise) {
-    std::string pattern = (fs::path(::testing::TempDir()) / "soak_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+TEST_F(Soak, HalfAnHourOfRandomPlayKeepsEveryPromise) {
     dev::soak::Config config;
     config.gameSeconds = 30 * 60;
     config.launchSeconds = 4 * 60;
     config.seed = 7;
-    config.prefsPath = pattern + "/prefs.db";
+    config.prefsPath = path("prefs.db");
     const dev::soak::Result r = dev::soak::run(config);
-    fs::remove_all(pattern);
 
     EXPECT_EQ(r.faults, std::vector<std::string>{}) << dev::soak::toJson(r);
     // It did what a soak is for: every scene, deaths, offers taken and refused, end screens.

@@ -4,10 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,42 +134,6 @@ TEST(Sounds, AFreshMakeGivesTheSameSamplesEveryTime) {
 TEST(SoundsDeathTest, AnUnknownNameIsAProgrammerError) {
     EXPECT_DEBUG_DEATH(get("no_such_sound"), "");
     EXPECT_DEBUG_DEATH(make("no_such_sound"), "");
-}
-
-// Not a check: writes every clip to /tmp/underrun-sounds/ for a person to listen to.
-TEST(Sounds, WriteWavsForListening) {
-    if (!std::getenv("UNDERRUN_WRITE_WAVS"))
-        GTEST_SKIP() << "set UNDERRUN_WRITE_WAVS to write the clips as WAV files";
-    const std::filesystem::path dir = "/tmp/underrun-sounds";
-    std::filesystem::create_directories(dir);
-    for (const Expected& e : kClips) {
-        const engine::AudioClip& clip = *get(e.name);
-        std::ofstream out(dir / (std::string(e.name) + ".wav"), std::ios::binary);
-        auto u32 = [&](uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                out.put(char(v >> (8 * i)));
-        };
-        auto u16 = [&](uint16_t v) {
-            out.put(char(v));
-            out.put(char(v >> 8));
-        };
-        const auto bytes = uint32_t(clip.samples.size() * 2);
-        out.write("RIFF", 4);
-        u32(36 + bytes);
-        out.write("WAVEfmt ", 8);
-        u32(16);
-        u16(1);  // PCM
-        u16(1);  // mono
-        u32(uint32_t(clip.sampleRate));
-        u32(uint32_t(clip.sampleRate) * 2);
-        u16(2);
-        u16(16);
-        out.write("data", 4);
-        u32(bytes);
-        for (float v : clip.samples)
-            u16(uint16_t(int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767))));
-        ASSERT_TRUE(out.good()) << dir / e.name;
-    }
 }
 
 }  // namespace

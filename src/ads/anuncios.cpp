@@ -1,4 +1,7 @@
+// src/ads: the run scene's ads controller over the engine's ad SDK interface.
 #include "ads/anuncios.h"
+
+#include <cassert>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -24,6 +27,10 @@ anuncios::anuncios(const anuncios& o)
       textoRestantes(o.textoRestantes),
       boton(o.boton) {}
 
+void anuncios::Awake() {
+    assert(textoRestantes && boton && "the run scene's builder wires the offer's count and button");
+}
+
 void anuncios::Start() {
     engine::AdSdk& sdk = engine().ads();
     sdk.initialize(gameId, testMode);
@@ -45,9 +52,8 @@ void anuncios::OnDestroy() {
 void anuncios::Update() {
     if (numeroAnuncios >= maxAnuncios && !limite)
         limite = true;
-    if (textoRestantes)
-        textoRestantes->text =
-            std::to_string(maxAnuncios - numeroAnuncios) + "/" + std::to_string(maxAnuncios);
+    textoRestantes->text =
+        std::to_string(maxAnuncios - numeroAnuncios) + "/" + std::to_string(maxAnuncios);
 }
 
 void anuncios::ShowBanner() {
@@ -99,7 +105,7 @@ void anuncios::OnAdReady(const std::string& placementId) {
     if (!(sceneController::timeLeft > 0) || limite)
         return;
     sceneController::timeLeft = 10;
-    if (save::read(engine().prefs(), save::Sonido) == 1 && boton)
+    if (save::soundOn(engine().prefs()))
         if (auto* src = boton->gameObject().GetComponent<engine::AudioSource>())
             src->Play();
 }

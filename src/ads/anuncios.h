@@ -29,6 +29,7 @@ public:
 
     anuncios();
     anuncios(const anuncios& o);
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;

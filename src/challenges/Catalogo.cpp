@@ -1,3 +1,5 @@
+// src/challenges: the challenge catalogue, the menu's three challenge slots, their daily refill
+// and the obstacle triggers that count jumps over obstacles.
 #include "challenges/Catalogo.h"
 
 #include <array>
@@ -6,7 +8,7 @@
 namespace challenges {
 namespace {
 
-constexpr std::array<Mision, 17> kCatalogo{{
+constexpr std::array<Mision, save::challengeCount> kCatalogo{{
     {3, "Jump over 3 obstacles"},
     {10, "Die 10 times"},
     {1, "Jump over a lava pit"},

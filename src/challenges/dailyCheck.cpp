@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cassert>
 #include <string>
 
 #include "challenges/questController.h"
@@ -9,6 +10,10 @@
 #include "engine/log.h"
 #include "engine/text.h"
 #include "save/SaveKeys.h"
+
+void dailyCheck::Awake() {
+    assert(comeBack && "the menu's builder wires the come-back notice");
+}
 
 void dailyCheck::Start() {
     engine::Prefs& prefs = engine().prefs();
@@ -29,7 +34,7 @@ void dailyCheck::Start() {
 
 void dailyCheck::CallDoDaily() {
     gameObject().SendMessage("DoDaily");
-    if (comeBack && comeBack->activeSelf())
+    if (comeBack->activeSelf())
         comeBack->SetActive(false);
     engine().prefs().setString(save::ultimoDia.name,
                                engine::Calendar::toText(engine().calendar().today()));
@@ -40,7 +45,7 @@ void dailyCheck::ComeBackTomorrow() {
     const bool todasCompletas = save::read(prefs, save::Casilla_1) == 2 &&
                                 save::read(prefs, save::Casilla_2) == 2 &&
                                 save::read(prefs, save::Casilla_3) == 2;
-    if (!todasCompletas || !comeBack || comeBack->activeSelf())
+    if (!todasCompletas || comeBack->activeSelf())
         return;
     comeBack->SetActive(true);
     if (!questController::lleno)

@@ -10,6 +10,7 @@ public:
     engine::DateTime ultimoDia;
     engine::GameObject* comeBack = nullptr;  // its first child carries a text label
 
+    void Awake() override;
     void Start() override;
     void CallDoDaily();
     void ComeBackTomorrow();

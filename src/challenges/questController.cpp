@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 #include <vector>
 
@@ -14,9 +15,9 @@
 #include "menu/menuController.h"
 #include "save/SaveKeys.h"
 
-// Starts at 17 as well as being set in Awake, so that nothing reading it before a slot wakes
-// (the menu's count of completed challenges) sees 0.
-int questController::cantidadMisiones = 17;
+// Starts at the count as well as being set in Awake, so that nothing reading it before a slot
+// wakes (the menu's count of completed challenges) sees 0.
+int questController::cantidadMisiones = save::challengeCount;
 bool questController::lleno = false;
 
 namespace {
@@ -85,8 +86,10 @@ int alAzar(engine::Random& random, const std::vector<int>& de) {
 void questController::Awake() {
     texto = gameObject().GetComponent<engine::Text>();
     hijoContador = gameObject().child(0);
-    textoContador = hijoContador ? hijoContador->GetComponent<engine::Text>() : nullptr;
-    cantidadMisiones = 17;
+    assert(texto && hijoContador && hijoContador->GetComponent<engine::Text>() &&
+           "a slot is a text label whose first child is its counter's label");
+    textoContador = hijoContador->GetComponent<engine::Text>();
+    cantidadMisiones = save::challengeCount;
 }
 
 void questController::Start() {
@@ -179,14 +182,10 @@ void questController::ElegirRand() {
 void questController::Dibujar() {
     const int cuenta = completado ? total : progreso;
     const engine::Color color = completado ? kGrisCompletado : kBlanco;
-    if (texto) {
-        texto->text = descripcion;
-        texto->setColor(color);
-    }
-    if (textoContador) {
-        textoContador->text = fmt::format("({}/{})", cuenta, total);
-        textoContador->setColor(color);
-    }
+    texto->text = descripcion;
+    texto->setColor(color);
+    textoContador->text = fmt::format("({}/{})", cuenta, total);
+    textoContador->setColor(color);
 }
 
 void questController::SumarPrimera() {

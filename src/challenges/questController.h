@@ -14,7 +14,7 @@ class Text;
 
 class questController : public engine::ComponentOf<questController> {
 public:
-    static int cantidadMisiones;  // the number of challenges, 17
+    static int cantidadMisiones;  // the number of challenges, save::challengeCount
     static bool lleno;            // every challenge has been drawn at least once
 
     int numeroMision = 0;

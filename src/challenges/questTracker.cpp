@@ -1,5 +1,6 @@
 #include "challenges/questTracker.h"
 
+#include "challenges/Catalogo.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 
@@ -10,21 +11,23 @@ void questTracker::Awake() {
 void questTracker::OnTriggerEnter2D(engine::GameObject& other) {
     if (other.tag != "Player" || playerController::inmune || !_sceneController)
         return;
-    _sceneController->ProgresoMision(1, 1);
-    _sceneController->ProgresoMision(9, 1);
+    _sceneController->ProgresoMision(challenges::kJumpOver3Obstacles, challenges::kAddOne);
+    _sceneController->ProgresoMision(challenges::kJumpOver80Obstacles, challenges::kAddOne);
     switch (tipoDeObstaculo) {
         case 2:
-            _sceneController->ProgresoMision(8, 1);
+            _sceneController->ProgresoMision(challenges::kJumpOver3Creepers, challenges::kAddOne);
             break;
         case 4:
-            _sceneController->ProgresoMision(3, 2);
-            _sceneController->ProgresoMision(15, 1);
+            _sceneController->ProgresoMision(challenges::kJumpOverALavaPit, challenges::kComplete);
+            _sceneController->ProgresoMision(challenges::kJumpOverALavaPit5Times,
+                                             challenges::kAddOne);
             break;
         case 5:
-            _sceneController->ProgresoMision(12, 2);
+            _sceneController->ProgresoMision(challenges::kReachTheUnderworldPortal,
+                                             challenges::kComplete);
             break;
         case 6:
-            _sceneController->ProgresoMision(13, 1);
+            _sceneController->ProgresoMision(challenges::kJumpOver4Skeletons, challenges::kAddOne);
             break;
         default:
             break;

@@ -1,3 +1,4 @@
+// src/menu: the menu scene's controller: panels, audio switches, play, the skin selector.
 #include "menu/menuController.h"
 
 #include <cassert>
@@ -82,7 +83,7 @@ void menuController::Start() {
         "HIGHSCORE \n" + std::to_string(save::read(prefs, save::HighScore)) + "m";
 
     sonido = gameObject().GetComponent<engine::AudioSource>();
-    if (save::read(prefs, save::Sonido) == 1) {
+    if (save::soundOn(prefs)) {
         soundToggleUI->setIsOn(true);
         prefs.setInt(save::Sonido.name, 1);
     } else {
@@ -167,7 +168,7 @@ bool menuController::AbrirPanel(engine::GameObject& panel) {
 }
 
 void menuController::Efecto(const engine::ClipPtr& clip, float volume) {
-    if (save::read(engine().prefs(), save::Sonido) == 1)
+    if (save::soundOn(engine().prefs()))
         sonido->PlayOneShot(clip, volume);
 }
 
@@ -259,7 +260,7 @@ engine::Routine menuController::SiguienteScene(std::string escena) {
 
 void menuController::soundToggle() {
     engine::Prefs& prefs = engine().prefs();
-    if (save::read(prefs, save::Sonido) == 1) {
+    if (save::soundOn(prefs)) {
         prefs.setInt(save::Sonido.name, 0);
         sonido->setMute(true);
     } else {

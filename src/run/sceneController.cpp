@@ -1,3 +1,4 @@
+// src/run: the run controller, which leads one run of the run scene from start to end.
 #include "run/sceneController.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ std::string sceneController::textoDistancia(int metros) {
 }
 
 void sceneController::playOnce(const engine::ClipPtr& clip) {
-    if (sonido && clip && readInt(engine().prefs(), save::Sonido) == 1)
+    if (sonido && clip && save::soundOn(engine().prefs()))
         sonido->PlayOneShot(clip, 1);
 }
 
@@ -270,26 +271,27 @@ engine::Routine sceneController::MostrarEndScreen() {
     EscribirScore(static_cast<int>(std::lround(puntos)), textoPuntuacion);
     EscribirScore(readInt(engine().prefs(), save::HighScore), textoHighScore);
     if (puntos >= 500) {
-        ProgresoMision(6, 1);
+        ProgresoMision(challenges::kReach500mTwice, challenges::kAddOne);
         if (puntos >= 1000) {
-            ProgresoMision(4, 2);
+            ProgresoMision(challenges::kReach1000m, challenges::kComplete);
             if (puntos >= 1500)
-                ProgresoMision(17, 2);
+                ProgresoMision(challenges::kReach1500m, challenges::kComplete);
         }
     }
     // A run that reached the target of "jump 40 times in one run" completes it before the count
     // starts again; otherwise it could never be completed.
+    constexpr int kEnUnaCarrera = challenges::kJump40TimesInOneRun;
     engine::Prefs& prefs = engine().prefs();
-    if (prefs.getInt(save::myList(10), 0) == 1 &&
-        prefs.getInt(save::Mision(10), 0) >= challenges::mision(10).total)
-        ProgresoMision(10, 2);
-    ProgresoMision(10, 3);
+    if (prefs.getInt(save::myList(kEnUnaCarrera), 0) == 1 &&
+        prefs.getInt(save::Mision(kEnUnaCarrera), 0) >= challenges::mision(kEnUnaCarrera).total)
+        ProgresoMision(kEnUnaCarrera, challenges::kComplete);
+    ProgresoMision(kEnUnaCarrera, challenges::kReset);
     prefs.setInt(save::VecesPerdido.name, save::plusOne(readInt(prefs, save::VecesPerdido)));
     if (readInt(prefs, save::HasPlayed) == 0)
         prefs.setInt(save::HasPlayed.name, 1);
     co_await engine::Wait(0.3);
-    ProgresoMision(5, 1);
-    ProgresoMision(16, 1);
+    ProgresoMision(challenges::kStart14Runs, challenges::kAddOne);
+    ProgresoMision(challenges::kStart30Runs, challenges::kAddOne);
     playOnce(swoosh);
     if (endPanel)
         if (auto* rt = endPanel->GetComponent<engine::RectTransform>())
@@ -474,18 +476,18 @@ void sceneController::ProgresoMision(int numero, int tipoProgreso) {
     const std::string progreso = save::Mision(numero);
     const bool enLista = prefs.getInt(save::myList(numero), 0) == 1;
     switch (tipoProgreso) {
-        case 1:
+        case challenges::kAddOne:
             if (enLista && prefs.getInt(progreso, 0) != challenges::kCompletado)
                 prefs.setInt(progreso, save::plusOne(prefs.getInt(progreso, 0)));
             break;
-        case 2:
+        case challenges::kComplete:
             if (!enLista)
                 return;
             if (prefs.getInt(progreso, 0) != challenges::kCompletado)
                 prefs.setInt(progreso, challenges::kCompletado);
             BrillarQuests();
             break;
-        case 3:
+        case challenges::kReset:
             if (prefs.getInt(progreso, 0) != challenges::kCompletado)
                 prefs.setInt(progreso, 0);
             break;

@@ -101,7 +101,7 @@ public:
     // Stuck areas and portals.
     void Atascado();
     void TransicionNether();
-    // Challenge progress: kind 1 adds one, 2 completes, 3 resets.
+    // Challenge progress: a report of one of challenges::TipoProgreso about challenge `numero`.
     void ProgresoMision(int numero, int tipoProgreso);
     void BrillarQuests();
 

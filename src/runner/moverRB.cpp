@@ -1,20 +1,18 @@
 #include "runner/moverRB.h"
 
+#include <cassert>
+
 #include "engine/physics2d.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 
 void moverRB::Awake() {
     _playerController = scene().findFirst<playerController>();
-}
-
-void moverRB::Start() {
     rb = gameObject().GetComponent<engine::Body2D>();
+    assert(rb && "a walker moves by a body of its own");
 }
 
 void moverRB::Update() {
-    if (!rb)
-        return;
     if (sceneController::pausa) {
         rb->Sleep();
         return;

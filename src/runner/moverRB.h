@@ -14,7 +14,6 @@ public:
     float velocidad = -3;
 
     void Awake() override;
-    void Start() override;
     void Update() override;
     void OnCollisionEnter2D(engine::GameObject& other) override;
 

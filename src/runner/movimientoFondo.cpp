@@ -1,19 +1,20 @@
 #include "runner/movimientoFondo.h"
 
+#include <cassert>
+
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 
 void movimientoFondo::Awake() {
+    assert(jugador && overWorld && nether && "the scene builder wires the runner and both arts");
     posicionInicial = gameObject().localPosition();
 }
 
 void movimientoFondo::Update() {
-    if (!playerController::stuck && jugador) {
+    if (!playerController::stuck) {
         engine::Vec3 p = gameObject().position();
         gameObject().setPosition({jugador->position().x + posicionInicial.x, p.y, p.z});
     }
-    if (!nether || !overWorld)
-        return;
     if (sceneController::inNether && !nether->activeSelf()) {
         nether->SetActive(true);
         overWorld->SetActive(false);

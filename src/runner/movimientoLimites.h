@@ -7,6 +7,7 @@ class movimientoLimites : public engine::ComponentOf<movimientoLimites> {
 public:
     engine::GameObject* camara = nullptr;
 
+    void Awake() override;
     void Update() override;
     void remap(const engine::CloneMap& m) override { m.fix(camara); }
 };

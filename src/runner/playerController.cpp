@@ -1,5 +1,8 @@
 #include "runner/playerController.h"
 
+#include <cassert>
+
+#include "challenges/Catalogo.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/physics2d.h"
@@ -15,7 +18,12 @@ void playerController::Awake() {
     rb = gameObject().GetComponent<engine::Body2D>();
     playerAnimator = gameObject().GetComponent<engine::Animator>();
     sonido = gameObject().GetComponent<engine::AudioSource>();
-    _sceneController = escena ? escena->GetComponent<sceneController>() : nullptr;
+    // The run scene's builder gives the runner all of these; a missing one is its mistake.
+    assert(rb && playerAnimator && sonido && "the runner needs a body, an animator and a source");
+    assert(escena && escena->GetComponent<sceneController>() && "escena holds the run controller");
+    assert(polvoCaida && particulasInmune && inmuneUI && inmuneCancelTextObject && botonDePausa &&
+           inmuneText && "the runner's dust, sparks and immunity display are wired");
+    _sceneController = escena->GetComponent<sceneController>();
 }
 
 void playerController::Start() {
@@ -26,17 +34,13 @@ void playerController::Start() {
     inmunidadRestante = tiempoInmunidad;
     tiempoActual = segundoHastaIncremento * 60;
 
-    if (inmuneUI)
-        inmuneUI->SetActive(false);
+    inmuneUI->SetActive(false);
     haSaltado = false;
-    if (particulasInmune)
-        particulasInmune->SetActive(false);
-    if (inmuneCancelTextObject)
-        inmuneCancelTextObject->SetActive(false);
+    particulasInmune->SetActive(false);
+    inmuneCancelTextObject->SetActive(false);
 
     trote = 0.8f;
-    if (playerAnimator)
-        playerAnimator->SetFloat("runMultiplier", 0.8f);
+    playerAnimator->SetFloat("runMultiplier", 0.8f);
 
     int skin = save::read(engine().prefs(), save::Skin);
     const engine::ControllerPtr* chosen = nullptr;
@@ -62,38 +66,35 @@ void playerController::Start() {
         default:
             break;  // the editor's controller stays
     }
-    if (chosen && playerAnimator)
+    if (chosen)
         playerAnimator->setController(*chosen);
-    if (skin >= 2 && skin <= 6 && _sceneController)
-        _sceneController->ProgresoMision(11, 2);
+    if (skin >= 2 && skin <= 6)
+        _sceneController->ProgresoMision(challenges::kPlayWithADifferentSkin,
+                                         challenges::kComplete);
 }
 
 void playerController::playOnce(const engine::ClipPtr& clip) {
-    if (sonido && clip && save::read(engine().prefs(), save::Sonido) == 1)
+    if (clip && save::soundOn(engine().prefs()))
         sonido->PlayOneShot(clip, 1);
 }
 
 void playerController::Update() {
     if (sceneController::pausa) {
-        if (enSuelo && playerAnimator && !playerAnimator->GetBool("quieto")) {
+        if (enSuelo && !playerAnimator->GetBool("quieto")) {
             playerAnimator->SetBool("quieto", true);
             engine::log::info("quieto");
         }
-        if (rb) {
-            rb->setVelocity({0, 0});
-            rb->setAngularVelocity(0);
-            rb->Sleep();
-        }
+        rb->setVelocity({0, 0});
+        rb->setAngularVelocity(0);
+        rb->Sleep();
         return;
     }
 
-    if (playerAnimator) {
-        bool quieto = playerAnimator->GetBool("quieto");
-        if (quieto && !stuck) {
-            playerAnimator->SetBool("quieto", false);
-        } else if (!quieto && stuck) {
-            playerAnimator->SetBool("quieto", true);
-        }
+    bool quieto = playerAnimator->GetBool("quieto");
+    if (quieto && !stuck) {
+        playerAnimator->SetBool("quieto", false);
+    } else if (!quieto && stuck) {
+        playerAnimator->SetBool("quieto", true);
     }
 
     validateInput();
@@ -118,8 +119,7 @@ void playerController::Update() {
         if (velocidad <= 9) {
             velocidad += 1;
             trote += 0.1f;
-            if (playerAnimator)
-                playerAnimator->SetFloat("runMultiplier", trote);
+            playerAnimator->SetFloat("runMultiplier", trote);
         }
         if (footStepRate < 4.3f)
             footStepRate += 0.3f;
@@ -134,19 +134,16 @@ void playerController::Update() {
     if (inmune) {
         if (stuck)
             stuck = false;
-        if (botonDePausa && botonDePausa->interactable)
+        if (botonDePausa->interactable)
             botonDePausa->interactable = false;
-        if (inmuneUI)
-            inmuneUI->SetActive(true);
-        if (playerAnimator && !playerAnimator->GetBool("isInmune"))
+        inmuneUI->SetActive(true);
+        if (!playerAnimator->GetBool("isInmune"))
             playerAnimator->SetBool("isInmune", true);
-        if (particulasInmune && !particulasInmune->activeSelf())
+        if (!particulasInmune->activeSelf())
             particulasInmune->SetActive(true);
         inmunidadRestante -= engine().time().deltaTime;
-        if (inmuneText)
-            inmuneText->text = engine::formatF1(inmunidadRestante);
-        if (inmunidadRestante < tiempoInmunidad / 1.2f && inmuneCancelTextObject &&
-            !inmuneCancelTextObject->activeSelf())
+        inmuneText->text = engine::formatF1(inmunidadRestante);
+        if (inmunidadRestante < tiempoInmunidad / 1.2f && !inmuneCancelTextObject->activeSelf())
             inmuneCancelTextObject->SetActive(true);
         if (!timeoutActive)
             StartRoutine(BeginTimeout());
@@ -155,14 +152,12 @@ void playerController::Update() {
 
 void playerController::jump() {
     enSuelo = false;
-    if (rb)
-        rb->setVelocity({0, Salto});
+    rb->setVelocity({0, Salto});
     if (!audioSaltos.empty()) {
         int i = engine().random().range(0, static_cast<int>(audioSaltos.size()));
         playOnce(audioSaltos[static_cast<size_t>(i)]);
     }
-    if (playerAnimator)
-        playerAnimator->SetTrigger("salto");
+    playerAnimator->SetTrigger("salto");
     haSaltado = true;
 }
 
@@ -181,7 +176,7 @@ void playerController::footStepsRandomize() {
 }
 
 void playerController::FixedUpdate() {
-    if (sceneController::pausa || !rb)
+    if (sceneController::pausa)
         return;
     float gy = engine().physics().gravity().y;
     float dt = engine().time().deltaTime;
@@ -189,12 +184,12 @@ void playerController::FixedUpdate() {
     if (v.y > 0 && !engine().input().mouseButtonHeld(0)) {
         v.y += gy * (SaltoBajo - 1) * dt;
         rb->setVelocity(v);
-        if (playerAnimator && playerAnimator->GetBool("cayendo"))
+        if (playerAnimator->GetBool("cayendo"))
             playerAnimator->SetBool("cayendo", false);
     } else if (v.y < 0) {
         v.y += gy * (Caida - 1) * dt;
         rb->setVelocity(v);
-        if (playerAnimator && !playerAnimator->GetBool("cayendo") && haSaltado)
+        if (!playerAnimator->GetBool("cayendo") && haSaltado)
             playerAnimator->SetBool("cayendo", true);
     }
     rb->setVelocity({static_cast<float>(velocidad), rb->velocity().y});
@@ -202,27 +197,19 @@ void playerController::FixedUpdate() {
 
 void playerController::OnCollisionEnter2D(engine::GameObject&) {
     enSuelo = true;
-    if (playerAnimator)
-        playerAnimator->ResetTrigger("salto");
+    playerAnimator->ResetTrigger("salto");
     if (!haSaltado)
         return;
-    if (polvoCaida) {
-        engine::Vec3 p = gameObject().position();
-        scene().instantiate(*polvoCaida, {p.x, p.y - alturaPolvo, p.z},
-                            polvoCaida->localRotation());
-    }
+    engine::Vec3 p = gameObject().position();
+    scene().instantiate(*polvoCaida, {p.x, p.y - alturaPolvo, p.z}, polvoCaida->localRotation());
     playOnce(audioCaida);
-    if (playerAnimator) {
-        if (!playerAnimator->GetBool("cayendo")) {
-            playerAnimator->SetTrigger("resetSalto");
-        } else {
-            playerAnimator->SetBool("cayendo", false);
-        }
+    if (!playerAnimator->GetBool("cayendo")) {
+        playerAnimator->SetTrigger("resetSalto");
+    } else {
+        playerAnimator->SetBool("cayendo", false);
     }
-    if (_sceneController) {
-        _sceneController->ProgresoMision(10, 1);
-        _sceneController->ProgresoMision(7, 1);
-    }
+    _sceneController->ProgresoMision(challenges::kJump40TimesInOneRun, challenges::kAddOne);
+    _sceneController->ProgresoMision(challenges::kJump99Times, challenges::kAddOne);
     haSaltado = false;
 }
 
@@ -234,12 +221,9 @@ void playerController::OnDisable() {
 
 void playerController::ChocaConObstaculo() {
     gameObject().SetActive(false);
-    if (_sceneController) {
-        _sceneController->ProgresoMision(2, 1);
-        _sceneController->ProgresoMision(14, 1);
-    }
-    if (inmuneCancelTextObject)
-        inmuneCancelTextObject->SetActive(false);
+    _sceneController->ProgresoMision(challenges::kDie10Times, challenges::kAddOne);
+    _sceneController->ProgresoMision(challenges::kDie40Times, challenges::kAddOne);
+    inmuneCancelTextObject->SetActive(false);
 }
 
 engine::Routine playerController::BeginTimeout() {
@@ -249,12 +233,10 @@ engine::Routine playerController::BeginTimeout() {
     tiempoInmunidad = prevTiempo;
     inmunidadRestante = prevTiempo;
     timeoutActive = false;
-    if (botonDePausa)
-        botonDePausa->interactable = true;
-    if (inmuneUI)
-        inmuneUI->SetActive(false);
-    if (playerAnimator && playerAnimator->GetBool("isInmune"))
+    botonDePausa->interactable = true;
+    inmuneUI->SetActive(false);
+    if (playerAnimator->GetBool("isInmune"))
         playerAnimator->SetBool("isInmune", false);
-    if (particulasInmune && particulasInmune->activeSelf())
+    if (particulasInmune->activeSelf())
         particulasInmune->SetActive(false);
 }

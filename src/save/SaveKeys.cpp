@@ -1,3 +1,4 @@
+// src/save: every key the game keeps in the saved state.
 #include "save/SaveKeys.h"
 
 #include "engine/prefs.h"
@@ -27,6 +28,10 @@ int read(const engine::Prefs& prefs, IntKey key) {
 
 std::string read(const engine::Prefs& prefs, TextKey key) {
     return prefs.getString(key.name, key.def);
+}
+
+bool soundOn(const engine::Prefs& prefs) {
+    return read(prefs, Sonido) == 1;
 }
 
 }  // namespace save

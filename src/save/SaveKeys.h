@@ -63,4 +63,7 @@ constexpr int plusOne(int value) {
 int read(const engine::Prefs& prefs, IntKey key);
 std::string read(const engine::Prefs& prefs, TextKey key);
 
+// Whether sound effects are on: every effect plays only when "Sonido" is 1.
+bool soundOn(const engine::Prefs& prefs);
+
 }  // namespace save

@@ -1,3 +1,4 @@
+// src/scenes: the scene builders, which make the menu and run scenes and wire their components.
 #include "scenes/CourseBuild.h"
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "menu/menuController.h"
+#include "scenes/Music.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -334,12 +335,7 @@ void buildMenuScene(engine::Scene& s) {
     menu.tap = content::sounds::get("tap");
     menu.error = content::sounds::get("cancel");
 
-    GameObject& music = s.create("musica");
-    auto& track = music.AddComponent<engine::AudioSource>();
-    track.clip = content::sounds::get("music_menu");
-    track.loop = true;
-    track.volume = kVolumenMusica;
-    menu.musica = &track;
+    menu.musica = &musicSource(s, "music_menu", kVolumenMusica);
 
     GameObject& c = canvas(s, "Canvas", 0);
     buildMainScreen(s, c, menu);

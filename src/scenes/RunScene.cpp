@@ -19,6 +19,7 @@
 #include "scenes/CourseBuild.h"
 #include "scenes/Effects.h"
 #include "scenes/FocusPause.h"
+#include "scenes/Music.h"
 #include "scenes/RunSettings.h"
 #include "scenes/RunUi.h"
 
@@ -36,6 +37,7 @@ constexpr int kPoolSize = 4;
 constexpr float kCameraLead = 5;    // the main camera looks this far ahead of the runner
 constexpr float kCameraHeight = 1;  // and at this fixed height
 constexpr float kViewHalfHeight = 6;
+constexpr float kVolumenMusica = 0.7f;
 
 engine::ControllerPtr dustController(const engine::TextureStore& store) {
     using C = engine::AnimatorController;
@@ -199,12 +201,7 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     run.tap = content::sounds::get("tap");
     run.cancel = content::sounds::get("cancel");
 
-    GameObject& music = s.create("musica");
-    auto& track = music.AddComponent<engine::AudioSource>();
-    track.clip = content::sounds::get("music_run");
-    track.loop = true;
-    track.volume = 0.7f;
-    run.musica = &track;
+    run.musica = &musicSource(s, "music_run", kVolumenMusica);
 
     GameObject& adsObject = s.create("anuncios");
     auto& ads = adsObject.AddComponent<anuncios>();

@@ -29,7 +29,7 @@ GameObject& panel(engine::Scene& s, GameObject& parent, const std::string& name,
 std::function<void()> beep(engine::AudioSource* source, const std::string& clip) {
     engine::ClipPtr c = content::sounds::get(clip);
     return [source, c] {
-        if (save::read(source->engine().prefs(), save::Sonido) == 1)
+        if (save::soundOn(source->engine().prefs()))
             source->PlayOneShot(c, 0.8f);
     };
 }

@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "ads/anuncios.h"
+#include "challenges/questController.h"
 #include "content/BlockMaps.h"
 #include "course/ObjectPooler.h"
 #include "engine/animation.h"
+#include "menu/menuController.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
+#include "save/SaveKeys.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunSettings.h"
@@ -36,6 +39,9 @@ void resetProcessFlags() {
     playerController::inmune = false;
     playerController::stuck = false;
     anuncios::limite = false;
+    questController::cantidadMisiones = save::challengeCount;
+    questController::lleno = false;
+    menuController::list.clear();
     ObjectPooler::instance = nullptr;
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/paint/painter.h"
+#include "engine/paint/canvas.h"
 #include "engine/platform.h"
 #include "engine/silent_audio.h"
 

@@ -16,7 +16,6 @@
 // Not supported: rotated text, word wrap, uv wrapping in RadialFill.
 #include "engine/paint/painter.h"
 
-#include <SDL_image.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -637,73 +636,6 @@ const Painter::TextEntry* Painter::textTexture(const std::string& line, int size
 void Painter::warnOnce(const std::string& text) {
     if (warned_.insert(text).second)
         log::warn(text);
-}
-
-SoftwareCanvas::SoftwareCanvas(int width, int height) {
-    // The textures' format, so blits need no conversion.
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_)
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    if (!renderer_) {
-        std::string why = SDL_GetError();
-        if (surface_)
-            SDL_FreeSurface(surface_);
-        throw std::runtime_error(
-            fmt::format("cannot make a {}x{} picture to paint on: {}", width, height, why));
-    }
-    try {
-        painter_ = std::make_unique<Painter>(renderer_);
-    } catch (...) {
-        SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
-        throw;
-    }
-}
-
-SoftwareCanvas::~SoftwareCanvas() {
-    painter_.reset();
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-}
-
-void SoftwareCanvas::paint(const DrawList& list, const TextureStore& textures) {
-    painter_->paint(list, textures);
-    // SDL queues drawing until it must; the surface holds the frame only after a flush.
-    SDL_RenderFlush(renderer_);
-}
-
-bool SoftwareCanvas::savePng(const std::string& path, std::string& error) const {
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-        error = fmt::format("cannot save {}: {}", path, IMG_GetError());
-        return false;
-    }
-    return true;
-}
-
-void SoftwareCanvas::read(Bitmap& out) const {
-    out = Bitmap(surface_->w, surface_->h);
-    if (SDL_MUSTLOCK(surface_))
-        SDL_LockSurface(surface_);
-    for (int y = 0; y < surface_->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
-        const auto* argb = reinterpret_cast<const uint32_t*>(row);
-        std::transform(argb, argb + surface_->w, &out.pixels[size_t(y) * size_t(surface_->w)],
-                       [](uint32_t p) { return (p << 8) | (p >> 24); });
-    }
-    if (SDL_MUSTLOCK(surface_))
-        SDL_UnlockSurface(surface_);
-}
-
-bool paintToBitmap(const DrawList& list, const TextureStore& textures, Bitmap& out) {
-    try {
-        SoftwareCanvas canvas(list.width, list.height);
-        canvas.paint(list, textures);
-        canvas.read(out);
-        return true;
-    } catch (const std::runtime_error& e) {
-        log::warn(e.what());
-        return false;
-    }
 }
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 // src/engine/paint/: painting a DrawList, shared by both backends so that what a screenshot shows
-// is what the window shows. The Painter works on any SDL_Renderer (the SDL backend's window);
-// the SoftwareCanvas is a surface of its own painted with SDL's software renderer (headless
-// screenshots and tests).
+// is what the window shows. The Painter works on any SDL_Renderer (the SDL backend's window, or
+// the software canvas of canvas.h); only the engine's backends include this header.
 #pragma once
 
 #include <SDL.h>
@@ -102,28 +101,5 @@ private:
     std::vector<int> indices_;
     std::vector<uint32_t> upload_;  // a picture turned into the textures' pixel format
 };
-
-// A surface of its own painted with SDL's software renderer: no window and no display needed.
-class SoftwareCanvas {
-public:
-    SoftwareCanvas(int width, int height);  // throws std::runtime_error
-    ~SoftwareCanvas();
-    SoftwareCanvas(const SoftwareCanvas&) = delete;
-    SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
-
-    void paint(const DrawList& list, const TextureStore& textures);
-    bool savePng(const std::string& path, std::string& error) const;
-    // The painted pixels, in Bitmap's format.
-    void read(Bitmap& out) const;
-
-private:
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<Painter> painter_;
-};
-
-// Paints the list into a new list.width x list.height software canvas and reads it back.
-// Returns false when the canvas cannot be made.
-bool paintToBitmap(const DrawList& list, const TextureStore& textures, Bitmap& out);
 
 }  // namespace engine

@@ -1,0 +1,90 @@
+#include "engine/paint/canvas.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/log.h"
+#include "engine/paint/painter.h"
+
+namespace engine {
+
+struct SoftwareCanvas::Impl {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Painter> painter;
+};
+
+SoftwareCanvas::SoftwareCanvas(int width, int height) : impl_(std::make_unique<Impl>()) {
+    // The textures' format, so blits need no conversion.
+    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (impl_->surface)
+        impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
+    if (!impl_->renderer) {
+        std::string why = SDL_GetError();
+        if (impl_->surface)
+            SDL_FreeSurface(impl_->surface);
+        throw std::runtime_error(
+            fmt::format("cannot make a {}x{} picture to paint on: {}", width, height, why));
+    }
+    try {
+        impl_->painter = std::make_unique<Painter>(impl_->renderer);
+    } catch (...) {
+        SDL_DestroyRenderer(impl_->renderer);
+        SDL_FreeSurface(impl_->surface);
+        throw;
+    }
+}
+
+SoftwareCanvas::~SoftwareCanvas() {
+    impl_->painter.reset();
+    SDL_DestroyRenderer(impl_->renderer);
+    SDL_FreeSurface(impl_->surface);
+}
+
+void SoftwareCanvas::paint(const DrawList& list, const TextureStore& textures) {
+    impl_->painter->paint(list, textures);
+    // SDL queues drawing until it must; the surface holds the frame only after a flush.
+    SDL_RenderFlush(impl_->renderer);
+}
+
+bool SoftwareCanvas::savePng(const std::string& path, std::string& error) const {
+    if (IMG_SavePNG(impl_->surface, path.c_str()) != 0) {
+        error = fmt::format("cannot save {}: {}", path, IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SoftwareCanvas::read(Bitmap& out) const {
+    out = Bitmap(impl_->surface->w, impl_->surface->h);
+    if (SDL_MUSTLOCK(impl_->surface))
+        SDL_LockSurface(impl_->surface);
+    for (int y = 0; y < impl_->surface->h; ++y) {
+        const auto* row =
+            static_cast<const uint8_t*>(impl_->surface->pixels) + y * impl_->surface->pitch;
+        const auto* argb = reinterpret_cast<const uint32_t*>(row);
+        std::transform(argb, argb + impl_->surface->w,
+                       &out.pixels[size_t(y) * size_t(impl_->surface->w)],
+                       [](uint32_t p) { return (p << 8) | (p >> 24); });
+    }
+    if (SDL_MUSTLOCK(impl_->surface))
+        SDL_UnlockSurface(impl_->surface);
+}
+
+bool paintToBitmap(const DrawList& list, const TextureStore& textures, Bitmap& out) {
+    try {
+        SoftwareCanvas canvas(list.width, list.height);
+        canvas.paint(list, textures);
+        canvas.read(out);
+        return true;
+    } catch (const std::runtime_error& e) {
+        log::warn(e.what());
+        return false;
+    }
+}
+
+}  // namespace engine
