@@ -7,6 +7,7 @@
 
 #include "challenges/questTracker.h"
 #include "content/Art.h"
+#include "course/LeftBehind.h"
 #include "course/bloque.h"
 #include "engine/animation.h"
 #include "engine/engine.h"
@@ -17,7 +18,6 @@
 #include "runner/moverRB.h"
 #include "runner/stuck.h"
 #include "runner/transicionNether.h"
-#include "scenes/Effects.h"
 #include "scenes/RunSettings.h"
 
 namespace scenes {

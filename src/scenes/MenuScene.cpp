@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "menu/menuController.h"
+#include "scenes/MenuSettings.h"
 #include "scenes/Music.h"
 #include "scenes/UiBuild.h"
 
@@ -24,29 +25,7 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 using namespace ui;
-
-// ---- Settings ----
-
-// Panel slides and the delay before a closed panel is switched off.
-constexpr float kTiempoTransicion = 0.5f;
-// Completed challenges that unlock skins 2 to 6. The first three challenges can all be done on
-// day one and each day refills the completed ones, so skin 2 comes on the first day and skin 6
-// after about four days of play.
-constexpr int kRetosSkin[5] = {2, 4, 6, 9, 12};
-// The three places of a skins page, shared by the skin plates and the selector behind them.
-constexpr Vec3 kSlot[3] = {{-420, 0, 0}, {0, 0, 0}, {420, 0, 0}};
-// Skins pages are pushed this far aside, off the screen even on a 21:9 phone.
-constexpr Vec2 kPagina2Fuera{2600, 0};
-constexpr Vec2 kPagina1Fuera{-2600, 0};
-// Homes of the panels, off the screen: skins and challenges to the right, information below.
-constexpr Vec2 kHomeDerecha{3000, 0};
-constexpr Vec2 kHomeAbajo{0, 1800};
-// Every panel: a card in the middle of a veil that dims the main screen and catches its touches.
-// The veil covers the canvas of every shape from 21:9 to 4:3 (1920x1440) and is still small
-// enough to be out of sight while the panel is at home.
-constexpr Vec2 kTarjeta{1500, 900};
-constexpr Vec2 kVelo{2600, 1500};
-constexpr float kVolumenMusica = 0.6f;
+using namespace menu;
 
 constexpr const char* kNombreSkin[6] = {"CLASSIC", "KORVAK", "BILMO", "DARVU", "QUILTO", "FARNEK"};
 

@@ -11,14 +11,16 @@
 #include "engine/engine.h"
 #include "engine/physics2d.h"
 #include "engine/render.h"
+#include "run/FocusPause.h"
 #include "run/sceneController.h"
+#include "runner/ImmuneLook.h"
+#include "runner/OutOfWorld.h"
+#include "runner/Sparkles.h"
 #include "runner/background_scroll.h"
 #include "runner/movimientoFondo.h"
 #include "runner/movimientoLimites.h"
 #include "runner/playerController.h"
 #include "scenes/CourseBuild.h"
-#include "scenes/Effects.h"
-#include "scenes/FocusPause.h"
 #include "scenes/Music.h"
 #include "scenes/RunSettings.h"
 #include "scenes/RunUi.h"
@@ -30,14 +32,6 @@ using engine::GameObject;
 using engine::SpriteRenderer;
 using engine::Vec2;
 using namespace run;
-
-// Copies of each block: a block index can come back every other block, and about five blocks
-// are in use at once (the one behind the runner, those in view and those built ahead).
-constexpr int kPoolSize = 4;
-constexpr float kCameraLead = 5;    // the main camera looks this far ahead of the runner
-constexpr float kCameraHeight = 1;  // and at this fixed height
-constexpr float kViewHalfHeight = 6;
-constexpr float kVolumenMusica = 0.7f;
 
 engine::ControllerPtr dustController(const engine::TextureStore& store) {
     using C = engine::AnimatorController;
@@ -120,7 +114,7 @@ struct Cameras {
 };
 
 Cameras buildCameras(engine::Scene& s, GameObject& runner) {
-    s.cameras().blendTime = 1.0f;
+    s.cameras().blendTime = kCameraBlendSeconds;
     GameObject& main = s.create("vcam1");
     main.setPosition({kRunnerStartX + kCameraLead, kCameraHeight, 0});
     auto& v = main.AddComponent<engine::VirtualCamera>();
@@ -133,13 +127,13 @@ Cameras buildCameras(engine::Scene& s, GameObject& runner) {
     GameObject& intro = s.create("vcamIntro");
     auto& vi = intro.AddComponent<engine::VirtualCamera>();
     vi.follow = &runner;
-    vi.followOffset = {1.5f, 0.6f, 0};
-    vi.orthographicSize = 3.2f;
+    vi.followOffset = {kIntroCameraOffset.x, kIntroCameraOffset.y, 0};
+    vi.orthographicSize = kIntroViewHalfHeight;
     intro.SetActive(false);
 
     GameObject& stuckCam = s.create("vcamStuck");
-    stuckCam.setPosition({0, -2.2f, 0});
-    stuckCam.AddComponent<engine::VirtualCamera>().orthographicSize = 4.2f;
+    stuckCam.setPosition({0, kStuckCameraHeight, 0});
+    stuckCam.AddComponent<engine::VirtualCamera>().orthographicSize = kStuckViewHalfHeight;
     stuckCam.SetActive(false);
     return {&main, &intro, &stuckCam, &v};
 }
@@ -214,9 +208,10 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     run.vcamStuck = cams.stuckCam;
     run.VirtualCamera = cams.shaking;
 
-    buildBackground(s, runner, "fondoLejano", "bg_sky", "bg_nether_sky", kCameraHeight, 0.05f, -20);
-    buildBackground(s, runner, "fondoCercano", "bg_hills", "bg_nether_rocks", kCameraHeight - 1.5f,
-                    0.3f, -10);
+    buildBackground(s, runner, "fondoLejano", "bg_sky", "bg_nether_sky", kCameraHeight, kFarScroll,
+                    -20);
+    buildBackground(s, runner, "fondoCercano", "bg_hills", "bg_nether_rocks",
+                    kCameraHeight + kNearBackgroundBelow, kNearScroll, -10);
     buildLimits(s, *cams.main);
 
     GameObject& poolerObject = s.create("pooler");

@@ -2,6 +2,8 @@
 // scene editor. Distances are metres (one world unit), times seconds.
 #pragma once
 
+#include "engine/types.h"
+
 namespace scenes::run {
 
 // --- Course ---
@@ -33,5 +35,29 @@ inline constexpr int kTopSpeed = 10;
 // A walker this far behind the runner is out of every view (the widest, 20:9, reaches 8.3 m
 // behind) and leaves the simulation until its block is handed out again.
 inline constexpr float kLeaveBehindDistance = 30;
+
+// --- Course pools ---
+// Copies of each block: a block index can come back every other block, and about five blocks
+// are in use at once (the one behind the runner, those in view and those built ahead).
+inline constexpr int kPoolSize = 4;
+
+// --- Cameras ---
+inline constexpr float kCameraLead = 5;    // the main camera looks this far ahead of the runner
+inline constexpr float kCameraHeight = 1;  // and at this fixed height
+inline constexpr float kViewHalfHeight = 6;
+inline constexpr float kCameraBlendSeconds = 1;  // from one live camera to the next
+// The intro's close-up of the runner, and the stuck sequence's view of the pit.
+inline constexpr engine::Vec2 kIntroCameraOffset{1.5f, 0.6f};
+inline constexpr float kIntroViewHalfHeight = 3.2f;
+inline constexpr float kStuckCameraHeight = -2.2f;
+inline constexpr float kStuckViewHalfHeight = 4.2f;
+
+// --- Backgrounds and music ---
+// How fast each background layer's picture scrolls against the runner, and where the near one
+// sits below the camera's height.
+inline constexpr float kFarScroll = 0.05f;
+inline constexpr float kNearScroll = 0.3f;
+inline constexpr float kNearBackgroundBelow = -1.5f;
+inline constexpr float kVolumenMusica = 0.7f;  // the run's music, under the effects
 
 }  // namespace scenes::run

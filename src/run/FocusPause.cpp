@@ -1,15 +1,17 @@
-#include "scenes/FocusPause.h"
+#include "run/FocusPause.h"
+
+#include <cassert>
 
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "run/sceneController.h"
 
-namespace scenes {
+void FocusPause::Awake() {
+    assert(run && "the run scene wires FocusPause to its run");
+}
 
 void FocusPause::Update() {
-    if (!run)
-        return;
     engine::Engine& e = engine();
     bool attentive = e.focused() && e.visible();
     // Only a run that is actually running pauses: the pause button's own condition.
@@ -32,5 +34,3 @@ void FocusPause::Update() {
     }
     wasVisible_ = visible;
 }
-
-}  // namespace scenes

@@ -7,11 +7,10 @@
 
 class sceneController;
 
-namespace scenes {
-
 class FocusPause : public engine::ComponentOf<FocusPause> {
 public:
     sceneController* run = nullptr;
+    void Awake() override;
     void Update() override;
 
 private:
@@ -19,5 +18,3 @@ private:
     bool wasVisible_ = true;
     bool musicHeld_ = false;
 };
-
-}  // namespace scenes
