@@ -1,6 +1,5 @@
 // The debug overlay: F3 (in the window or a script) switches it; it shows the real frame figures,
 // physics bodies and course state; fingers go through it and the game runs the same under it.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "app/report.h"
 #include "app/script.h"
 #include "dev/DebugOverlay.h"
+#include "engine/paint/canvas.h"
 #include "engine/physics2d.h"
 #include "run_fixture.h"
 #include "scenes/MenuScene.h"
@@ -311,32 +311,24 @@ TEST_F(OverlayShotTest, AScreenshotShowsThePanelTopLeft) {
     ASSERT_TRUE(eng.screenshotError().empty()) << eng.screenshotError();
 
     // The panel darkens what lies under it; the pause button at the top right is untouched.
-    // The mean brightness of a block of pixels, from the file read back as RGBA bytes.
-    auto brightness = [](SDL_Surface* s, int x0, int y0, int w, int h) {
+    // The mean brightness of a block of pixels.
+    auto brightness = [](const engine::Bitmap& s, int x0, int y0, int w, int h) {
         double sum = 0;
-        for (int y = y0; y < y0 + h; ++y) {
-            const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-            for (int x = x0; x < x0 + w; ++x)
-                sum += row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2];
-        }
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                const engine::Color c = s.get(x, y);
+                sum += c.r + c.g + c.b;
+            }
         return sum / (w * h);
     };
-    auto read = [](const std::string& path) {
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        SDL_Surface* rgba =
-            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-        SDL_FreeSurface(loaded);
-        return rgba;
-    };
-    SDL_Surface* a = read(off);
-    SDL_Surface* b = read(on);
-    ASSERT_TRUE(a && b) << IMG_GetError();
+    engine::Bitmap a, b;
+    std::string error;
+    ASSERT_TRUE(engine::readPng(off, a, error)) << error;
+    ASSERT_TRUE(engine::readPng(on, b, error)) << error;
     // Inside the panel, right of its shorter lines; and the pause button at the top right
     // (window pixels: two thirds of canvas units).
     EXPECT_LT(brightness(b, 200, 226, 130, 46), brightness(a, 200, 226, 130, 46) * 0.5);
     EXPECT_EQ(brightness(b, 1173, 33, 66, 66), brightness(a, 1173, 33, 66, 66));
-    SDL_FreeSurface(a);
-    SDL_FreeSurface(b);
     std::remove(off.c_str());
     std::remove(on.c_str());
 }

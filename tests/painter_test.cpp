@@ -1,5 +1,4 @@
 // The painter, checked on the pixels of SDL's software renderer, and the headless screenshot.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -482,20 +481,12 @@ TEST(HeadlessPlatform, ScreenshotIsAPngOfTheScreenSize) {
     DrawList list = listOf(64, 32, kBlack, {command(Kind::FillRect, {32, 0, 32, 32}, kRed)});
     ASSERT_TRUE(platform->screenshot(list, {}, path, error)) << error;
 
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA8888, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(shot->w, 64);
-    EXPECT_EQ(shot->h, 32);
-    auto pixel = [&](int x, int y) {
-        uint32_t p = static_cast<const uint32_t*>(shot->pixels)[y * shot->pitch / 4 + x];
-        return Color{uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-    };
-    EXPECT_EQ(pixel(10, 10), kBlack);
-    EXPECT_EQ(pixel(50, 10), kRed);
-    SDL_FreeSurface(shot);
+    Bitmap shot;
+    ASSERT_TRUE(readPng(path, shot, error)) << error;
+    EXPECT_EQ(shot.width, 64);
+    EXPECT_EQ(shot.height, 32);
+    EXPECT_EQ(shot.get(10, 10), kBlack);
+    EXPECT_EQ(shot.get(50, 10), kRed);
 }
 
 TEST(HeadlessPlatform, ScreenshotIntoAMissingFolderFailsWithAReason) {

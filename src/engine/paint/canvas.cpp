@@ -87,4 +87,23 @@ bool paintToBitmap(const DrawList& list, const TextureStore& textures, Bitmap& o
     }
 }
 
+bool readPng(const std::string& path, Bitmap& out, std::string& error) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* rgba =
+        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        error = fmt::format("cannot read {}: {}", path, IMG_GetError());
+        return false;
+    }
+    out = Bitmap(rgba->w, rgba->h);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x)
+            out.set(x, y, {row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
+    }
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
 }  // namespace engine

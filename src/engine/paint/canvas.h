@@ -31,4 +31,7 @@ private:
 // Returns false when the canvas cannot be made.
 bool paintToBitmap(const DrawList& list, const TextureStore& textures, Bitmap& out);
 
+// Reads a PNG file (a screenshot, say) into `out`; false with why in `error` when it cannot.
+bool readPng(const std::string& path, Bitmap& out, std::string& error);
+
 }  // namespace engine
