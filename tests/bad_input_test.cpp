@@ -107,6 +107,11 @@ TEST_F(BadInputTest, EachEndsTheStartWithOneLineNamingTheOptionOrFileAndTheFault
         {{"--screenshot", "1:"}, {"--screenshot"}},
         {{"--screenshot", ":x.png"}, {"--screenshot"}},
         {{"--screenshot", "nan:x.png"}, {"--screenshot"}},
+        {{"--hz", "29"}, {"--hz", "'29'", "30 to 240"}},
+        {{"--hz", "241"}, {"--hz", "'241'"}},
+        {{"--hz", "59.94"}, {"--hz", "'59.94'"}},
+        {{"--hz", "0x3c"}, {"--hz"}},
+        {{"--hz", ""}, {"--hz"}},
         // Files that are not what they should be.
         {{"--script", path("folder.script")}, {"--script", "folder.script"}},
         {{"--script", path("bytes.script")}, {"bytes.script:1", "bad time"}},

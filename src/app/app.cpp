@@ -104,6 +104,7 @@ int runGame(int argc, char** argv) {
     adSettings.behaviour = opt.ads;
     engine::LocalAdService ads(adSettings);
     engine::Engine eng(*platform, *prefs, ads, opt.seed);
+    eng.fixFrameRate(opt.hz);
     dev::DebugOverlay overlay(eng);  // F3
     if (opt.today) {
         // Checked as YYYY-MM-DD by parseOptions.

@@ -134,7 +134,7 @@ void Engine::applyEvent(const PlatformEvent& e, bool fromWindow) {
 
 void Engine::frame() {
     assert(scene_ && "load a scene before running frames");
-    double real = platform_.nextFrame(targetFrameRate_);
+    double real = platform_.nextFrame(targetFrameRate());
     using Clock = std::chrono::steady_clock;
     const Clock::time_point begun = Clock::now();
     Clock::duration painting{};

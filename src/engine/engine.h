@@ -61,7 +61,10 @@ public:
     void quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
-    int targetFrameRate() const { return targetFrameRate_; }
+    // The frame rate chosen outside the game (the command line's --hz), which the game's own
+    // choice does not change; 0 leaves it to the game.
+    void fixFrameRate(int fps) { fixedFrameRate_ = fps; }
+    int targetFrameRate() const { return fixedFrameRate_ > 0 ? fixedFrameRate_ : targetFrameRate_; }
 
     // One pass of the main loop.
     void frame();
@@ -147,6 +150,7 @@ private:
     double frameCost_ = 0;
     double paintCost_ = 0;
     int targetFrameRate_ = 60;
+    int fixedFrameRate_ = 0;
     bool quit_ = false;
     bool frozen_ = false;
     bool focused_ = true;

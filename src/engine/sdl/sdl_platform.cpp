@@ -4,8 +4,10 @@
 // - A resizable window; an accelerated renderer with vsync when there is one, else SDL's
 //   software renderer (SDL itself honours SDL_RENDER_DRIVER). An OpenGL drawn by the CPU counts
 //   as none: SDL's software renderer is faster and far smaller.
-// - Frame pacing to the target frame rate, real time measured with the performance counter,
-//   the step capped at 0.1 s; when each frame's work began and when it was shown, for --stats.
+// - Frame pacing: with vsync the display paces the frames; without it (or when its vsync turns
+//   out not to wait) the backend paces to the target frame rate. Real time is measured with the
+//   performance counter, the step capped at 0.1 s; when each frame's work began and when it was
+//   shown, for --stats.
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
@@ -22,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/paint/painter.h"
@@ -34,6 +37,10 @@ namespace engine {
 namespace {
 
 constexpr double kMaxStep = 0.1;
+// Vsync is judged on this many frames: it works when they come no faster than a display
+// refreshes (240 per second at most, with some slack).
+constexpr size_t kVsyncJudged = 30;
+constexpr double kFastestDisplay = 1.0 / 300;
 
 // The video and event subsystems, for as long as the platform lives.
 struct SdlVideo {
@@ -131,8 +138,8 @@ public:
         }
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
-            log::info(fmt::format("renderer {}{}", info.name,
-                                  info.flags & SDL_RENDERER_PRESENTVSYNC ? ", vsync" : ""));
+            vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+            log::info(fmt::format("renderer {}{}", info.name, vsync_ ? ", vsync" : ""));
         }
         painter_ = std::make_unique<Painter>(renderer_.get());
         try {
@@ -149,7 +156,7 @@ public:
     double nextFrame(int targetFrameRate) override {
         const double frequency = double(SDL_GetPerformanceFrequency());
         Uint64 now = SDL_GetPerformanceCounter();
-        if (targetFrameRate > 0) {
+        if (targetFrameRate > 0 && !vsync_) {
             Uint64 deadline = last_ + Uint64(frequency / targetFrameRate);
             // Sleep most of the wait; SDL_Delay may overshoot by a millisecond, so the last
             // stretch only yields.
@@ -162,6 +169,7 @@ public:
         double step = double(now - last_) / frequency;
         last_ = now;
         times_.begun = secondsSinceStart(now);
+        judgeVsync(step);
         return std::min(step, kMaxStep);
     }
 
@@ -201,6 +209,22 @@ public:
     FrameTimes lastFrameTimes() const override { return times_; }
 
 private:
+    // Some drivers grant vsync and then do not wait for the display: the frames would run as
+    // fast as they can. The first frames tell; from then on the backend paces them itself.
+    void judgeVsync(double step) {
+        if (!vsync_ || judged_.size() >= kVsyncJudged)
+            return;
+        judged_.push_back(step);
+        if (judged_.size() < kVsyncJudged)
+            return;
+        std::vector<double> sorted = judged_;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        if (sorted[sorted.size() / 2] < kFastestDisplay) {
+            vsync_ = false;
+            log::info("vsync does not wait for the display; pacing to the target frame rate");
+        }
+    }
+
     double secondsSinceStart(Uint64 counter) const {
         return double(counter - start_) / double(SDL_GetPerformanceFrequency());
     }
@@ -229,6 +253,8 @@ private:
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<AudioOutput> audio_;
     Uint64 last_ = 0;
+    bool vsync_ = false;  // the display paces the frames
+    std::vector<double> judged_;
     SdlEventMapper events_;
     Uint64 start_ = 0;
     FrameTimes times_;
