@@ -4,7 +4,8 @@
 //  1. input: the backend's events (and scripted ones) into this frame's input; UI presses/clicks
 //  2. queued advertising callbacks
 //  3. Start of components queued for it, in creation order
-//  4. fixed steps (0.02 s) due: FixedUpdate, one Box2D step, then its reports
+//  4. fixed steps (0.02 s) due: FixedUpdate, one Box2D step, then its reports; then the drawn
+//     pose of interpolated bodies, by the share of a step left over
 //  5. Update, in creation order
 //  6. timed routines whose wait is over
 //  7. tweens, timelines, animators, cameras
