@@ -117,6 +117,11 @@ TEST_F(BadInputTest, EachEndsTheStartWithOneLineNamingTheOptionOrFileAndTheFault
         {{"--script", path("bytes.script")}, {"bytes.script:1", "bad time"}},
         {{"--script", path("long.script")}, {"long.script:2", "unknown action 'hop'"}},
         {{"--log", path("folder.script")}, {"--log", "folder.script"}},
+        {{"--trace", path("folder.script")}, {"--trace", "folder.script", "Is a directory"}},
+        {{"--trace", path("missing/t.jsonl")}, {"--trace", "missing/t.jsonl", "No such file"}},
+        {{"--trace", path("aFile/t.jsonl")}, {"--trace", "aFile/t.jsonl", "Not a directory"}},
+        // Not even root may make a file there.
+        {{"--trace", "/sys/kernel/underrun.jsonl"}, {"--trace", "/sys/kernel/underrun.jsonl"}},
         {{"--blocks", path("missing")}, {"missing/block_01.json", "no such file"}},
         {{"--blocks", path("aFile")}, {"aFile/block_01.json"}},
         {{"--blocks", path("noMaps")}, {"noMaps/block_01.json", "no such file"}},

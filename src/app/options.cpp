@@ -61,6 +61,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     std::string hz;
     auto* hzOpt = cli.add_option(
         "--hz", hz, "frames per second, 30 to 240 (headless exactly; in a window without vsync)");
+    cli.add_option("--trace", o.tracePath,
+                   "a JSON line a frame: the runner's drawn and stepped x, the camera's x");
 
     try {
         cli.parse(argc, argv);
