@@ -4,8 +4,8 @@
 // - A resizable window; an accelerated renderer with vsync when there is one, else SDL's
 //   software renderer (SDL itself honours SDL_RENDER_DRIVER). An OpenGL drawn by the CPU counts
 //   as none: SDL's software renderer is faster and far smaller.
-// - Frame pacing: with vsync the display paces the frames; without it (or when its vsync turns
-//   out not to wait) the backend paces to the target frame rate. Real time is measured with the
+// - Frame pacing: with vsync that waits for the display, the display paces the frames; without
+//   it the backend paces to the target frame rate. Real time is measured with the
 //   performance counter, the step capped at 0.1 s; when each frame's work began and when it was
 //   shown, for --stats.
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -37,10 +38,10 @@ namespace engine {
 namespace {
 
 constexpr double kMaxStep = 0.1;
-// Vsync is judged on this many frames: it works when they come no faster than a display
-// refreshes (240 per second at most, with some slack).
+// Vsync is judged on this many frames: it works when their median interval is the display's
+// refresh period, give or take this share of it.
 constexpr size_t kVsyncJudged = 30;
-constexpr double kFastestDisplay = 1.0 / 300;
+constexpr double kRefreshSlack = 0.15;
 
 // The video and event subsystems, for as long as the platform lives.
 struct SdlVideo {
@@ -209,19 +210,30 @@ public:
     FrameTimes lastFrameTimes() const override { return times_; }
 
 private:
-    // Some drivers grant vsync and then do not wait for the display: the frames would run as
-    // fast as they can. The first frames tell; from then on the backend paces them itself.
+    // Some renderers grant vsync and do not wait for the display (SDL's software renderer, a
+    // virtual screen): the frames would run as fast as they can. The first frames tell; when
+    // they do not come at the display's refresh rate (or it is unknown), the backend paces them
+    // itself from then on.
     void judgeVsync(double step) {
         if (!vsync_ || judged_.size() >= kVsyncJudged)
             return;
         judged_.push_back(step);
         if (judged_.size() < kVsyncJudged)
             return;
-        std::vector<double> sorted = judged_;
-        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-        if (sorted[sorted.size() / 2] < kFastestDisplay) {
+        std::nth_element(judged_.begin(), judged_.begin() + kVsyncJudged / 2, judged_.end());
+        const double median = judged_[kVsyncJudged / 2];
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(window_.get());
+        const double period =
+            display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                ? 1.0 / mode.refresh_rate
+                : 0;
+        if (period == 0 || std::abs(median - period) > kRefreshSlack * period) {
             vsync_ = false;
-            log::info("vsync does not wait for the display; pacing to the target frame rate");
+            log::info(
+                fmt::format("vsync does not pace the frames ({:.1f} ms apart, the display "
+                            "{:.1f} ms); pacing to the target frame rate",
+                            median * 1000, period * 1000));
         }
     }
 
@@ -253,7 +265,7 @@ private:
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<AudioOutput> audio_;
     Uint64 last_ = 0;
-    bool vsync_ = false;  // the display paces the frames
+    bool vsync_ = false;  // the display paces the frames: presenting waits for it
     std::vector<double> judged_;
     SdlEventMapper events_;
     Uint64 start_ = 0;
