@@ -10,6 +10,7 @@
 
 #include "app/FrameStats.h"
 #include "app/ScriptPlayer.h"
+#include "app/Trace.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/script.h"
@@ -52,6 +53,15 @@ int runGame(int argc, char** argv) {
     if (!engine::log::setTarget(opt.logTarget)) {
         std::cerr << "underrun: --log: cannot open '" << opt.logTarget << "' for writing\n";
         return 2;
+    }
+    Trace trace;
+    if (!opt.tracePath.empty()) {
+        std::string why;
+        if (!trace.open(opt.tracePath, why)) {
+            std::cerr << "underrun: --trace: cannot write '" << opt.tracePath << "': " << why
+                      << "\n";
+            return 2;
+        }
     }
     std::string prefsPath = opt.prefsPath;
     if (prefsPath.empty()) {
@@ -104,6 +114,7 @@ int runGame(int argc, char** argv) {
     adSettings.behaviour = opt.ads;
     engine::LocalAdService ads(adSettings);
     engine::Engine eng(*platform, *prefs, ads, opt.seed);
+    eng.fixFrameRate(opt.hz);
     dev::DebugOverlay overlay(eng);  // F3
     if (opt.today) {
         // Checked as YYYY-MM-DD by parseOptions.
@@ -140,6 +151,7 @@ int runGame(int argc, char** argv) {
         }
     };
 
+    eng.onSceneLoaded = [&](engine::Scene& s) { trace.sceneLoaded(eng, s); };
     eng.loadScene(opt.scene);
     FrameStats stats;
     auto start = std::chrono::steady_clock::now();
@@ -150,6 +162,7 @@ int runGame(int argc, char** argv) {
             break;
         auto t0 = std::chrono::steady_clock::now();
         eng.frame();
+        trace.frame(eng);
         if (opt.stats) {
             auto t1 = std::chrono::steady_clock::now();
             stats.add(std::chrono::duration<double>(t1 - t0).count(), eng.time().time,
@@ -178,6 +191,10 @@ int runGame(int argc, char** argv) {
             std::cerr << "underrun: --report: cannot write '" << opt.reportPath << "'\n";
             code = code ? code : 1;
         }
+    }
+    if (std::string why; !trace.close(why)) {
+        std::cerr << "underrun: --trace: cannot write '" << opt.tracePath << "': " << why << "\n";
+        code = code ? code : 1;
     }
     if (opt.stats)
         stats.print(stdout);

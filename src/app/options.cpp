@@ -33,7 +33,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     CLI::App cli{"Underrun: a one-touch endless runner", "underrun"};
     cli.add_flag("--headless", o.headless,
-                 "no window and no audio device; every frame is exactly 1/60 s");
+                 "no window and no audio device; every frame is exactly 1/60 s (1/N with --hz)");
     // Taken as text and checked here: CLI11 would let hex, overflow and NaN through.
     std::string frames, seconds;
     auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames");
@@ -58,6 +58,11 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     cli.add_flag("--stats", o.stats, "print frame statistics at the end");
     cli.add_flag("--log-prefs", o.logPrefs,
                  "log every write to the saved state (key and value) at info level");
+    std::string hz;
+    auto* hzOpt = cli.add_option(
+        "--hz", hz, "frames per second, 30 to 240 (headless exactly; in a window without vsync)");
+    cli.add_option("--trace", o.tracePath,
+                   "a JSON line a frame: the runner's drawn and stepped x, the camera's x");
 
     try {
         cli.parse(argc, argv);
@@ -93,6 +98,15 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
             return 2;
         }
         o.seconds = t;
+    }
+    if (hzOpt->count()) {
+        const char* end = hz.data() + hz.size();
+        auto r = std::from_chars(hz.data(), end, o.hz);
+        if (hz.empty() || r.ec != std::errc() || r.ptr != end || o.hz < 30 || o.hz > 240) {
+            err = "underrun: --hz: '" + hz +
+                  "' is not a whole number of frames a second from 30 to 240";
+            return 2;
+        }
     }
     if (todayOpt->count()) {
         if (!engine::Calendar::parseIsoDate(today)) {

@@ -23,8 +23,11 @@ float noise(double t) {
 }  // namespace
 
 Vec2 VirtualCamera::target() const {
+    if (!follow)
+        return gameObject().drawnPosition().xy();
     Vec3 p = gameObject().position();
-    return {p.x, p.y};
+    Vec3 lag = follow->drawnPosition() - follow->position();
+    return {p.x + lag.x, followY ? p.y + lag.y : p.y};
 }
 
 void VirtualCamera::track() {

@@ -16,8 +16,10 @@ public:
     bool followY = true;         // false: the camera keeps its own height and follows along x only
     float orthographicSize = 5;  // half the view's height, in metres
 
-    // Where the camera stands: its object's position, which follows the target (plus offset)
-    // when it has one.
+    // Where the camera is drawn from: its object's position, which follows the target (plus
+    // offset) when it has one, carried along by the target's drawn pose (an interpolated runner
+    // is drawn a little behind its stepped pose, and the view must move with it). The object
+    // itself stays on the stepped pose, for whatever follows the camera in play.
     Vec2 target() const;
     void track();
     uint64_t activationStamp() const { return stamp_; }

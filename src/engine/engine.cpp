@@ -134,7 +134,7 @@ void Engine::applyEvent(const PlatformEvent& e, bool fromWindow) {
 
 void Engine::frame() {
     assert(scene_ && "load a scene before running frames");
-    double real = platform_.nextFrame(targetFrameRate_);
+    double real = platform_.nextFrame(targetFrameRate());
     using Clock = std::chrono::steady_clock;
     const Clock::time_point begun = Clock::now();
     Clock::duration painting{};
@@ -195,6 +195,7 @@ void Engine::frame() {
         }
         if (accumulator_ < 0)
             accumulator_ = 0;
+        scene_->physics().interpolate(static_cast<float>(std::min(1.0, accumulator_ / step)));
         time_.deltaTime = frameDelta;
         // 5. Frame steps.
         scene_->runUpdates();
@@ -289,7 +290,7 @@ void Engine::drawWorld(DrawList& list) {
                      sh / r->sprite.pixelsPerUnit * sizeM.y};
             pivot = r->sprite.pivot;
         }
-        Vec3 p = o.position();
+        Vec3 p = o.drawnPosition();
         Vec2 at = cam.toScreen({p.x + r->offset.x, p.y + r->offset.y}, w, h);
         Rect dst{at.x - pivot.x * sizeM.x * ppm, at.y - (1 - pivot.y) * sizeM.y * ppm,
                  sizeM.x * ppm, sizeM.y * ppm};
@@ -309,7 +310,7 @@ void Engine::drawWorld(DrawList& list) {
         DrawCommand cmd;
         cmd.dst = s.dst;
         cmd.color = r->color;
-        cmd.rotation = o.rotation();
+        cmd.rotation = o.drawnRotation();
         cmd.flipX = r->flipX != (o.localScale.x < 0);
         if (r->shape == SpriteRenderer::Shape::Sprite) {
             cmd.kind = DrawCommand::Kind::Texture;

@@ -4,7 +4,8 @@
 //  1. input: the backend's events (and scripted ones) into this frame's input; UI presses/clicks
 //  2. queued advertising callbacks
 //  3. Start of components queued for it, in creation order
-//  4. fixed steps (0.02 s) due: FixedUpdate, one Box2D step, then its reports
+//  4. fixed steps (0.02 s) due: FixedUpdate, one Box2D step, then its reports; then the drawn
+//     pose of interpolated bodies, by the share of a step left over
 //  5. Update, in creation order
 //  6. timed routines whose wait is over
 //  7. tweens, timelines, animators, cameras
@@ -61,7 +62,10 @@ public:
     void quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
-    int targetFrameRate() const { return targetFrameRate_; }
+    // The frame rate chosen outside the game (the command line's --hz), which the game's own
+    // choice does not change; 0 leaves it to the game.
+    void fixFrameRate(int fps) { fixedFrameRate_ = fps; }
+    int targetFrameRate() const { return fixedFrameRate_ > 0 ? fixedFrameRate_ : targetFrameRate_; }
 
     // One pass of the main loop.
     void frame();
@@ -147,6 +151,7 @@ private:
     double frameCost_ = 0;
     double paintCost_ = 0;
     int targetFrameRate_ = 60;
+    int fixedFrameRate_ = 0;
     bool quit_ = false;
     bool frozen_ = false;
     bool focused_ = true;

@@ -114,10 +114,41 @@ void Body2D::OnDisable() {
 }
 
 void Body2D::onTransformChanged() {
-    if (!body_.ptr || writingBack_)
+    if (writingBack_)
+        return;
+    restartHistory();
+    if (!body_.ptr)
         return;
     Vec3 p = gameObject().position();
     body_.ptr->SetTransform({p.x, p.y}, gameObject().rotation() * kDegToRad);
+}
+
+Body2D::Pose Body2D::pose() const {
+    Vec3 p = gameObject().position();
+    return {{p.x, p.y}, gameObject().rotation()};
+}
+
+void Body2D::restartHistory() {
+    if (!interpolate)
+        return;
+    previous_ = current_ = pose();
+    gameObject().setDrawOffset({}, 0);
+}
+
+void Body2D::recordStep() {
+    if (!interpolate || !simulated())
+        return;
+    previous_ = current_;
+    current_ = pose();
+}
+
+void Body2D::applyInterpolation(float alpha) {
+    // A body out of the simulation keeps the pose it was last drawn at.
+    if (!interpolate || !simulated())
+        return;
+    float back = 1 - alpha;
+    gameObject().setDrawOffset((previous_.at - current_.at) * back,
+                               (previous_.angle - current_.angle) * back);
 }
 
 void Body2D::writeBack() {
@@ -379,8 +410,14 @@ void Physics2D::step(float dt) {
         if (b2Body* body = b->body_.ptr;
             body && body->IsEnabled() && body->GetPosition().y < fallLimit)
             b->leaveSimulation();
+        b->recordStep();
     }
     deliver();
+}
+
+void Physics2D::interpolate(float alpha) {
+    for (Body2D* b : bodies_)
+        b->applyInterpolation(alpha);
 }
 
 void Physics2D::deliver() {

@@ -8,6 +8,8 @@
 // - Reports (trigger entries, contact begins) are queued during a step and delivered after it,
 //   each only if its receiver is still active; the world is locked inside Box2D's callbacks.
 // - Deactivating an object takes its bodies and colliders out of the world.
+// - An interpolated body's object is drawn between its last two stepped poses (the engine asks
+//   after the frame's steps); everything else, contacts and game code, sees the stepped pose.
 #pragma once
 
 #include <memory>
@@ -39,6 +41,10 @@ public:
     Type type = Type::Dynamic;
     float gravityScale = 1;
     bool fixedRotation = false;
+    // Drawn between its last two stepped poses, by the share of a step the frame has gone past
+    // the last one, so that it moves smoothly at any frame rate. A move from outside the step
+    // (a teleport, switching the object on) starts the history again: nothing is drawn across it.
+    bool interpolate = false;
 
     ~Body2D() override;
     Vec2 velocity() const;
@@ -64,9 +70,20 @@ private:
     friend class Physics2D;
     b2Body* ensureBody();
     void writeBack();  // copies the simulated pose onto the object
+    // The interpolation history: the world pose after each of the last two steps.
+    struct Pose {
+        Vec2 at;
+        float angle = 0;
+    };
+    Pose pose() const;
+    void restartHistory();
+    void recordStep();
+    void applyInterpolation(float alpha);
 
     Handle<b2Body> body_;
     bool writingBack_ = false;
+    Pose previous_;
+    Pose current_;
 };
 
 class Collider2D : public ComponentOf<Collider2D>, public TransformListener {
@@ -122,6 +139,9 @@ public:
 
     // One fixed step: Box2D, then the reports queued during it.
     void step(float dt);
+    // After the frame's steps: every interpolated body's object is drawn `alpha` (0 to 1) of the
+    // way from its last stepped pose but one to its last.
+    void interpolate(float alpha);
     // Every body in the world, and those of them taking part in the simulation and awake.
     int bodyCount() const;
     int awakeBodyCount() const;

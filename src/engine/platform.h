@@ -38,8 +38,9 @@ class Platform {
 public:
     virtual ~Platform() = default;
     virtual bool headless() const = 0;
-    // Waits for the next frame (the SDL backend paces to the target rate) and returns the real
-    // seconds it took, capped at 0.1. The headless backend returns exactly 1/60 at once.
+    // Waits for the next frame (the SDL backend paces to the target rate unless the display
+    // does, with vsync) and returns the real seconds it took, capped at 0.1. The headless
+    // backend returns exactly 1/targetFrameRate at once.
     virtual double nextFrame(int targetFrameRate) = 0;
     virtual void pollEvents(std::vector<PlatformEvent>& out) = 0;
     virtual int width() const = 0;  // window pixels

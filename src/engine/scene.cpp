@@ -175,6 +175,40 @@ float GameObject::rotation() const {
     return worldRotation_;
 }
 
+void GameObject::setDrawOffset(Vec2 shift, float turn) {
+    drawShift_ = shift;
+    drawTurn_ = turn;
+    hasDrawOffset_ = true;
+}
+
+const GameObject* GameObject::drawAnchor() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (o->hasDrawOffset_)
+            return o;
+    return nullptr;
+}
+
+Vec3 GameObject::drawnPosition() const {
+    const GameObject* a = drawAnchor();
+    Vec3 p = position();
+    if (!a || (a->drawShift_.x == 0 && a->drawShift_.y == 0 && a->drawTurn_ == 0))
+        return p;
+    // Everything below the anchor turns about it and moves with it.
+    Vec3 pivot = a->position();
+    Vec2 d = (p - pivot).xy();
+    if (a->drawTurn_ != 0) {
+        float rad = a->drawTurn_ * 3.14159265358979f / 180.0f;
+        float c = std::cos(rad), s = std::sin(rad);
+        d = {c * d.x - s * d.y, s * d.x + c * d.y};
+    }
+    return {pivot.x + a->drawShift_.x + d.x, pivot.y + a->drawShift_.y + d.y, p.z};
+}
+
+float GameObject::drawnRotation() const {
+    const GameObject* a = drawAnchor();
+    return rotation() + (a ? a->drawTurn_ : 0);
+}
+
 void GameObject::transformChanged() {
     if (template_)
         return;

@@ -185,6 +185,14 @@ public:
     float rotation() const;
     Vec2 localScale{1, 1};
 
+    // Where the object is drawn: its pose carried along by the drawn pose of the nearest object
+    // at or above it that has a draw offset (an interpolated body's object). Rules of play read
+    // position() and rotation(), the stepped pose.
+    Vec3 drawnPosition() const;
+    float drawnRotation() const;
+    // How far this object is drawn from its stepped pose; set by its interpolated body.
+    void setDrawOffset(Vec2 shift, float turn);
+
     // Components.
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
@@ -241,6 +249,7 @@ private:
     void becameActive();
     void becameInactive();
     void transformChanged();
+    const GameObject* drawAnchor() const;
 
     Scene* scene_;
     GameObject* parent_ = nullptr;
@@ -255,6 +264,9 @@ private:
     mutable Vec3 worldPosition_;
     mutable float worldRotation_ = 0;
     mutable bool worldDirty_ = true;  // when set, it is set on everything below too
+    Vec2 drawShift_;
+    float drawTurn_ = 0;
+    bool hasDrawOffset_ = false;
     bool active_ = true;
     bool activeInHierarchy_ = false;
     bool template_ = false;

@@ -12,8 +12,10 @@ void movimientoFondo::Awake() {
 
 void movimientoFondo::Update() {
     if (!playerController::stuck) {
+        // Scenery only: it keeps with the runner as drawn, so the two never drift apart on
+        // screen.
         engine::Vec3 p = gameObject().position();
-        gameObject().setPosition({jugador->position().x + posicionInicial.x, p.y, p.z});
+        gameObject().setPosition({jugador->drawnPosition().x + posicionInicial.x, p.y, p.z});
     }
     if (sceneController::inNether && !nether->activeSelf()) {
         nether->SetActive(true);

@@ -194,6 +194,7 @@ void addObject(engine::Scene& s, GameObject& root, const content::BlockObject& o
             o.setLocalPosition({a.x + a.w / 2, a.y, 0});
             auto& body = o.AddComponent<engine::Body2D>();
             body.fixedRotation = true;
+            body.interpolate = true;
             auto& c = o.AddComponent<Collider2D>();
             c.shape = Collider2D::Shape::Capsule;
             c.size = {0.8f, obj.look == "skeleton" ? 1.6f : 1.4f};

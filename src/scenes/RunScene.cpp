@@ -54,6 +54,7 @@ GameObject& buildRunner(engine::Scene& s, GameObject& escena) {
     auto& body = p.AddComponent<engine::Body2D>();
     body.gravityScale = kRunnerGravityScale;
     body.fixedRotation = true;
+    body.interpolate = true;
     auto& col = p.AddComponent<engine::Collider2D>();
     col.shape = engine::Collider2D::Shape::Capsule;
     col.size = {kRunnerWidth, kRunnerHeight};

@@ -49,6 +49,11 @@ bool sceneAvailable(const engine::Engine& engine, const std::string& name) {
     return engine.hasScene(name);
 }
 
+engine::GameObject* runnerOf(engine::Scene& scene) {
+    auto* run = scene.findFirst<sceneController>();
+    return run ? run->jugador : nullptr;
+}
+
 std::optional<nlohmann::json> runReport(engine::Scene& scene) {
     auto* run = scene.findFirst<sceneController>();
     auto* runner = scene.findFirst<playerController>();

@@ -24,5 +24,7 @@ void resetProcessFlags();
 
 // The run's state for the report when `scene` is the run scene.
 std::optional<nlohmann::json> runReport(engine::Scene& scene);
+// The runner's object when `scene` is the run scene, else null.
+engine::GameObject* runnerOf(engine::Scene& scene);
 
 }  // namespace scenes

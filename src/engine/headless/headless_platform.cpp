@@ -1,8 +1,8 @@
 // The headless backend: tests, benchmarks and simulation.
 //
 // Supports:
-// - A fixed clock: every frame is exactly 1/60 s, returned at once, so a run with the same seed
-//   and input is the same run every time.
+// - A fixed clock: every frame is exactly 1/60 s (1/N at a target of N frames a second),
+//   returned at once, so a run with the same seed, rate and input is the same run every time.
 // - No window and no events; present() paints nothing.
 // - Screenshots painted by the same Painter as the window, with SDL's software renderer on a
 //   surface of the platform's size, saved as PNG. Needs no display and no SDL_Init.
@@ -22,7 +22,9 @@ public:
     HeadlessPlatform(int width, int height) : width_(width), height_(height) {}
 
     bool headless() const override { return true; }
-    double nextFrame(int /*targetFrameRate*/) override { return 1.0 / 60; }
+    double nextFrame(int targetFrameRate) override {
+        return 1.0 / (targetFrameRate > 0 ? targetFrameRate : 60);
+    }
     void pollEvents(std::vector<PlatformEvent>& /*out*/) override {}
     int width() const override { return width_; }
     int height() const override { return height_; }

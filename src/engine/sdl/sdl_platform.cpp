@@ -4,8 +4,10 @@
 // - A resizable window; an accelerated renderer with vsync when there is one, else SDL's
 //   software renderer (SDL itself honours SDL_RENDER_DRIVER). An OpenGL drawn by the CPU counts
 //   as none: SDL's software renderer is faster and far smaller.
-// - Frame pacing to the target frame rate, real time measured with the performance counter,
-//   the step capped at 0.1 s; when each frame's work began and when it was shown, for --stats.
+// - Frame pacing: with vsync that waits for the display, the display paces the frames; without
+//   it the backend paces to the target frame rate. Real time is measured with the
+//   performance counter, the step capped at 0.1 s; when each frame's work began and when it was
+//   shown, for --stats.
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
@@ -17,11 +19,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/paint/painter.h"
@@ -34,6 +38,10 @@ namespace engine {
 namespace {
 
 constexpr double kMaxStep = 0.1;
+// Vsync is judged on this many frames: it works when their median interval is the display's
+// refresh period, give or take this share of it.
+constexpr size_t kVsyncJudged = 30;
+constexpr double kRefreshSlack = 0.15;
 
 // The video and event subsystems, for as long as the platform lives.
 struct SdlVideo {
@@ -131,8 +139,8 @@ public:
         }
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
-            log::info(fmt::format("renderer {}{}", info.name,
-                                  info.flags & SDL_RENDERER_PRESENTVSYNC ? ", vsync" : ""));
+            vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+            log::info(fmt::format("renderer {}{}", info.name, vsync_ ? ", vsync" : ""));
         }
         painter_ = std::make_unique<Painter>(renderer_.get());
         try {
@@ -149,7 +157,7 @@ public:
     double nextFrame(int targetFrameRate) override {
         const double frequency = double(SDL_GetPerformanceFrequency());
         Uint64 now = SDL_GetPerformanceCounter();
-        if (targetFrameRate > 0) {
+        if (targetFrameRate > 0 && !vsync_) {
             Uint64 deadline = last_ + Uint64(frequency / targetFrameRate);
             // Sleep most of the wait; SDL_Delay may overshoot by a millisecond, so the last
             // stretch only yields.
@@ -162,6 +170,7 @@ public:
         double step = double(now - last_) / frequency;
         last_ = now;
         times_.begun = secondsSinceStart(now);
+        judgeVsync(step);
         return std::min(step, kMaxStep);
     }
 
@@ -201,6 +210,33 @@ public:
     FrameTimes lastFrameTimes() const override { return times_; }
 
 private:
+    // Some renderers grant vsync and do not wait for the display (SDL's software renderer, a
+    // virtual screen): the frames would run as fast as they can. The first frames tell; when
+    // they do not come at the display's refresh rate (or it is unknown), the backend paces them
+    // itself from then on.
+    void judgeVsync(double step) {
+        if (!vsync_ || judged_.size() >= kVsyncJudged)
+            return;
+        judged_.push_back(step);
+        if (judged_.size() < kVsyncJudged)
+            return;
+        std::nth_element(judged_.begin(), judged_.begin() + kVsyncJudged / 2, judged_.end());
+        const double median = judged_[kVsyncJudged / 2];
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(window_.get());
+        const double period =
+            display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                ? 1.0 / mode.refresh_rate
+                : 0;
+        if (period == 0 || std::abs(median - period) > kRefreshSlack * period) {
+            vsync_ = false;
+            log::info(
+                fmt::format("vsync does not pace the frames ({:.1f} ms apart, the display "
+                            "{:.1f} ms); pacing to the target frame rate",
+                            median * 1000, period * 1000));
+        }
+    }
+
     double secondsSinceStart(Uint64 counter) const {
         return double(counter - start_) / double(SDL_GetPerformanceFrequency());
     }
@@ -229,6 +265,8 @@ private:
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<AudioOutput> audio_;
     Uint64 last_ = 0;
+    bool vsync_ = false;  // the display paces the frames: presenting waits for it
+    std::vector<double> judged_;
     SdlEventMapper events_;
     Uint64 start_ = 0;
     FrameTimes times_;
