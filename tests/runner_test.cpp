@@ -11,6 +11,7 @@
 #include "engine/ui.h"
 #include "engine_fixture.h"
 #include "run/sceneController.h"
+#include "run_stand_ins.h"
 #include "runner/background_scroll.h"
 #include "runner/colisionObstaculo.h"
 #include "runner/desactivarColliders.h"
@@ -119,8 +120,8 @@ protected:
                 extra(s);
         });
     }
-    // The same with a live run controller, which stuck areas and portals call. Its start pauses
-    // the world; the run goes on from the second frame.
+    // The same with a live run controller, wired with stand-ins, which stuck areas and portals
+    // call. Its start pauses the world; the run goes on from the second frame.
     void loadStripWithRun(const std::function<void(Scene&)>& extra = nullptr) {
         load([&](Scene& s) {
             build(s, true);
@@ -183,16 +184,11 @@ protected:
         pc->inmuneText = immuneText;
 
         if (live) {
-            sc->jugador = runner;
-            sc->vcam1 = &s.create("vcam1");
+            testsupport::wireRunStandIns(s, *sc, *runner);
             // Atascado switches the stuck camera off and on, and each portal passage shows the
             // flash: each call is heard as one OnEnable.
-            sc->vcamStuck = &s.create("vcamStuck");
             sc->vcamStuck->AddComponent<Probe>(log, "stuckCam");
-            GameObject& flash = uiElement(s, canvas, "transicionNether", {960, 540});
-            flash.AddComponent<Probe>(log, "flash");
-            sc->transicionNether = &flash.AddComponent<engine::Image>();
-            flash.SetActive(false);
+            sc->transicionNether->gameObject().AddComponent<Probe>(log, "flash");
         }
     }
 
