@@ -10,6 +10,7 @@
 #include "engine/physics2d.h"
 #include "engine_fixture.h"
 #include "run_fixture.h"
+#include "run_stand_ins.h"
 #include "save/SaveKeys.h"
 #include "scenes/scenes.h"
 
@@ -28,13 +29,23 @@ protected:
 
     sceneController* sc = nullptr;
 
-    // A run controller that only takes reports: its object is switched off once the scene is
-    // awake, so it never starts a run.
-    void loadController(const std::function<void(Scene&)>& extra = nullptr) {
+    // A run controller that only takes reports, on an object that is off from the start: it
+    // never wakes nor starts a run, and the reports need neither.
+    void loadController() {
+        load([&](Scene& s) {
+            GameObject& escena = s.create("escena");
+            sc = &escena.AddComponent<sceneController>();
+            escena.SetActive(false);
+        });
+    }
+    // The same for jump-over triggers, which look the controller up among the active objects when
+    // they wake: it is on at load, wired with stand-ins, and switched off once the scene is awake,
+    // so it never starts a run.
+    void loadControllerWithTriggers(const std::function<void(Scene&)>& triggers) {
         load([&](Scene& s) {
             sc = &s.create("escena").AddComponent<sceneController>();
-            if (extra)
-                extra(s);
+            testsupport::wireRunStandIns(s, *sc, s.create("jugador"));
+            triggers(s);
         });
         sc->gameObject().SetActive(false);
     }
@@ -126,7 +137,7 @@ TEST_P(QuestTriggerTest, EachPassCountsByObstacleType) {
     for (int n = 1; n <= save::challengeCount; ++n)
         prefs->setInt(save::myList(n), 1);
     GameObject* ball = nullptr;
-    loadController([&](Scene& s) {
+    loadControllerWithTriggers([&](Scene& s) {
         GameObject& over = s.create("sobreObstaculo");
         auto& area = over.AddComponent<engine::Collider2D>();
         area.size = {2, 1};

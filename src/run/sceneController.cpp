@@ -1,6 +1,7 @@
 // src/run: the run controller, which leads one run of the run scene from start to end.
 #include "run/sceneController.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "ads/anuncios.h"
@@ -35,17 +36,29 @@ std::string sceneController::textoDistancia(int metros) {
 }
 
 void sceneController::playOnce(const engine::ClipPtr& clip) {
-    if (sonido && clip && save::soundOn(engine().prefs()))
+    if (clip && save::soundOn(engine().prefs()))
         sonido->PlayOneShot(clip, 1);
 }
 
 // ---- Creation and start ----
 
 void sceneController::Awake() {
+    // The run scene's builders wire all of these; a missing one is their mistake.
+    assert(jugador && vcam1 && vcamIntro && vcamStuck && VirtualCamera && musica &&
+           "the run scene wires the runner, the cameras and the music");
+    assert(introTimeline && countdownTimeline && stuckTimeline && infoPanelAnim && infoPanel &&
+           countdownGO && inGameGUI && pausePanel && continuePanel && endPanel && newRecordPanel &&
+           errorPanel && "the run's interface wires its sequences and panels");
+    assert(timer && transicion && transicionNether && botonDePausa && puntuacionInGame &&
+           highScoreInGame && textoPuntuacion && textoHighScore && cuentaAtras && errorText &&
+           "the run's interface wires its labels, images and pause button");
+    assert(endPanel->GetComponent<engine::RectTransform>() &&
+           "the end panel slides in by its rect");
     sonido = gameObject().GetComponent<engine::AudioSource>();
-    if (VirtualCamera)
-        virtualCameraNoise = VirtualCamera->gameObject().GetComponent<engine::CameraNoise>();
+    virtualCameraNoise = VirtualCamera->gameObject().GetComponent<engine::CameraNoise>();
     _anuncios = scene().findFirst<anuncios>();
+    assert(sonido && virtualCameraNoise && _anuncios &&
+           "the run controller has a source of its own, a shaking camera and an ads controller");
 }
 
 void sceneController::Start() {
@@ -58,65 +71,54 @@ void sceneController::Start() {
     spawnNether = false;
     inNether = false;
     ShakeElapsedTime = 0;
-    if (introTimeline)
-        introTimeline->gameObject().SetActive(false);
+    introTimeline->gameObject().SetActive(false);
     InicializarParametros();
     pausa = true;
     EscribirScore(readInt(engine().prefs(), save::HighScore), highScoreInGame);
     if (readInt(engine().prefs(), save::HasPlayed) == 0) {
         MostrarInfo();
     } else {
-        if (botonDePausa)
-            botonDePausa->interactable = false;
+        botonDePausa->interactable = false;
         if (readInt(engine().prefs(), save::VecesPerdido) < 1) {
-            if (vcam1)
-                vcam1->SetActive(false);
-            if (vcamIntro)
-                vcamIntro->SetActive(true);
+            vcam1->SetActive(false);
+            vcamIntro->SetActive(true);
             StartRoutine(EmpezarIntro());
         } else {
-            if (introTimeline)
-                introTimeline->gameObject().SetActive(true);
-            if (vcam1)
-                vcam1->SetActive(true);
+            introTimeline->gameObject().SetActive(true);
+            vcam1->SetActive(true);
         }
     }
-    if (transicion)
-        engine().tweens().alpha(*transicion, 0, 4);
-    if (readInt(engine().prefs(), save::Sonido) == 0 && sonido)
+    engine().tweens().alpha(*transicion, 0, 4);
+    if (readInt(engine().prefs(), save::Sonido) == 0)
         sonido->setMute(true);
 }
 
 // ---- Frame step ----
 
 void sceneController::Update() {
-    if (jugador && jugador->activeSelf()) {
+    if (jugador->activeSelf()) {
         puntos = std::floor(jugador->position().x);
-        if (puntuacionInGame)
-            puntuacionInGame->text = textoDistancia(static_cast<int>(puntos));
+        puntuacionInGame->text = textoDistancia(static_cast<int>(puntos));
         while (puntero < jugador->position().x + distanciaDeGeneracion + zonaSegura)
             ConstruirBloque();
     } else if (!perdiste) {
         CameraShake();
-        if (_anuncios)
-            _anuncios->HideBanner();
+        _anuncios->HideBanner();
         perdiste = true;
         pausa = true;
         playOnce(golpe);
-        if (inGameGUI)
-            inGameGUI->SetActive(false);
-        if (musica)
-            musica->Stop();
+        inGameGUI->SetActive(false);
+        musica->Stop();
         if (anuncios::limite) {
             StartRoutine(MostrarEndScreen());
-        } else if (continuePanel) {
+        } else {
             continuePanel->SetActive(true);
         }
     }
 
-    if (continuePanel && continuePanel->activeSelf()) {
+    if (continuePanel->activeSelf()) {
         CountdownTick();
-    } else if (countdownGO && countdownGO->activeSelf()) {
+    } else if (countdownGO->activeSelf()) {
         StartRoutine(AcabaCountdown());
     }
 
@@ -128,23 +130,17 @@ void sceneController::Update() {
 
 void sceneController::InicializarParametros() {
     perdiste = false;
-    if (infoPanel)
-        infoPanel->SetActive(false);
-    if (inGameGUI)
-        inGameGUI->SetActive(true);
+    infoPanel->SetActive(false);
+    inGameGUI->SetActive(true);
     for (engine::GameObject* p : {pausePanel, continuePanel, endPanel, newRecordPanel, errorPanel})
-        if (p)
-            p->SetActive(false);
+        p->SetActive(false);
     timeLeft = 10;
-    if (vcamStuck)
-        vcamStuck->SetActive(false);
-    if (vcam1)
-        vcam1->SetActive(true);
+    vcamStuck->SetActive(false);
+    vcam1->SetActive(true);
     nuevoRecord = false;
     yaAcaboCountdown = false;
-    if (transicion)
-        engine().tweens().alpha(*transicion, 1, 0);
-    if (readInt(engine().prefs(), save::Musica) == 1 && musica)
+    engine().tweens().alpha(*transicion, 1, 0);
+    if (readInt(engine().prefs(), save::Musica) == 1)
         musica->Play();
 }
 
@@ -152,35 +148,27 @@ void sceneController::InicializarParametros() {
 
 void sceneController::Pausa() {
     pausa = true;
-    if (pausePanel)
-        pausePanel->SetActive(true);
-    if (musica && musica->isPlaying())
+    pausePanel->SetActive(true);
+    if (musica->isPlaying())
         musica->Pause();
     yaAcaboCountdown = false;
     engine::log::info("Pausado");
 }
 
 void sceneController::MostrarInfo() {
-    if (infoPanelAnim && infoPanelAnim->gameObject().activeSelf())
+    if (infoPanelAnim->gameObject().activeSelf())
         infoPanelAnim->ResetTrigger("leave");
-    if (infoPanel)
-        infoPanel->SetActive(true);
-    if (inGameGUI)
-        inGameGUI->SetActive(false);
-    if (pausePanel)
-        pausePanel->SetActive(false);
+    infoPanel->SetActive(true);
+    inGameGUI->SetActive(false);
+    pausePanel->SetActive(false);
 }
 
 void sceneController::CerrarInfo() {
-    if (infoPanelAnim)
-        infoPanelAnim->SetTrigger("leave");
+    infoPanelAnim->SetTrigger("leave");
     StartRoutine(BorrarMapa());
-    if (inGameGUI)
-        inGameGUI->SetActive(true);
-    if (botonDePausa)
-        botonDePausa->interactable = false;
-    if (countdownTimeline)
-        countdownTimeline->Play();
+    inGameGUI->SetActive(true);
+    botonDePausa->interactable = false;
+    countdownTimeline->Play();
 }
 
 engine::Routine sceneController::AcabaCountdown() {
@@ -188,14 +176,11 @@ engine::Routine sceneController::AcabaCountdown() {
         co_return;
     yaAcaboCountdown = true;
     co_await engine::Wait(0.5);
-    if (pausePanel)
-        pausePanel->SetActive(false);
-    if (inGameGUI)
-        inGameGUI->SetActive(true);
+    pausePanel->SetActive(false);
+    inGameGUI->SetActive(true);
     pausa = false;
-    if (botonDePausa)
-        botonDePausa->interactable = true;
-    if (readInt(engine().prefs(), save::Musica) == 1 && musica && !musica->isPlaying()) {
+    botonDePausa->interactable = true;
+    if (readInt(engine().prefs(), save::Musica) == 1 && !musica->isPlaying()) {
         // A paused track picks up where it stopped.
         musica->UnPause();
         if (!musica->isPlaying())
@@ -206,33 +191,25 @@ engine::Routine sceneController::AcabaCountdown() {
 
 engine::Routine sceneController::EmpezarIntro() {
     co_await engine::Wait(2);
-    if (introTimeline)
-        introTimeline->gameObject().SetActive(true);
-    if (vcam1)
-        vcam1->SetActive(true);
+    introTimeline->gameObject().SetActive(true);
+    vcam1->SetActive(true);
 }
 
 engine::Routine sceneController::BorrarMapa() {
     co_await engine::Wait(1);
-    if (infoPanel)
-        infoPanel->SetActive(false);
+    infoPanel->SetActive(false);
 }
 
 void sceneController::QuitarPausa() {
-    if (countdownTimeline)
-        countdownTimeline->Play();
-    if (botonDePausa)
-        botonDePausa->interactable = false;
-    if (pausePanel)
-        pausePanel->SetActive(false);
+    countdownTimeline->Play();
+    botonDePausa->interactable = false;
+    pausePanel->SetActive(false);
     engine::log::info("Despausado");
 }
 
 engine::Routine sceneController::SiguienteScene(std::string escena) {
-    if (transicion)
-        engine().tweens().alpha(*transicion, 1, 1);
-    if (_anuncios)
-        _anuncios->HideBanner();
+    engine().tweens().alpha(*transicion, 1, 1);
+    _anuncios->HideBanner();
     co_await engine::Wait(1);
     engine().loadScene(escena);
 }
@@ -242,8 +219,7 @@ void sceneController::BackToMenu() {
 }
 
 void sceneController::RestartPartida() {
-    if (readInt(engine().prefs(), save::VecesPerdido) > 3 && engine().random().value() > 0.4f &&
-        _anuncios) {
+    if (readInt(engine().prefs(), save::VecesPerdido) > 3 && engine().random().value() > 0.4f) {
         _anuncios->ShowAd("intromision");
         return;
     }
@@ -253,8 +229,7 @@ void sceneController::RestartPartida() {
 // ---- Score and end screen ----
 
 void sceneController::EscribirScore(int valorPuntos, engine::Text* textoPuntos) {
-    if (textoPuntos)
-        textoPuntos->text = textoDistancia(valorPuntos);
+    textoPuntos->text = textoDistancia(valorPuntos);
 }
 
 void sceneController::CheckHighscore() {
@@ -265,8 +240,7 @@ void sceneController::CheckHighscore() {
 }
 
 engine::Routine sceneController::MostrarEndScreen() {
-    if (endPanel)
-        endPanel->SetActive(true);
+    endPanel->SetActive(true);
     CheckHighscore();
     EscribirScore(static_cast<int>(std::lround(puntos)), textoPuntuacion);
     EscribirScore(readInt(engine().prefs(), save::HighScore), textoHighScore);
@@ -293,18 +267,15 @@ engine::Routine sceneController::MostrarEndScreen() {
     ProgresoMision(challenges::kStart14Runs, challenges::kAddOne);
     ProgresoMision(challenges::kStart30Runs, challenges::kAddOne);
     playOnce(swoosh);
-    if (endPanel)
-        if (auto* rt = endPanel->GetComponent<engine::RectTransform>())
-            engine().tweens().anchoredPosition(*rt, {0, 0}, 0.5f);
+    engine().tweens().anchoredPosition(*endPanel->GetComponent<engine::RectTransform>(), {0, 0},
+                                       0.5f);
     if (nuevoRecord) {
         co_await engine::Wait(0.6);
-        if (newRecordPanel)
-            newRecordPanel->SetActive(true);
+        newRecordPanel->SetActive(true);
         nuevoRecord = false;
         co_await engine::Wait(2);
-        if (newRecordPanel)
-            newRecordPanel->SetActive(false);
-    } else if (newRecordPanel && newRecordPanel->activeSelf()) {
+        newRecordPanel->SetActive(false);
+    } else if (newRecordPanel->activeSelf()) {
         co_await engine::Wait(2);
         newRecordPanel->SetActive(false);
     }
@@ -315,10 +286,8 @@ engine::Routine sceneController::MostrarEndScreen() {
 void sceneController::CountdownTick() {
     if (timeLeft > 0) {
         timeLeft -= engine().time().deltaTime;
-        if (cuentaAtras)
-            cuentaAtras->text = std::to_string(static_cast<int>(std::floor(timeLeft + 1)));
-        if (timer)
-            timer->fillAmount = timeLeft / 10;
+        cuentaAtras->text = std::to_string(static_cast<int>(std::floor(timeLeft + 1)));
+        timer->fillAmount = timeLeft / 10;
     } else {
         Rendirse();
     }
@@ -326,23 +295,18 @@ void sceneController::CountdownTick() {
 
 void sceneController::Rendirse() {
     StartRoutine(MostrarEndScreen());
-    if (continuePanel)
-        continuePanel->SetActive(false);
+    continuePanel->SetActive(false);
     timeLeft = 10;
 }
 
 void sceneController::Continuar() {
     InicializarParametros();
     pausa = false;
-    if (transicion)
-        engine().tweens().alpha(*transicion, 0, 2);
-    if (jugador)
-        jugador->SetActive(true);
+    engine().tweens().alpha(*transicion, 0, 2);
+    jugador->SetActive(true);
     playerController::inmune = true;
-    if (jugador) {
-        engine::Vec3 p = jugador->position();
-        jugador->setPosition({p.x + 5, -1.43f, p.z});
-    }
+    engine::Vec3 p = jugador->position();
+    jugador->setPosition({p.x + 5, -1.43f, p.z});
 }
 
 void sceneController::ErrorMessage(int numeroError) {
@@ -352,21 +316,21 @@ void sceneController::ErrorMessage(int numeroError) {
         "ERROR #3 - The ad didn't finish playing",
         "ERROR #4 - Ad not ready",
     };
-    if (errorPanel && !errorPanel->activeSelf())
+    if (!errorPanel->activeSelf())
         errorPanel->SetActive(true);
-    if (numeroError >= 1 && numeroError <= 4 && errorText)
+    if (numeroError >= 1 && numeroError <= 4)
         errorText->text = kMensajes[numeroError - 1];
 }
 
 void sceneController::CerrarError() {
-    if (errorPanel && errorPanel->activeSelf())
+    if (errorPanel->activeSelf())
         errorPanel->SetActive(false);
 }
 
 // ---- Underworld flash, stuck sequence, shake ----
 
 void sceneController::TransicionNether() {
-    if (!transicionNether || transicionNether->gameObject().activeSelf())
+    if (transicionNether->gameObject().activeSelf())
         return;
     transicionNether->gameObject().SetActive(true);
     engine().tweens().alpha(*transicionNether, 0, 2);
@@ -375,27 +339,22 @@ void sceneController::TransicionNether() {
 
 engine::Routine sceneController::DesactivarTransicionNether() {
     co_await engine::Wait(2);
-    if (!transicionNether)
-        co_return;
     transicionNether->gameObject().SetActive(false);
     engine().tweens().alpha(*transicionNether, 1, 0.1f);
 }
 
 void sceneController::Atascado() {
-    if (stuckTimeline)
-        stuckTimeline->Play();
-    if (vcamStuck && vcam1) {
-        engine::Vec3 own = vcamStuck->position();
-        vcamStuck->setPosition({vcam1->position().x + alejamientoStuck, own.y, own.z});
-        vcamStuck->SetActive(false);
-        vcamStuck->SetActive(true);
-    }
+    stuckTimeline->Play();
+    engine::Vec3 own = vcamStuck->position();
+    vcamStuck->setPosition({vcam1->position().x + alejamientoStuck, own.y, own.z});
+    vcamStuck->SetActive(false);
+    vcamStuck->SetActive(true);
     StartRoutine(MatarJugador());
 }
 
 engine::Routine sceneController::MatarJugador() {
     co_await engine::Wait(tiempoHastaIntro);
-    if (jugador && jugador->activeSelf() && playerController::stuck)
+    if (jugador->activeSelf() && playerController::stuck)
         jugador->SetActive(false);
 }
 
@@ -404,8 +363,6 @@ void sceneController::CameraShake() {
 }
 
 void sceneController::ShakeTick() {
-    if (!virtualCameraNoise)
-        return;
     if (ShakeElapsedTime > 0) {
         virtualCameraNoise->amplitudeGain = ShakeAmplitude;
         virtualCameraNoise->frequencyGain = ShakeFrequency;
@@ -423,6 +380,8 @@ void sceneController::ConstruirBloque() {
         indiceBloque = 1;
     while (indiceBloque == anteriorIndice)
         ElegirBloque();
+    // The pooler is the scene's, not wired here: it registers itself when it wakes, after this
+    // controller, and a scene with the runner on plain ground has none.
     if (ObjectPooler::instance)
         ObjectPooler::instance->SpawnFromPool(
             std::to_string(indiceBloque), {puntero + static_cast<float>(tamañoBloque / 2), 0, 0});

@@ -76,6 +76,7 @@ public:
     engine::Text* textoHighScore = nullptr;
     engine::Text* cuentaAtras = nullptr;
     engine::Text* errorText = nullptr;
+    // The run's sound effects; an empty clip plays nothing.
     engine::ClipPtr golpe;
     engine::ClipPtr swoosh;
     engine::ClipPtr tap;
