@@ -482,12 +482,12 @@ TEST_F(BlockMapFiles, TheCrossingCheckRefusesAnUnclearableBlock) {
     json& data = groundLayer(map)["data"];
     json& objects = map["layers"][1]["objects"];
     objects = json::array();
-    // A lava pit 7 m wide: beyond a full jump at the slowest speed (about 6 m), within one at the
-    // top speed (about 8.5 m).
+    // A lava pit 8 m wide: beyond a full jump at the slowest speed (about 7 m), within one at the
+    // top speed (about 10 m).
     for (int row = kGroundRow; row < run::kMapRows; ++row)
-        for (int c = 6; c < 13; ++c)
+        for (int c = 6; c < 14; ++c)
             data[row * run::kBlockWidth + c] = 0;
-    objects.push_back(rectObject(1, "lava", "lava", 6 * px, 9 * px, 7 * px, 3 * px));
+    objects.push_back(rectObject(1, "lava", "lava", 6 * px, 9 * px, 8 * px, 3 * px));
     BlockMap wide = load(map);
     EXPECT_FALSE(crossable(wide, {run::kStartSpeed, 40, 0}));
     EXPECT_TRUE(crossable(wide, {run::kTopSpeed, 40, 0}));

@@ -46,16 +46,17 @@ void Autopilot::Start() {
 }
 
 float Autopilot::airTime() const {
-    return arcs_.empty() ? 0 : arcs_.front().airTime();
+    return arcs_.empty() ? 0 : arcs_.back().airTime();
 }
 
 void Autopilot::makeArcs() {
     // The same forces the runner's physics step applies: its own gravity, plus the world's times
     // (SaltoBajo - 1) while rising with the finger lifted, or times (Caida - 1) while falling.
     float world = -engine().physics().gravity().y;
-    float g = world * scenes::run::kRunnerGravityScale;
+    auto* body = runner->GetComponent<engine::Body2D>();
+    float g = world * (body ? body->gravityScale : 1);
     float full = pc_->Salto / g;
-    for (float hold : {full, 0.22f, 0.08f}) {
+    for (float hold : {0.08f, 0.22f, full}) {
         Arc arc{hold, {0}};
         float v = pc_->Salto, y = 0, t = 0;
         const float dt = 1.0f / 120;
@@ -184,9 +185,9 @@ void Autopilot::Update() {
     });
     if (!ahead)
         return;
-    // Jump at the first moment a jump clears what is ahead: it lands as early as it can, which
-    // leaves the most room before whatever comes next. When nothing clears any more, jump anyway
-    // at the last moment.
+    // Take the lowest jump that clears what is ahead, and wait while a lower one taken a few
+    // frames later would still land sooner: landing early leaves the most room before whatever
+    // comes next. When nothing clears any more, jump anyway at the last moment.
     bool lastChance = std::any_of(hazards.begin(), hazards.end(), [&](const Hazard& h) {
         float from = h.from + h.velocidad / 60 - kMargin;
         return from > x && from - press < 2 * v / 60;
@@ -199,23 +200,32 @@ void Autopilot::Update() {
             break;
         }
     }
+    auto works = [&](float at, const Arc& arc) {
+        float total = arc.airTime();
+        float t0 = (at - x) / v;
+        if (nearest && at + v * total < nearest->to + nearest->velocidad * (t0 + total) + kMargin)
+            return false;
+        return clears(at, arc, hazards);
+    };
     const Arc* pick = nullptr;
     for (const Arc& arc : arcs_) {
-        float total = arc.airTime();
-        float t0 = (press - x) / v;
-        if (nearest &&
-            press + v * total < nearest->to + nearest->velocidad * (t0 + total) + kMargin)
-            continue;
-        if (clears(press, arc, hazards)) {
+        if (works(press, arc)) {
             pick = &arc;
             break;
         }
+    }
+    if (pick) {
+        float landing = press + v * pick->airTime();
+        for (const Arc* arc = arcs_.data(); arc != pick; ++arc)
+            for (float at = press + v / 60; at + v * arc->airTime() < landing; at += v / 60)
+                if (works(at, *arc))
+                    return;
     }
     if (!pick && !lastChance)
         return;
     engine().pushKey(engine::Key::Space, true);
     // The jump starts a frame after the press, so the finger stays down a frame longer.
-    holdUntil_ = now + (pick ? pick->hold : arcs_.front().hold) + 1.0 / 60;
+    holdUntil_ = now + (pick ? pick->hold : arcs_.back().hold) + 1.0 / 60;
 }
 
 }  // namespace dev

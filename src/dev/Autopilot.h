@@ -33,7 +33,7 @@ public:
     // Air time of a full jump (the finger held until the top of the arc).
     float airTime() const;
     // A jump's path: the feet's height above the take-off every 1/120 s, for a finger held
-    // `hold` seconds.
+    // `hold` seconds. The arcs run from the lowest jump to the full one.
     struct Arc {
         float hold;
         std::vector<float> height;
