@@ -18,6 +18,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
+#include "engine/wav_writer.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -77,6 +78,12 @@ int runGame(int argc, char** argv) {
             std::cerr << "underrun: " << err << "\n";
             return 2;
         }
+    }
+
+    engine::WavWriter audioOut;
+    if (!opt.audioOutPath.empty() && !audioOut.open(opt.audioOutPath, err)) {
+        std::cerr << "underrun: --audio-out: " << err << "\n";
+        return 2;
     }
 
     if (!opt.headless) {
@@ -140,6 +147,8 @@ int runGame(int argc, char** argv) {
         }
     };
 
+    if (!opt.audioOutPath.empty())
+        platform->audio().setSink(&audioOut);
     eng.loadScene(opt.scene);
     FrameStats stats;
     auto start = std::chrono::steady_clock::now();
@@ -163,6 +172,13 @@ int runGame(int argc, char** argv) {
     }
 
     int code = 0;
+    if (!opt.audioOutPath.empty()) {
+        platform->audio().setSink(nullptr);
+        if (!audioOut.finish(err)) {
+            std::cerr << "underrun: --audio-out: " << err << "\n";
+            code = 1;
+        }
+    }
     if (!script.error().empty()) {
         std::cerr << "underrun: " << script.error() << "\n";
         code = 2;

@@ -58,6 +58,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     cli.add_flag("--stats", o.stats, "print frame statistics at the end");
     cli.add_flag("--log-prefs", o.logPrefs,
                  "log every write to the saved state (key and value) at info level");
+    cli.add_option("--audio-out", o.audioOutPath,
+                   "write the game's mixed sound to a WAV file (16-bit, 44.1 kHz stereo)");
 
     try {
         cli.parse(argc, argv);

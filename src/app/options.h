@@ -34,7 +34,8 @@ struct Options {
     std::string blockDir;  // block maps to load instead of the shipped ones
     bool dumpPrefs = false;
     bool stats = false;
-    bool logPrefs = false;  // every write to the saved state as info lines
+    bool logPrefs = false;     // every write to the saved state as info lines
+    std::string audioOutPath;  // the mixed sound as WAV; empty: none
 };
 
 // Parses argv. Returns 0 to go on, -1 when the help was printed (end with 0), or 2 for a bad
