@@ -10,7 +10,7 @@ namespace {
 constexpr float kRampStep = 1.0f / (0.005f * Mixer::kRate);
 // The limiter's recovery after a peak: a time constant of 80 ms, slow enough not to be heard as
 // the mix pumping.
-const float kRelease = float(std::exp(-1.0 / (0.08 * Mixer::kRate)));
+const double kRelease = std::exp(-1.0 / (0.08 * Mixer::kRate));
 
 int16_t toPcm(float v) {
     return int16_t(std::clamp(std::lrint(v * 32768.0f), -32768L, 32767L));
@@ -31,6 +31,7 @@ void Limiter::process(float* samples, size_t n) {
             samples[i] = delayed_[count_ % kLookahead];
         }
         if (n > 0) {
+            shortfall_ = 0;
             needsFirst_ = 0;
             needsCount_ = 1;
             needs_[0] = {count_ - 1, 1};
@@ -56,7 +57,8 @@ float Limiter::next(float in) {
     // The envelope follows the smallest need at once and recovers from it slowly. Each output
     // sample's gain is the mean of the envelope over the look-ahead after it; every value in that
     // mean is at most the gain the sample itself needs, so no sample leaves above the ceiling.
-    held_ = std::min(needs_[needsFirst_].gain, 1 - (1 - held_) * kRelease);
+    shortfall_ = std::max(1.0 - needs_[needsFirst_].gain, shortfall_ * kRelease);
+    held_ = float(1 - shortfall_);
     const size_t slot = size_t(count_ % kLookahead);
     envelopeSum_ += double(held_) - double(envelope_[slot]);
     envelope_[slot] = held_;

@@ -35,7 +35,8 @@ private:
     // The gain each of the last kLookahead samples needs; their mean is the gain applied.
     std::array<float, kLookahead> envelope_ = filled(1);
     double envelopeSum_ = kLookahead;
-    float held_ = 1;  // the envelope at the newest sample, before release
+    float held_ = 1;        // the envelope at the newest sample
+    double shortfall_ = 0;  // 1 - held_, kept apart so the slow recovery never stalls in rounding
     // The smallest gain needed within the look-ahead: a queue of (sample, gain), gains rising.
     struct Need {
         uint64_t at;
