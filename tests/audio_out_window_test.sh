@@ -3,19 +3,10 @@
 # driver writes the device's stream to a file, and from the first sound on the two are the same
 # bytes.
 set -euo pipefail
-game="$1"
-work=$(mktemp -d)
-display=":$((90 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-cleanup() { kill "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-for _ in $(seq 50); do
-    DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-done
-fail() { echo "FAIL: $*"; exit 1; }
-DISPLAY="$display" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device.raw" \
+source "$(dirname "$0")/e2e_lib.sh"
+window_test_setup "$1" audio_out_window
+start_xvfb 1280x720
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device.raw" \
     "$game" --prefs "$work/prefs.db" --scene Run --autopilot --seconds 5 \
     --audio-out "$work/out.wav" 2>"$work/stderr" || fail "the game failed: $(cat "$work/stderr")"
 [ "$(head -c 4 "$work/out.wav")" = RIFF ] || fail "out.wav is no WAV file"
@@ -34,4 +25,4 @@ device_rest=$(($(stat -c %s "$work/device.raw") - device_first + 1))
 length=$((wav_rest < device_rest ? wav_rest : device_rest))
 cmp -i "$((device_first - 1)):$((44 + wav_first - 1))" -n "$length" \
     "$work/device.raw" "$work/out.wav" || fail "out.wav is not what the device played"
-echo "audio out window test passed: $length bytes as played"
+step "audio out window test passed: $length bytes as played"
