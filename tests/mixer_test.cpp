@@ -107,7 +107,7 @@ std::vector<int16_t> render(Mixer& mixer, size_t frames) {
 }
 
 int16_t pcm(float v) {
-    return int16_t(std::lrint(v * 32768.0f));
+    return int16_t(std::lround(v * 32768.0f));
 }
 
 TEST(Mixer, SumsVoicesWithTheirVolumesAndEndsAOneShotAtItsLastSample) {

@@ -12,8 +12,10 @@ constexpr float kRampStep = 1.0f / (0.005f * Mixer::kRate);
 // the mix pumping.
 const double kRelease = std::exp(-1.0 / (0.08 * Mixer::kRate));
 
+// To the nearest step, halves away from zero: plain arithmetic, so the loop needs no library call.
 int16_t toPcm(float v) {
-    return int16_t(std::clamp(std::lrint(v * 32768.0f), -32768L, 32767L));
+    const float x = std::clamp(v * 32768.0f, -32768.0f, 32767.0f);
+    return int16_t(x < 0 ? x - 0.5f : x + 0.5f);
 }
 
 }  // namespace
@@ -184,8 +186,10 @@ void Mixer::renderLocked(int16_t* out, size_t frames) {
             it = gone ? voices_.erase(it) : std::next(it);
         }
     }
+    float peak = busPeak_;
     for (float v : bus_)
-        busPeak_ = std::max(busPeak_, std::abs(v));
+        peak = std::max(peak, std::abs(v));
+    busPeak_ = peak;
     limiter_.process(bus_.data(), frames);
     for (size_t i = 0; i < frames; ++i) {
         const int16_t pcm = toPcm(bus_[i]);
