@@ -10,11 +10,11 @@
 namespace engine {
 namespace {
 
-AudioClip clipOf(double seconds) {
-    AudioClip clip;
-    clip.name = "tone";
-    clip.sampleRate = 1000;
-    clip.samples.assign(size_t(seconds * clip.sampleRate), 0.0f);
+ClipPtr clipOf(double seconds) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "tone";
+    clip->sampleRate = 1000;
+    clip->samples.assign(size_t(seconds * clip->sampleRate), 0.0f);
     return clip;
 }
 
@@ -81,7 +81,7 @@ TEST(HeadlessAudio, VoicesPlayPauseLoopAndStopOnTheirOwnClock) {
         SCOPED_TRACE(c.name);
         auto platform = makeHeadlessPlatform(16, 16);
         AudioOutput& audio = platform->audio();
-        AudioClip clip = clipOf(c.clipSeconds);
+        ClipPtr clip = clipOf(c.clipSeconds);
         int voice = audio.start(clip, 1, c.loop);
         ASSERT_GE(voice, 0);
         EXPECT_EQ(audio.isPlaying(voice), c.clipSeconds > 0);
@@ -116,7 +116,7 @@ TEST(HeadlessAudio, VoicesPlayPauseLoopAndStopOnTheirOwnClock) {
 TEST(HeadlessAudio, VoicesAreSeparateAndIdsAreNotReused) {
     auto platform = makeHeadlessPlatform(16, 16);
     AudioOutput& audio = platform->audio();
-    AudioClip shortClip = clipOf(0.1), longClip = clipOf(1);
+    ClipPtr shortClip = clipOf(0.1), longClip = clipOf(1);
     int first = audio.start(shortClip, 1, false);
     int second = audio.start(longClip, 0.5f, false);
     EXPECT_NE(first, second);

@@ -82,16 +82,39 @@ TEST(Sounds, EffectsFadeInAndOutAndLoopsJoinTheirStart) {
             EXPECT_LT(peak(s, s.size() - ms(clip, 1), s.size()), 0.05f) << "cut off, not faded";
             continue;
         }
-        // The jump from the last sample to the first is no bigger than a step inside the clip.
-        float largestStep = 0;
+        // The waveform meets itself at the seam: the jump from the last sample to the first is
+        // an ordinary step of the clip, not one of its rare big ones.
+        std::vector<float> steps;
         for (size_t i = 1; i < s.size(); ++i)
-            largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+            steps.push_back(std::abs(s[i] - s[i - 1]));
+        std::sort(steps.begin(), steps.end());
         const float join = std::abs(s.back() - s.front());
         EXPECT_LT(join, 0.05f);
-        EXPECT_LE(join, largestStep);
+        EXPECT_LE(join, steps[steps.size() * 99 / 100]);
         // A loop that fades to silence at its ends would leave a gap every time round.
         EXPECT_GT(rms(s, 0, ms(clip, 10)), 0.01);
         EXPECT_GT(rms(s, s.size() - ms(clip, 10), s.size()), 0.01);
+    }
+}
+
+// Anywhere in a loop, seam included, a stretch where every voice has ended is heard as a hiccup
+// once a lap: nothing may stay under one step of 16-bit sound for 10 ms.
+TEST(Sounds, MusicNeverFallsSilentRoundTheLoop) {
+    for (const Expected& e : kClips) {
+        if (!e.loop)
+            continue;
+        SCOPED_TRACE(e.name);
+        const engine::AudioClip& clip = *get(e.name);
+        const auto& s = clip.samples;
+        size_t quiet = 0, longest = 0, at = 0;
+        for (size_t i = 0; i < s.size() + ms(clip, 20); ++i) {
+            quiet = std::abs(s[i % s.size()]) < 1.0f / 32768 ? quiet + 1 : 0;
+            if (quiet > longest) {
+                longest = quiet;
+                at = i % s.size();
+            }
+        }
+        EXPECT_LE(longest, ms(clip, 10)) << "silent up to " << double(at) / clip.sampleRate << " s";
     }
 }
 

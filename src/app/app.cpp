@@ -19,6 +19,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
+#include "engine/wav_writer.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -89,6 +90,12 @@ int runGame(int argc, char** argv) {
         }
     }
 
+    engine::WavWriter audioOut;
+    if (!opt.audioOutPath.empty() && !audioOut.open(opt.audioOutPath, err)) {
+        std::cerr << "underrun: --audio-out: " << err << "\n";
+        return 2;
+    }
+
     if (!opt.headless) {
         std::string why;
         if (!engine::displayAvailable(why)) {
@@ -152,6 +159,8 @@ int runGame(int argc, char** argv) {
     };
 
     eng.onSceneLoaded = [&](engine::Scene& s) { trace.sceneLoaded(eng, s); };
+    if (!opt.audioOutPath.empty())
+        platform->audio().setSink(&audioOut);
     eng.loadScene(opt.scene);
     FrameStats stats;
     auto start = std::chrono::steady_clock::now();
@@ -176,6 +185,13 @@ int runGame(int argc, char** argv) {
     }
 
     int code = 0;
+    if (!opt.audioOutPath.empty()) {
+        platform->audio().setSink(nullptr);
+        if (!audioOut.finish(err)) {
+            std::cerr << "underrun: --audio-out: " << err << "\n";
+            code = 1;
+        }
+    }
     if (!script.error().empty()) {
         std::cerr << "underrun: " << script.error() << "\n";
         code = 2;

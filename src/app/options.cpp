@@ -63,6 +63,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
         "--hz", hz, "frames per second, 30 to 240 (headless exactly; in a window without vsync)");
     cli.add_option("--trace", o.tracePath,
                    "a JSON line a frame: the runner's drawn and stepped x, the camera's x");
+    cli.add_option("--audio-out", o.audioOutPath,
+                   "write the game's mixed sound to a WAV file (16-bit, 44.1 kHz stereo)");
 
     try {
         cli.parse(argc, argv);

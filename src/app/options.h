@@ -34,9 +34,10 @@ struct Options {
     std::string blockDir;  // block maps to load instead of the shipped ones
     bool dumpPrefs = false;
     bool stats = false;
-    bool logPrefs = false;  // every write to the saved state as info lines
-    int hz = 60;            // frames per second: headless exactly, in a window the pacing target
-    std::string tracePath;  // a JSON line a frame: the runner and the camera, drawn and stepped
+    bool logPrefs = false;     // every write to the saved state as info lines
+    int hz = 60;               // frames per second: headless exactly, in a window the pacing target
+    std::string tracePath;     // a JSON line a frame: the runner and the camera, drawn and stepped
+    std::string audioOutPath;  // the mixed sound as WAV; empty: none
 };
 
 // Parses argv. Returns 0 to go on, -1 when the help was printed (end with 0), or 2 for a bad

@@ -16,6 +16,10 @@ namespace content::sounds {
 namespace {
 
 // --- Effects ---
+// Each effect's peak leaves the mix headroom. In a run a landing comes with a footstep over the
+// music (about 0.2 at its volume): 0.35 + 0.2 + 0.2 stays under the master limiter's ceiling even
+// where every peak lines up. Only a jump on the same frame can reach it, rarely, and the limiter
+// turns that down. Panels, menu sounds and fanfares play over quieter music or none.
 
 Samples footstep(int variant) {
     struct Step {
@@ -45,7 +49,7 @@ Samples footstep(int variant) {
                 .wave = Wave::Sine,
                 .gain = 0.5f,
                 .env = {.attack = 0.002, .hold = 0.045, .release = 0.03, .decay = 0.025}});
-    return effect(std::move(m), 0.4f);
+    return effect(std::move(m), 0.2f);
 }
 
 Samples jump(double fromHz, double toHz, Wave wave) {
@@ -62,7 +66,7 @@ Samples jump(double fromHz, double toHz, Wave wave) {
                 .wave = Wave::Triangle,
                 .gain = 0.15f,
                 .env = {.attack = 0.003, .hold = 0.09, .release = 0.04, .decay = 0.07}});
-    return effect(std::move(m), 0.55f);
+    return effect(std::move(m), 0.35f);
 }
 
 Samples land() {
@@ -77,7 +81,7 @@ Samples land() {
                  .hz = 700,
                  .hzEnd = 250,
                  .seed = 51});
-    return effect(std::move(m), 0.6f);
+    return effect(std::move(m), 0.35f);
 }
 
 Samples hit() {
@@ -101,7 +105,7 @@ Samples hit() {
                 .wave = Wave::Sine,
                 .gain = 0.7f,
                 .env = {.attack = 0.002, .hold = 0.2, .release = 0.1, .decay = 0.09}});
-    return effect(std::move(m), 0.8f);
+    return effect(std::move(m), 0.55f);
 }
 
 Samples swoosh() {
@@ -122,7 +126,7 @@ Samples swoosh() {
                  .hzEnd = 6000,
                  .q = 2.5,
                  .seed = 72});
-    return effect(std::move(m), 0.55f);
+    return effect(std::move(m), 0.45f);
 }
 
 Samples click(double fromHz, double toHz, double seconds) {
@@ -139,7 +143,7 @@ Samples click(double fromHz, double toHz, double seconds) {
                  .hz = fromHz * 3,
                  .q = 1.5,
                  .seed = 81});
-    return effect(std::move(m), 0.5f);
+    return effect(std::move(m), 0.4f);
 }
 
 // A bell-like note: a sine with a quieter, quicker fourth harmonic.
@@ -160,7 +164,7 @@ Samples ready() {
     Mix m(0.3, false);
     addBell(m, 0, hzOf(84), 0.12, 0.5f);      // C6
     addBell(m, 0.08, hzOf(91), 0.22, 0.55f);  // G6
-    return effect(std::move(m), 0.6f);
+    return effect(std::move(m), 0.45f);
 }
 
 Samples beep(double midi, double seconds) {
@@ -168,7 +172,7 @@ Samples beep(double midi, double seconds) {
     const Envelope env{.attack = 0.003, .hold = seconds - 0.03, .release = 0.03};
     addTone(m, {.hz = hzOf(midi), .wave = Wave::Square, .gain = 0.5f, .env = env, .lowpass = 4000});
     addTone(m, {.hz = hzOf(midi - 12), .wave = Wave::Triangle, .gain = 0.3f, .env = env});
-    return effect(std::move(m), 0.5f);
+    return effect(std::move(m), 0.45f);
 }
 
 Samples portal() {
@@ -199,7 +203,7 @@ Samples portal() {
                     .gain = 0.12f,
                     .env = {.attack = 0.2, .hold = 0.6, .release = 0.3},
                     .vibrato = 0.6});
-    return effect(std::move(m), 0.6f);
+    return effect(std::move(m), 0.45f);
 }
 
 // A fanfare note on a pulse wave, held for `seconds`; the long ones get a vibrato.
@@ -228,7 +232,7 @@ Samples unlock() {
                     .gain = 0.25f,
                     .env = {.attack = 0.01, .hold = 0.4, .release = 0.1}});
     addBell(m, 0.27, hzOf(91), 0.45, 0.2f);
-    return effect(std::move(m), 0.65f);
+    return effect(std::move(m), 0.5f);
 }
 
 Samples record() {
@@ -249,7 +253,7 @@ Samples record() {
                     .env = {.attack = 0.01, .hold = 0.5, .release = 0.15}});
     for (int i = 0; i < 3; ++i)  // sparkles after the landing note
         addBell(m, 0.55 + 0.12 * i, hzOf(96 + 3 * i), 0.25, 0.12f);
-    return effect(std::move(m), 0.65f);
+    return effect(std::move(m), 0.5f);
 }
 
 // --- Music ---
@@ -330,12 +334,14 @@ Samples musicRun() {
     for (size_t b = 0; b < std::size(kBars); ++b) {
         const Bar& bar = kBars[b];
         const int first = int(b) * kStepsPerBar;
+        // Each bass note rings into the next: where the lead rests (the end of bar 4) nothing
+        // else sounds, and a gap there would be a hole of silence once a loop.
         for (int e = 0; e < 8; ++e)
             addTone(mix, {.start = grid.at(first + 2 * e),
                           .hz = hzOf(bar.bass + kBassJumps[e]),
                           .wave = Wave::Square,
                           .gain = 0.28f,
-                          .env = {.attack = 0.003, .hold = grid.length(1.4), .release = 0.03},
+                          .env = {.attack = 0.003, .hold = grid.length(1.5), .release = 0.06},
                           .lowpass = 900});
         for (int s = 0; b >= 4 && s < kStepsPerBar; ++s) {
             const int i = kArp[s % 8];
@@ -358,7 +364,7 @@ Samples musicRun() {
             addHat(mix, grid.at(first + s), offbeat ? 0.05 : 0.02, offbeat ? 0.09f : 0.06f, ++seed);
         }
     }
-    scaleToRms(mix.s, 0.085f);
+    scaleToRms(mix.s, 0.075f);
     return std::move(mix.s);
 }
 
@@ -424,7 +430,7 @@ Samples musicMenu() {
         for (int s : {2, 6, 10, 14})
             addHat(mix, grid.at(first + s), 0.04, 0.04f, ++seed);
     }
-    scaleToRms(mix.s, 0.07f);
+    scaleToRms(mix.s, 0.065f);
     return std::move(mix.s);
 }
 

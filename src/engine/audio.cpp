@@ -30,7 +30,7 @@ void AudioSource::Play() {
     voice_ = -1;
     paused_ = false;
     if (clip)
-        voice_ = out.start(*clip, mute_ ? 0 : volume, loop);
+        voice_ = out.start(clip, mute_ ? 0 : volume, loop);
 }
 
 void AudioSource::Stop() {
@@ -69,7 +69,7 @@ void AudioSource::PlayOneShot(const ClipPtr& c, float vol) {
     oneShots_.erase(std::remove_if(oneShots_.begin(), oneShots_.end(),
                                    [&](int v) { return !out.isPlaying(v); }),
                     oneShots_.end());
-    int v = out.start(*c, mute_ ? 0 : vol * volume, false);
+    int v = out.start(c, mute_ ? 0 : vol * volume, false);
     if (v >= 0)
         oneShots_.push_back(v);
 }

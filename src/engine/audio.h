@@ -3,6 +3,8 @@
 // and when.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +22,19 @@ struct AudioClip {
 };
 using ClipPtr = std::shared_ptr<const AudioClip>;
 
-// The sound output of a backend. Voices are ids the output hands out; -1 means none.
+// Receives what a sound output plays: interleaved 16-bit stereo frames at 44.1 kHz.
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    virtual void write(const int16_t* samples, size_t frames) = 0;
+};
+
+// The sound output of a backend. Voices are ids the output hands out; -1 means none. The output
+// keeps a voice's clip alive for as long as the voice plays.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    virtual int start(const AudioClip& clip, float volume, bool loop) = 0;
+    virtual int start(ClipPtr clip, float volume, bool loop) = 0;
     virtual void stop(int voice) = 0;
     virtual void pause(int voice) = 0;
     virtual void resume(int voice) = 0;
@@ -33,8 +43,12 @@ public:
     // Everything holds still while an ad covers the screen.
     virtual void pauseAll() = 0;
     virtual void resumeAll() = 0;
-    // Real seconds passed (the headless output keeps its own clock with this).
-    virtual void advance(double /*seconds*/) {}
+    // Real seconds passed, once a frame on the main loop.
+    virtual void advance(double seconds) = 0;
+    // From now on everything played is also handed to `sink`, on the main loop (in advance);
+    // null stops that, after handing over what was played until then. The sink must outlive
+    // its use.
+    virtual void setSink(AudioSink* sink) = 0;
 };
 
 struct AudioEvent {

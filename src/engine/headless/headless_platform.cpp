@@ -6,13 +6,14 @@
 // - No window and no events; present() paints nothing.
 // - Screenshots painted by the same Painter as the window, with SDL's software renderer on a
 //   surface of the platform's size, saved as PNG. Needs no display and no SDL_Init.
-// - A silent sound output that keeps each voice's clock (SilentAudio).
+// - Sound mixed by the engine's mixer on the frame clock: nothing is heard, but every sample is
+//   made, the same ones every run, and can be recorded.
 #include <memory>
 #include <stdexcept>
 
+#include "engine/mixer.h"
 #include "engine/paint/canvas.h"
 #include "engine/platform.h"
-#include "engine/silent_audio.h"
 
 namespace engine {
 namespace {
@@ -50,7 +51,7 @@ private:
     int width_;
     int height_;
     std::unique_ptr<SoftwareCanvas> canvas_;
-    SilentAudio audio_;
+    Mixer audio_{Mixer::Clock::Frames};
 };
 
 }  // namespace

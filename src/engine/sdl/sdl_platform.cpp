@@ -11,7 +11,8 @@
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
-// - Sound through SDL2_mixer; without a sound device, a silent output that keeps time.
+// - Sound mixed by the engine's mixer and played through SDL2_mixer; without a sound device the
+//   mixer runs on the frame clock, unheard but still recordable.
 // - The per-user data folder for the saved state (SDL_GetPrefPath), for either backend.
 // Not supported: more than one window.
 #include <SDL.h>
@@ -32,7 +33,6 @@
 #include "engine/platform.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_events.h"
-#include "engine/silent_audio.h"
 
 namespace engine {
 namespace {
@@ -144,10 +144,11 @@ public:
         }
         painter_ = std::make_unique<Painter>(renderer_.get());
         try {
-            audio_ = std::make_unique<MixerAudio>();
+            mixer_ = std::make_unique<Mixer>(Mixer::Clock::Device);
+            device_ = std::make_unique<MixerDevice>(*mixer_);
         } catch (const std::runtime_error& e) {
             log::warn(fmt::format("{}; the game plays without sound", e.what()));
-            audio_ = std::make_unique<SilentAudio>();
+            mixer_ = std::make_unique<Mixer>(Mixer::Clock::Frames);
         }
         last_ = start_ = SDL_GetPerformanceCounter();
     }
@@ -206,7 +207,7 @@ public:
         return saved;
     }
 
-    AudioOutput& audio() override { return *audio_; }
+    AudioOutput& audio() override { return *mixer_; }
     FrameTimes lastFrameTimes() const override { return times_; }
 
 private:
@@ -263,7 +264,8 @@ private:
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     std::unique_ptr<Painter> painter_;
-    std::unique_ptr<AudioOutput> audio_;
+    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<MixerDevice> device_;  // plays mixer_, so it goes first
     Uint64 last_ = 0;
     bool vsync_ = false;  // the display paces the frames: presenting waits for it
     std::vector<double> judged_;
