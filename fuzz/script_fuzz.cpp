@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 require(!a.name.empty(), "tap names a control");
                 break;
             case ScriptAction::Kind::Key:
-                require(a.name == "escape", "known key");
+                require(a.name == "escape" || a.name == "f3", "known key");
                 break;
             default:
                 break;
