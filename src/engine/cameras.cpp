@@ -40,6 +40,8 @@ void VirtualCamera::track() {
 
 void VirtualCamera::OnEnable() {
     stamp_ = scene().nextActivationStamp();
+    if (follow && offsetFromPlacement)
+        followOffset = gameObject().position() - follow->position();
 }
 
 VirtualCamera* CameraBrain::pick() const {

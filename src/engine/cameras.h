@@ -13,7 +13,11 @@ class VirtualCamera : public ComponentOf<VirtualCamera> {
 public:
     GameObject* follow = nullptr;
     Vec3 followOffset;
-    bool followY = true;         // false: the camera keeps its own height and follows along x only
+    bool followY = true;  // false: the camera keeps its own height and follows along x only
+    // True: the offset is taken afresh each time the camera is switched on, from where it then
+    // stands against its target, so a camera put in place just before it takes over keeps that
+    // framing while the target moves.
+    bool offsetFromPlacement = false;
     float orthographicSize = 5;  // half the view's height, in metres
 
     // Where the camera is drawn from: its object's position, which follows the target (plus

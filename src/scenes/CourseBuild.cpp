@@ -91,6 +91,20 @@ SpriteRenderer& tiledPicture(engine::Scene& s, GameObject& o, const engine::Rect
     return r;
 }
 
+// The ground's picture of every row that reaches the block's left edge, drawn on `metres`
+// further left: scenery before the course's start, where nothing ever goes.
+void addRunUp(engine::Scene& s, GameObject& root, const content::BlockMap& map, int metres) {
+    float left = -map.width / 2.0f;
+    for (const content::GroundRun& run : map.runs) {
+        if (run.firstColumn != 0)
+            continue;
+        engine::Rect r{left - metres, run::kMapTop - run.row - 1, float(metres), 1};
+        GameObject& g = s.create("antesDelInicio", &root);
+        g.setLocalPosition(centre(r));
+        tiledPicture(s, g, r, tilePicture(run.tile), kGroundOrder);
+    }
+}
+
 void addGround(engine::Scene& s, GameObject& root, const content::BlockMap& map) {
     // One collider per row span (whatever the tiles' looks), so the surface has no seams; one
     // repeated picture per run of equal tiles.
@@ -251,6 +265,8 @@ GameObject& buildBlockTemplate(engine::Scene& s, const content::BlockMap& map) {
     for (const auto& o : map.objects)
         b.tieneCaminante |= o.kind == content::BlockObject::Kind::Walker;
     addGround(s, root, map);
+    if (map.index == 1)  // the start block, always the first of a course
+        addRunUp(s, root, map, run::kStartRunUp);
     for (const auto& o : map.objects)
         addObject(s, root, o, map.underworld);
     return root;

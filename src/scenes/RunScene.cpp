@@ -132,9 +132,15 @@ Cameras buildCameras(engine::Scene& s, GameObject& runner) {
     vi.orthographicSize = kIntroViewHalfHeight;
     intro.SetActive(false);
 
+    // Put in place by the run controller when it takes over; it then keeps the runner where it
+    // was put, should the runner move on.
     GameObject& stuckCam = s.create("vcamStuck");
     stuckCam.setPosition({0, kStuckCameraHeight, 0});
-    stuckCam.AddComponent<engine::VirtualCamera>().orthographicSize = kStuckViewHalfHeight;
+    auto& vs = stuckCam.AddComponent<engine::VirtualCamera>();
+    vs.follow = &runner;
+    vs.followY = false;
+    vs.offsetFromPlacement = true;
+    vs.orthographicSize = kStuckViewHalfHeight;
     stuckCam.SetActive(false);
     return {&main, &intro, &stuckCam, &v};
 }
@@ -190,6 +196,7 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     run.tamañoBloque = kBlockWidth;
     run.distanciaDeGeneracion = kGenerationDistance;
     run.zonaSegura = kSafeZone;
+    run.alejamientoStuck = kStuckCameraOffset;
     run.nextScene = "Menu";
     run.golpe = content::sounds::get("hit");
     run.swoosh = content::sounds::get("swoosh");

@@ -36,6 +36,12 @@ inline constexpr int kTopSpeed = 10;
 // behind) and leaves the simulation until its block is handed out again.
 inline constexpr float kLeaveBehindDistance = 30;
 
+// The start block's ground goes on this far left of the course's start (puntero's -7), as
+// scenery: the runner starts at kRunnerStartX and only runs right, yet the main camera there, at
+// kCameraLead, sees kViewHalfHeight times the screen's aspect ratio to each side: back to x = -9
+// at 21:9, and to -16.3 at 32:9.
+inline constexpr int kStartRunUp = 10;
+
 // --- Course pools ---
 // Copies of each block: a block index can come back every other block, and about five blocks
 // are in use at once (the one behind the runner, those in view and those built ahead).
@@ -49,8 +55,13 @@ inline constexpr float kCameraBlendSeconds = 1;  // from one live camera to the 
 // The intro's close-up of the runner, and the stuck sequence's view of the pit.
 inline constexpr engine::Vec2 kIntroCameraOffset{1.5f, 0.6f};
 inline constexpr float kIntroViewHalfHeight = 3.2f;
-inline constexpr float kStuckCameraHeight = -2.2f;
+// alejamientoStuck: the stuck camera is put this far from the main camera, which looks
+// kCameraLead ahead, so that it stands over the runner in its pit.
+inline constexpr float kStuckCameraOffset = -kCameraLead;
 inline constexpr float kStuckViewHalfHeight = 4.2f;
+// Low enough to show the bottom of a pit and high enough that the view's lower edge stays above
+// the bottom of the course (kMapTop - kMapRows).
+inline constexpr float kStuckCameraHeight = -1.6f;
 
 // --- Backgrounds and music ---
 // How fast each background layer's picture scrolls against the runner, and where the near one
