@@ -249,6 +249,37 @@ TEST_F(AdsControllerTest, ARewardedVideoAskedBeforeItIsReadyShowsErrorFourThenPl
     EXPECT_EQ(remaining(), "1/2");
 }
 
+TEST_F(AdsControllerTest, ARewardedVideoServedAtOnceNeverShowsTheErrorPanel) {
+    begin();
+    runAndDie();
+    ASSERT_TRUE(ads.isReady());
+    tap("ShowAd");
+    ASSERT_TRUE(ads.videoShowing());
+    EXPECT_FALSE(run().errorPanel->activeSelf()) << "a video on screen is no error";
+    for (int i = 0; i < 600 && ads.videoShowing(); ++i) {
+        frames(1);
+        ASSERT_FALSE(run().errorPanel->activeSelf()) << "frame " << i << " of the video";
+    }
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        ASSERT_FALSE(run().errorPanel->activeSelf()) << "frame " << i << " of the second chance";
+    }
+    EXPECT_TRUE(runner().activeSelf());
+    EXPECT_EQ(remaining(), "1/2");
+}
+
+TEST_F(AdsControllerTest, ARewardedVideoThatNeverLoadsShowsErrorFourAndNoVideo) {
+    useAds(AdBehaviour::Never);
+    begin();
+    runAndDie();
+    tap("ShowAd");
+    EXPECT_TRUE(run().errorPanel->activeSelf());
+    EXPECT_EQ(run().errorText->text, "ERROR #4 - Ad not ready");
+    frames(30);
+    EXPECT_FALSE(ads.videoShowing());
+    EXPECT_EQ(callCount("show vidaExtra"), 0);
+}
+
 struct ReadyCase {
     const char* name;
     bool asked;  // ShowAd("vidaExtra") came first
