@@ -432,7 +432,10 @@ void Painter::drawRadial(const DrawCommand& c, const TextureStore& textures) {
     float hw = d.w / 2, hh = d.h / 2;
 
     auto vertex = [&](float x, float y) {
-        float u = (x - d.x) / d.w, v = (y - d.y) / d.h;
+        // Rim points are found along rays and land on dst's edge only up to rounding; SDL
+        // refuses the whole geometry if one texture coordinate lies a hair outside 0..1.
+        float u = std::clamp((x - d.x) / d.w, 0.0f, 1.0f);
+        float v = std::clamp((y - d.y) / d.h, 0.0f, 1.0f);
         if (c.flipX)
             u = 1 - u;
         SDL_FPoint uv{0, 0};
