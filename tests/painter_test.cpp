@@ -414,6 +414,23 @@ TEST(Painter, TexturedRadialFillDrawsAtEveryWindowHeight) {
     }
 }
 
+TEST(Painter, RadialFillBlendsAfterACopyOfItsPictureThatDidNot) {
+    // A scaled copy of a layer with clear and half-clear rows goes through an unblended upload
+    // of its band; the fill of the same picture drawn next must still let the clear rows through.
+    TextureStore store;
+    TextureId layer = addLayer(store);
+    DrawCommand copy = command(Kind::Texture, {0, 0, 64, 64});
+    copy.texture = layer;
+    DrawCommand ring = command(Kind::RadialFill, {64, 0, 64, 64});
+    ring.texture = layer;
+    ring.fill = 1;
+    Bitmap out = paint(listOf(128, 64, kGreen, {copy, ring}), store);
+    for (int x : {6, 70})
+        EXPECT_TRUE(near(out.get(x, 6), kGreen)) << "clear row at " << x;
+    EXPECT_TRUE(near(out.get(70, 22), Color{128, 127, 0, 255})) << "half-clear row of the fill";
+    EXPECT_TRUE(near(out.get(70, 50), kBlue)) << "opaque row of the fill";
+}
+
 struct Ink {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1, count = 0;
 };

@@ -463,6 +463,10 @@ void Painter::drawRadial(const DrawCommand& c, const TextureStore& textures) {
     SDL_Vertex centre = vertex(at.cx, at.cy);
     for (size_t i = 0; i + 1 < rim.size(); ++i)
         triangle(centre, rim[i], rim[i + 1]);
+    // The texture's blend mode is whatever its last copy left (an opaque row or a band's
+    // upload sets none): a fill always blends.
+    if (t)
+        SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
     drawTriangles(t ? t->texture : nullptr);
 }
 
