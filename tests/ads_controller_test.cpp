@@ -280,6 +280,32 @@ TEST_F(AdsControllerTest, ARewardedVideoThatNeverLoadsShowsErrorFourAndNoVideo) 
     EXPECT_EQ(callCount("show vidaExtra"), 0);
 }
 
+TEST_F(AdsControllerTest, TheErrorPanelLeavesTheOffersButtonsWithinReach) {
+    useAds(AdBehaviour::Never);
+    begin();
+    runAndDie();
+    tap("ShowAd");
+    ASSERT_TRUE(run().errorPanel->activeSelf());
+    // The finger lands on the control itself (its own picture or one of its children's).
+    auto onControl = [](const engine::Graphic* g, const engine::GameObject& control) {
+        for (const engine::GameObject* o = g ? &g->gameObject() : nullptr; o; o = o->parent())
+            if (o == &control)
+                return true;
+        return false;
+    };
+    for (const char* name : {"ShowAd", "Rendirse"}) {
+        engine::Selectable* control = eng.ui().findControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        const engine::Rect r = control->gameObject().GetComponent<engine::RectTransform>()->rect();
+        for (float fx : {0.02f, 0.5f, 0.98f})
+            for (float fy : {0.02f, 0.5f, 0.98f}) {
+                const engine::Vec2 at{r.x + r.w * fx, r.y + r.h * fy};
+                EXPECT_TRUE(onControl(eng.ui().hit(at), control->gameObject()))
+                    << name << " at " << at.x << "," << at.y;
+            }
+    }
+}
+
 struct ReadyCase {
     const char* name;
     bool asked;  // ShowAd("vidaExtra") came first

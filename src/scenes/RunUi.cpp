@@ -67,7 +67,8 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
                                "", [&run] { run.Pausa(); });
 
     GameObject& shield = rect(s, gui, "inmuneUI", kTop, {0, 30}, {520, 170});
-    image(shield, {20, 40, 80, 190}, "ui_panel");
+    // Opaque: the clouds drifting behind would show through as grey blocks under the seconds.
+    image(shield, {100, 170, 230, 255}, "ui_panel");
     GameObject& ring = rect(s, shield, "ring", kLeft, {24, 0}, {120, 120});
     image(ring, {120, 200, 255, 255}, "ui_ring").raycastTarget = false;
     runner.inmuneText =
@@ -198,8 +199,11 @@ void buildContinuePanel(engine::Scene& s, GameObject& canvas, sceneController& r
 }
 
 void buildErrorPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
-    GameObject& err = rect(s, canvas, "errorPanel", kCentre, {0, 0}, {1100, 420});
-    image(err, {90, 30, 40, 245}, "ui_panel");
+    // Over the offer's countdown, clear of its two buttons (and of the end screen's), so the
+    // player can ask for the video again or decline without closing it first; opaque, so the
+    // digits running behind it do not show through.
+    GameObject& err = rect(s, canvas, "errorPanel", kCentre, {0, -80}, {1100, 420});
+    image(err, {90, 30, 40, 255}, "ui_panel");
     run.errorText = &label(s, err, "errorText", "", kTop, {0, 60}, {1000, 160}, 46, kInk, 0, true);
     button(s, err, "CerrarError", kBottom, {0, -40}, {320, 110}, "ui_close", "OK",
            [&run] { run.CerrarError(); });
