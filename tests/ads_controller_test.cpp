@@ -268,24 +268,16 @@ TEST_F(AdsControllerTest, ARewardedVideoServedAtOnceNeverShowsTheErrorPanel) {
     EXPECT_EQ(remaining(), "1/2");
 }
 
-TEST_F(AdsControllerTest, ARewardedVideoThatNeverLoadsShowsErrorFourAndNoVideo) {
-    useAds(AdBehaviour::Never);
-    begin();
-    runAndDie();
-    tap("ShowAd");
-    EXPECT_TRUE(run().errorPanel->activeSelf());
-    EXPECT_EQ(run().errorText->text, "ERROR #4 - Ad not ready");
-    frames(30);
-    EXPECT_FALSE(ads.videoShowing());
-    EXPECT_EQ(callCount("show vidaExtra"), 0);
-}
-
-TEST_F(AdsControllerTest, TheErrorPanelLeavesTheOffersButtonsWithinReach) {
+TEST_F(AdsControllerTest, AVideoThatNeverLoadsShowsErrorFourClearOfTheOffersButtons) {
     useAds(AdBehaviour::Never);
     begin();
     runAndDie();
     tap("ShowAd");
     ASSERT_TRUE(run().errorPanel->activeSelf());
+    EXPECT_EQ(run().errorText->text, "ERROR #4 - Ad not ready");
+    frames(30);
+    EXPECT_FALSE(ads.videoShowing());
+    EXPECT_EQ(callCount("show vidaExtra"), 0);
     // The finger lands on the control itself (its own picture or one of its children's).
     auto onControl = [](const engine::Graphic* g, const engine::GameObject& control) {
         for (const engine::GameObject* o = g ? &g->gameObject() : nullptr; o; o = o->parent())
