@@ -202,7 +202,7 @@ void buildErrorPanel(engine::Scene& s, GameObject& canvas, sceneController& run)
     // Over the offer's countdown, clear of its two buttons (and of the end screen's), so the
     // player can ask for the video again or decline without closing it first; opaque, so the
     // digits running behind it do not show through.
-    GameObject& err = rect(s, canvas, "errorPanel", kCentre, {0, -80}, {1100, 420});
+    GameObject& err = rect(s, canvas, "errorPanel", kCentre, {0, -71}, {1100, 430});
     image(err, {90, 30, 40, 255}, "ui_panel");
     run.errorText = &label(s, err, "errorText", "", kTop, {0, 60}, {1000, 160}, 46, kInk, 0, true);
     button(s, err, "CerrarError", kBottom, {0, -40}, {320, 110}, "ui_close", "OK",
