@@ -249,6 +249,55 @@ TEST_F(AdsControllerTest, ARewardedVideoAskedBeforeItIsReadyShowsErrorFourThenPl
     EXPECT_EQ(remaining(), "1/2");
 }
 
+TEST_F(AdsControllerTest, ARewardedVideoServedAtOnceNeverShowsTheErrorPanel) {
+    begin();
+    runAndDie();
+    ASSERT_TRUE(ads.isReady());
+    tap("ShowAd");
+    ASSERT_TRUE(ads.videoShowing());
+    EXPECT_FALSE(run().errorPanel->activeSelf()) << "a video on screen is no error";
+    for (int i = 0; i < 600 && ads.videoShowing(); ++i) {
+        frames(1);
+        ASSERT_FALSE(run().errorPanel->activeSelf()) << "frame " << i << " of the video";
+    }
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        ASSERT_FALSE(run().errorPanel->activeSelf()) << "frame " << i << " of the second chance";
+    }
+    EXPECT_TRUE(runner().activeSelf());
+    EXPECT_EQ(remaining(), "1/2");
+}
+
+TEST_F(AdsControllerTest, AVideoThatNeverLoadsShowsErrorFourClearOfTheOffersButtons) {
+    useAds(AdBehaviour::Never);
+    begin();
+    runAndDie();
+    tap("ShowAd");
+    ASSERT_TRUE(run().errorPanel->activeSelf());
+    EXPECT_EQ(run().errorText->text, "ERROR #4 - Ad not ready");
+    frames(30);
+    EXPECT_FALSE(ads.videoShowing());
+    EXPECT_EQ(callCount("show vidaExtra"), 0);
+    // The finger lands on the control itself (its own picture or one of its children's).
+    auto onControl = [](const engine::Graphic* g, const engine::GameObject& control) {
+        for (const engine::GameObject* o = g ? &g->gameObject() : nullptr; o; o = o->parent())
+            if (o == &control)
+                return true;
+        return false;
+    };
+    for (const char* name : {"ShowAd", "Rendirse"}) {
+        engine::Selectable* control = eng.ui().findControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        const engine::Rect r = control->gameObject().GetComponent<engine::RectTransform>()->rect();
+        for (float fx : {0.02f, 0.5f, 0.98f})
+            for (float fy : {0.02f, 0.5f, 0.98f}) {
+                const engine::Vec2 at{r.x + r.w * fx, r.y + r.h * fy};
+                EXPECT_TRUE(onControl(eng.ui().hit(at), control->gameObject()))
+                    << name << " at " << at.x << "," << at.y;
+            }
+    }
+}
+
 struct ReadyCase {
     const char* name;
     bool asked;  // ShowAd("vidaExtra") came first

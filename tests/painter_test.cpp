@@ -386,6 +386,51 @@ TEST(Painter, RadialFillShowsClockwiseFromTheTop) {
     }
 }
 
+TEST(Painter, TexturedRadialFillDrawsAtEveryWindowHeight) {
+    // The offer's ring (300 units of a 1080-high reference) at the window shapes players use:
+    // where the ray to a corner leaves dst, rounding must not put the texture coordinate past
+    // the picture's edge, or the renderer refuses the whole fill.
+    struct Shape {
+        int w, h;
+    };
+    TextureStore store;
+    TextureId quadrants = addQuadrants(store);
+    for (const Shape& shape :
+         {Shape{1366, 768}, Shape{1024, 768}, Shape{1365, 768}, Shape{1138, 640}, Shape{1280, 720},
+          Shape{1024, 600}, Shape{1920, 1080}, Shape{2560, 1440}}) {
+        const float scale = float(shape.h) / 1080;
+        const float side = 300 * scale;
+        const Rect dst{(float(shape.w) - side) / 2, 170 * scale + 60 * scale, side, side};
+        for (float fill : {0.3f, 0.99f}) {
+            SCOPED_TRACE(::testing::Message() << shape.w << "x" << shape.h << " fill " << fill);
+            DrawCommand draw = command(Kind::RadialFill, dst, kWhite);
+            draw.fill = fill;
+            draw.texture = quadrants;
+            Bitmap out = paint(listOf(shape.w, shape.h, kGreen, {draw}), store);
+            // The top-right quadrant, which every fill here covers.
+            const int x = int(dst.x + dst.w * 0.75f), y = int(dst.y + dst.h * 0.25f);
+            EXPECT_TRUE(near(out.get(x, y), kBlue)) << "at " << x << "," << y;
+        }
+    }
+}
+
+TEST(Painter, RadialFillBlendsAfterACopyOfItsPictureThatDidNot) {
+    // A scaled copy of a layer with clear and half-clear rows goes through an unblended upload
+    // of its band; the fill of the same picture drawn next must still let the clear rows through.
+    TextureStore store;
+    TextureId layer = addLayer(store);
+    DrawCommand copy = command(Kind::Texture, {0, 0, 64, 64});
+    copy.texture = layer;
+    DrawCommand ring = command(Kind::RadialFill, {64, 0, 64, 64});
+    ring.texture = layer;
+    ring.fill = 1;
+    Bitmap out = paint(listOf(128, 64, kGreen, {copy, ring}), store);
+    for (int x : {6, 70})
+        EXPECT_TRUE(near(out.get(x, 6), kGreen)) << "clear row at " << x;
+    EXPECT_TRUE(near(out.get(70, 22), Color{128, 127, 0, 255})) << "half-clear row of the fill";
+    EXPECT_TRUE(near(out.get(70, 50), kBlue)) << "opaque row of the fill";
+}
+
 struct Ink {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1, count = 0;
 };

@@ -78,11 +78,14 @@ void anuncios::HideBanner() {
 void anuncios::ShowAd(const std::string& placement) {
     myPlacementId = placement;
     resultOwed_ = true;
+    // Readiness is judged before the show routine runs: once it has started the video, the
+    // service reports the placement busy, which is not a request that could not be served.
+    const bool readyNow = engine().ads().isReady();
     // A request for a placement that is already waiting to be shown adds nothing: however many
     // taps come before the ad is ready, one video is shown and one second chance granted.
     if (waitingFor_ != placement)
         StartRoutine(ShowWhenReady());
-    if (myPlacementId == "vidaExtra" && !engine().ads().isReady())
+    if (myPlacementId == "vidaExtra" && !readyNow)
         if (auto* sc = scene().findFirst<sceneController>())
             sc->ErrorMessage(4);
 }

@@ -67,7 +67,8 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
                                "", [&run] { run.Pausa(); });
 
     GameObject& shield = rect(s, gui, "inmuneUI", kTop, {0, 30}, {520, 170});
-    image(shield, {20, 40, 80, 190}, "ui_panel");
+    // Opaque: the clouds drifting behind would show through as grey blocks under the seconds.
+    image(shield, {100, 170, 230, 255}, "ui_panel");
     GameObject& ring = rect(s, shield, "ring", kLeft, {24, 0}, {120, 120});
     image(ring, {120, 200, 255, 255}, "ui_ring").raycastTarget = false;
     runner.inmuneText =
@@ -198,36 +199,52 @@ void buildContinuePanel(engine::Scene& s, GameObject& canvas, sceneController& r
 }
 
 void buildErrorPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
-    GameObject& err = rect(s, canvas, "errorPanel", kCentre, {0, 0}, {1100, 420});
-    image(err, {90, 30, 40, 245}, "ui_panel");
+    // Over the offer's countdown, clear of its two buttons (and of the end screen's), so the
+    // player can ask for the video again or decline without closing it first; opaque, so the
+    // digits running behind it do not show through.
+    GameObject& err = rect(s, canvas, "errorPanel", kCentre, {0, -71}, {1100, 430});
+    image(err, {90, 30, 40, 255}, "ui_panel");
     run.errorText = &label(s, err, "errorText", "", kTop, {0, 60}, {1000, 160}, 46, kInk, 0, true);
     button(s, err, "CerrarError", kBottom, {0, -40}, {320, 110}, "ui_close", "OK",
            [&run] { run.CerrarError(); });
     run.errorPanel = &err;
 }
 
+// The new-record notice: a flat ribbon across the end panel's top edge, its ends folded behind,
+// so it reads as a notice rather than as one of the bevelled buttons.
+void buildRecordRibbon(engine::Scene& s, GameObject& end, sceneController& run) {
+    constexpr engine::Color kFold{190, 120, 20, 255};
+    constexpr engine::Color kEdge{120, 70, 10, 255};
+    GameObject& record = rect(s, end, "newRecordPanel", kTop, {0, -50}, {820, 120});
+    for (auto [name, side] : {std::pair{"foldLeft", kLeft}, std::pair{"foldRight", kRight}})
+        image(rect(s, record, name, side, {0, 14}, {150, 82}), kFold).raycastTarget = false;
+    GameObject& edge = rect(s, record, "edge", kCentre, {0, 0}, {680, 112});
+    image(edge, kEdge).raycastTarget = false;
+    GameObject& band = rect(s, edge, "band", kCentre, {0, 0}, {664, 96});
+    image(band, kAccent).raycastTarget = false;
+    label(s, band, "texto", "NEW RECORD!", kCentre, {0, 0}, {620, 90}, 64, {70, 35, 5, 255}, 0,
+          true);
+    run.newRecordPanel = &record;
+}
+
 void buildEndPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
     // Placed below the screen: the end screen slides it up to the centre.
     GameObject& end = rect(s, canvas, "endPanel", kCentre, {0, 1200}, {1000, 860});
     image(end, {255, 255, 255, 255}, "ui_panel");
-    label(s, end, "titulo", "RUN OVER", kTop, {0, 40}, {900, 120}, 96, kInk, 0, true);
-    label(s, end, "distanciaLabel", "DISTANCE", kTop, {0, 180}, {600, 60}, 40,
+    label(s, end, "titulo", "RUN OVER", kTop, {0, 100}, {900, 120}, 96, kInk, 0, true);
+    label(s, end, "distanciaLabel", "DISTANCE", kTop, {0, 230}, {600, 60}, 40,
           {200, 200, 220, 255});
     run.textoPuntuacion =
-        &label(s, end, "textoPuntuacion", "0000 m", kTop, {0, 240}, {800, 130}, 110, kInk, 0, true);
-    label(s, end, "mejorLabel", "BEST", kTop, {0, 390}, {600, 60}, 40, {200, 200, 220, 255});
+        &label(s, end, "textoPuntuacion", "0000 m", kTop, {0, 285}, {800, 130}, 110, kInk, 0, true);
+    label(s, end, "mejorLabel", "BEST", kTop, {0, 425}, {600, 60}, 40, {200, 200, 220, 255});
     run.textoHighScore =
-        &label(s, end, "textoHighScore", "0000 m", kTop, {0, 445}, {800, 90}, 70, kAccent, 0, true);
+        &label(s, end, "textoHighScore", "0000 m", kTop, {0, 478}, {800, 90}, 70, kAccent, 0, true);
     button(s, end, "RestartPartida", kBottom, {-215, -50}, {400, 130}, "ui_restart", "AGAIN",
            [&run] { run.RestartPartida(); });
     button(s, end, "BackToMenu", kBottom, {215, -50}, {400, 130}, "ui_home", "MENU",
            [&run] { run.BackToMenu(); });
-    GameObject& record = rect(s, end, "newRecordPanel", kTop, {0, -70}, {760, 130});
-    image(record, kAccent, "ui_button");
-    label(s, record, "texto", "NEW RECORD!", kCentre, {0, 0}, {740, 120}, 76, {60, 30, 10, 255}, 0,
-          true);
+    buildRecordRibbon(s, end, run);
     run.endPanel = &end;
-    run.newRecordPanel = &record;
 }
 
 }  // namespace

@@ -432,7 +432,10 @@ void Painter::drawRadial(const DrawCommand& c, const TextureStore& textures) {
     float hw = d.w / 2, hh = d.h / 2;
 
     auto vertex = [&](float x, float y) {
-        float u = (x - d.x) / d.w, v = (y - d.y) / d.h;
+        // Rim points are found along rays and land on dst's edge only up to rounding; SDL
+        // refuses the whole geometry if one texture coordinate lies a hair outside 0..1.
+        float u = std::clamp((x - d.x) / d.w, 0.0f, 1.0f);
+        float v = std::clamp((y - d.y) / d.h, 0.0f, 1.0f);
         if (c.flipX)
             u = 1 - u;
         SDL_FPoint uv{0, 0};
@@ -460,6 +463,10 @@ void Painter::drawRadial(const DrawCommand& c, const TextureStore& textures) {
     SDL_Vertex centre = vertex(at.cx, at.cy);
     for (size_t i = 0; i + 1 < rim.size(); ++i)
         triangle(centre, rim[i], rim[i + 1]);
+    // The texture's blend mode is whatever its last copy left (an opaque row or a band's
+    // upload sets none): a fill always blends.
+    if (t)
+        SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
     drawTriangles(t ? t->texture : nullptr);
 }
 
