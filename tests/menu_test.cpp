@@ -212,6 +212,29 @@ TEST_F(MenuTest, MusicSwitchStopsAndRestartsTheMusicSilently) {
         EXPECT_NE(eng.audioLog()[i].action, "playOneShot") << eng.audioLog()[i].clip;
 }
 
+// The switches sit above every panel's veil: a finger flips them while any panel is open.
+TEST_F(MenuTest, SwitchesActWhileAnyPanelIsOpen) {
+    for (const char* opener : {"MostrarCharSelect", "MostrarQuests", "MostrarInfo"}) {
+        SCOPED_TRACE(opener);
+        prefs->setInt(save::Sonido.name, 1);
+        prefs->setInt(save::Musica.name, 1);
+        openMenu();
+        tap(opener);
+        seconds(0.6);
+        tap("soundToggleUI");
+        EXPECT_FALSE(menu().soundToggleUI->isOn());
+        EXPECT_EQ(save::read(*prefs, save::Sonido), 0);
+        tap("musicToggleUI");
+        EXPECT_TRUE(menu().musicToggleUI->isOn());
+        EXPECT_EQ(save::read(*prefs, save::Musica), 0);
+        EXPECT_FALSE(menu().musica->isPlaying());
+        // The switches leave the panel's close control uncovered.
+        tap("GoBack");
+        seconds(0.6);
+        EXPECT_FALSE(menu().isPulsado());
+    }
+}
+
 // ---- Panels and the back key ----
 
 TEST_F(MenuTest, BackKeyFirstClosesTheChallengesPanelThenQuits) {

@@ -161,11 +161,15 @@ void buildMainScreen(engine::Scene& s, GameObject& c, menuController& menu) {
     menu.questsHighlight = &highlight(s, quests.gameObject(), "questsHighlight");
     button(s, c, "MostrarInfo", kBottomLeft, {60, -50}, {520, 124}, "ui_info", "HOW TO",
            [&menu] { menu.MostrarInfo(); });
+}
 
+// Built after the panels, so the switches lie above their veils and act while a panel is open;
+// stacked in the margin right of the cards, they leave the cards' close controls free.
+void buildSwitches(engine::Scene& s, GameObject& c, menuController& menu) {
     menu.soundToggleUI = &iconToggle(s, c, "soundToggleUI", {-40, 32}, "ui_sound_off",
                                      "ui_sound_on", [&menu] { menu.soundToggle(); });
     // On means the music is off.
-    menu.musicToggleUI = &iconToggle(s, c, "musicToggleUI", {-200, 32}, "ui_music_on",
+    menu.musicToggleUI = &iconToggle(s, c, "musicToggleUI", {-40, 192}, "ui_music_on",
                                      "ui_music_off", [&menu] { menu.musicToggle(); });
 }
 
@@ -323,6 +327,7 @@ void buildMenuScene(engine::Scene& s) {
     buildChallengesPanel(s, c, menu);
     buildSkinsPanel(s, c, menu);
     buildInfoPanel(s, c, menu);
+    buildSwitches(s, c, menu);
 
     GameObject& overlay = canvas(s, "Overlay", 10);
     GameObject& fade = fill(s, overlay, "transicion");
