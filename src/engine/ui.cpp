@@ -216,6 +216,9 @@ void UiSystem::draw(DrawList& list) const {
                 cmd.alignX = txt->alignX;
                 cmd.alignY = txt->alignY;
                 cmd.bold = txt->bold;
+                cmd.wrap = txt->wrap;
+                cmd.outline = txt->outline * scale_;
+                cmd.outlineColor = txt->outlineColor;
                 list.commands.push_back(std::move(cmd));
             }
         }

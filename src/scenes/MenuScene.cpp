@@ -240,8 +240,8 @@ void buildChallengesPanel(engine::Scene& s, GameObject& c, menuController& menu)
         picture(rect(s, row, "icono", kLeft, {28, 0}, {84, 84}), "ui_quests");
         engine::Text& description = label(s, row, "mision" + std::to_string(k), "", kLeft, {136, 0},
                                           {860, 120}, 44, kInk, -1);
-        // The counter must be the description's first child.
-        label(s, description.gameObject(), "contador", "", kRight, {290, 0}, {270, 120}, 46, kInk,
+        // The counter must be the description's first child. It ends clear of the row's end cap.
+        label(s, description.gameObject(), "contador", "", kRight, {250, 0}, {250, 120}, 46, kInk,
               1, true);
         description.gameObject().AddComponent<questController>().casilla = k;
     }
@@ -265,7 +265,7 @@ void buildInfoPanel(engine::Scene& s, GameObject& c, menuController& menu) {
           "hold for a high jump, let go early for a short one.\n"
           "Clear spikes, lava and creatures. Past 900 m the underworld opens.\n"
           "Complete challenges to unlock new runners.",
-          kTop, {0, 150}, {1360, 230}, 40, kInk);
+          kTop, {0, 150}, {1300, 230}, 36, kInk);
     button(s, card, "MostrarInfoMap", kTop, {0, 410}, {460, 116}, "ui_play", "SEE HOW",
            [&menu] { menu.MostrarInfoMap(); });
     image(rect(s, card, "linea", kTop, {0, 572}, {1200, 4}), {108, 120, 150, 255}).raycastTarget =

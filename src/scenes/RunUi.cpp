@@ -146,7 +146,7 @@ void buildInfoPanel(engine::Scene& s, GameObject& canvas, sceneController& run) 
     GameObject& map = rect(s, p, "mapa", kCentre, {0, -20}, {768, 432});
     image(map, {255, 255, 255, 255}, "ui_map").raycastTarget = false;
     label(s, p, "texto", "Tap to jump. Hold for a higher jump, let go early for a short one.",
-          kBottom, {0, -190}, {1100, 60}, 38);
+          kBottom, {0, -190}, {1100, 60}, 32);
     button(s, p, "CerrarInfo", kBottom, {0, -50}, {420, 120}, "ui_check", "GOT IT",
            [&run] { run.CerrarInfo(); });
     auto& anim = info.AddComponent<engine::Animator>();
@@ -200,7 +200,8 @@ void buildContinuePanel(engine::Scene& s, GameObject& canvas, sceneController& r
 void buildErrorPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
     GameObject& err = rect(s, canvas, "errorPanel", kCentre, {0, 0}, {1100, 420});
     image(err, {90, 30, 40, 245}, "ui_panel");
-    run.errorText = &label(s, err, "errorText", "", kTop, {0, 60}, {1000, 160}, 46, kInk, 0, true);
+    run.errorText = &label(s, err, "errorText", "", kTop, {0, 50}, {940, 180}, 46, kInk, 0, true);
+    run.errorText->wrap = true;
     button(s, err, "CerrarError", kBottom, {0, -40}, {320, 110}, "ui_close", "OK",
            [&run] { run.CerrarError(); });
     run.errorPanel = &err;
