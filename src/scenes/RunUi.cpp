@@ -60,9 +60,13 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
     run.inGameGUI = &gui;
     run.puntuacionInGame = &label(s, gui, "puntuacionInGame", "0000 m", kTopLeft, {48, 28},
                                   {560, 100}, 84, kInk, -1, true);
-    label(s, gui, "bestLabel", "BEST", kTopLeft, {52, 132}, {120, 50}, 34, kAccent, -1, true);
+    engine::Text& best =
+        label(s, gui, "bestLabel", "BEST", kTopLeft, {52, 132}, {120, 50}, 34, kAccent, -1, true);
     run.highScoreInGame = &label(s, gui, "highScoreInGame", "0000 m", kTopLeft, {172, 132},
                                  {400, 50}, 40, kAccent, -1, true);
+    // Outlined, so that the distances stay readable over the white clouds.
+    for (engine::Text* t : {run.puntuacionInGame, &best, run.highScoreInGame})
+        t->outline = 4;
     run.botonDePausa = &button(s, gui, "botonDePausa", kTopRight, {-40, 32}, {132, 132}, "ui_pause",
                                "", [&run] { run.Pausa(); });
 
@@ -88,6 +92,7 @@ void buildSequences(engine::Scene& s, GameObject& canvas, sceneController& run) 
     auto big = [&](const char* name, const char* text, float size, engine::Color c) {
         engine::Text& t =
             label(s, layer, name, text, kCentre, {0, -60}, {1400, 300}, size, c, 0, true);
+        t.outline = 7;
         t.gameObject().SetActive(false);
         return &t.gameObject();
     };
