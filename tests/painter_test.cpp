@@ -127,6 +127,27 @@ TEST(Painter, FillRectCoversItsPixelsAndBlendsByAlpha) {
     }
 }
 
+TEST(Painter, ClipKeepsACommandInsideItsRect) {
+    for (bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled ? "list stretched twice" : "list at output size");
+        DrawCommand fill = command(Kind::FillRect, {0, 0, 40, 20}, kRed);
+        fill.clip = {10, 0, 20, 20};
+        DrawList list = listOf(40, 20, kBlack, {fill});
+        Bitmap out;
+        if (scaled) {
+            SoftwareCanvas canvas(80, 40);
+            canvas.paint(list, {});
+            canvas.read(out);
+        } else {
+            out = paint(list);
+        }
+        int k = scaled ? 2 : 1;
+        EXPECT_TRUE(near(out.get(5 * k, 10 * k), kBlack));
+        EXPECT_TRUE(near(out.get(15 * k, 10 * k), kRed));
+        EXPECT_TRUE(near(out.get(35 * k, 10 * k), kBlack));
+    }
+}
+
 TEST(Painter, ListOfAnotherSizeIsStretchedToTheOutput) {
     SoftwareCanvas canvas(40, 40);
     canvas.paint(listOf(20, 20, kBlack, {command(Kind::FillRect, {0, 0, 10, 10}, kRed)}), {});

@@ -74,6 +74,8 @@ struct DrawCommand {
     bool wrap = false;   // break lines between words to fit dst's width
     float outline = 0;   // pixels of outlineColor around the glyphs
     Color outlineColor;  // its alpha is multiplied by color's
+    // Only the part inside clip is painted; a clip of no width clips nothing.
+    Rect clip;
     // RadialFill: share of a full turn shown, clockwise from the top (1 = whole picture).
     float fill = 1;
 };

@@ -13,6 +13,7 @@
 //   over `fill` of a full turn; rotation and flipX apply.
 // - Textures uploaded on first use and again when their TextureStore version changes; scaled as
 //   SDL_HINT_RENDER_SCALE_QUALITY says (nearest by default).
+// - A clip rect per command: nothing outside it is painted.
 // - Alpha blending throughout; a list of another size is stretched to the renderer's output.
 // Not supported: rotated text, uv wrapping in RadialFill.
 #include "engine/paint/painter.h"
@@ -178,6 +179,14 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     for (const DrawCommand& c : list.commands) {
         if (c.dst.w <= 0 || c.dst.h <= 0)
             continue;
+        const bool clipped = c.clip.w > 0;
+        if (clipped) {
+            // In the list's units: the renderer's scale applies to the clip as to the drawing.
+            int x0 = int(std::floor(c.clip.x)), y0 = int(std::floor(c.clip.y));
+            int x1 = int(std::ceil(c.clip.x + c.clip.w)), y1 = int(std::ceil(c.clip.y + c.clip.h));
+            SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderSetClipRect(renderer_, &r);
+        }
         switch (c.kind) {
             case DrawCommand::Kind::FillRect:
                 fillRect(c);
@@ -195,6 +204,8 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
                 drawRadial(c, textures);
                 break;
         }
+        if (clipped)
+            SDL_RenderSetClipRect(renderer_, nullptr);
     }
 }
 
