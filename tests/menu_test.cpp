@@ -212,6 +212,54 @@ TEST_F(MenuTest, MusicSwitchStopsAndRestartsTheMusicSilently) {
         EXPECT_NE(eng.audioLog()[i].action, "playOneShot") << eng.audioLog()[i].clip;
 }
 
+// The switches sit above every panel's veil: a finger flips them while any panel is open.
+TEST_F(MenuTest, SwitchesActWhileAnyPanelIsOpen) {
+    for (const char* opener : {"MostrarCharSelect", "MostrarQuests", "MostrarInfo"}) {
+        SCOPED_TRACE(opener);
+        prefs->setInt(save::Sonido.name, 1);
+        prefs->setInt(save::Musica.name, 1);
+        openMenu();
+        tap(opener);
+        seconds(0.6);
+        tap("soundToggleUI");
+        EXPECT_FALSE(menu().soundToggleUI->isOn());
+        EXPECT_EQ(save::read(*prefs, save::Sonido), 0);
+        tap("musicToggleUI");
+        EXPECT_TRUE(menu().musicToggleUI->isOn());
+        EXPECT_EQ(save::read(*prefs, save::Musica), 0);
+        EXPECT_FALSE(menu().musica->isPlaying());
+        // The switches leave the panel's close control uncovered.
+        tap("GoBack");
+        seconds(0.6);
+        EXPECT_FALSE(menu().isPulsado());
+    }
+}
+
+// The skins panel's veil fades in as the panel slides in, and the requirement text of a locked
+// skin shows once the page holding it is in place.
+TEST_F(MenuTest, VeilFadesWithItsPanelAndRequirementWaitsForItsPage) {
+    openMenu();
+    auto* veil = eng.scene().findObject("charSelectPanelVelo")->GetComponent<engine::Image>();
+    auto* challengesVeil =
+        eng.scene().findObject("challengesPanelVelo")->GetComponent<engine::Image>();
+    EXPECT_FALSE(challengesVeil->raycastTarget) << "the challenges panel waits at home";
+    EXPECT_EQ(challengesVeil->alpha, 0);
+    press("MostrarCharSelect");
+    seconds(menu().tiempoTransicion / 2);
+    EXPECT_GT(veil->alpha, 0.1f);
+    EXPECT_LT(veil->alpha, 0.9f);
+    seconds(menu().tiempoTransicion);
+    EXPECT_FLOAT_EQ(veil->alpha, 1);
+    EXPECT_TRUE(veil->raycastTarget);
+
+    press("ChRightArrow");
+    frames(2);
+    EXPECT_EQ(menu().requisitosLocked->text, "COMPLETE 6 CHALLENGES TO UNLOCK");
+    EXPECT_EQ(menu().requisitosLocked->alpha, 0);
+    seconds(0.7);
+    EXPECT_EQ(menu().requisitosLocked->alpha, 1);
+}
+
 // ---- Panels and the back key ----
 
 TEST_F(MenuTest, BackKeyFirstClosesTheChallengesPanelThenQuits) {

@@ -127,6 +127,27 @@ TEST(Painter, FillRectCoversItsPixelsAndBlendsByAlpha) {
     }
 }
 
+TEST(Painter, ClipKeepsACommandInsideItsRect) {
+    for (bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled ? "list stretched twice" : "list at output size");
+        DrawCommand fill = command(Kind::FillRect, {0, 0, 40, 20}, kRed);
+        fill.clip = {10, 0, 20, 20};
+        DrawList list = listOf(40, 20, kBlack, {fill});
+        Bitmap out;
+        if (scaled) {
+            SoftwareCanvas canvas(80, 40);
+            canvas.paint(list, {});
+            canvas.read(out);
+        } else {
+            out = paint(list);
+        }
+        int k = scaled ? 2 : 1;
+        EXPECT_TRUE(near(out.get(5 * k, 10 * k), kBlack));
+        EXPECT_TRUE(near(out.get(15 * k, 10 * k), kRed));
+        EXPECT_TRUE(near(out.get(35 * k, 10 * k), kBlack));
+    }
+}
+
 TEST(Painter, ListOfAnotherSizeIsStretchedToTheOutput) {
     SoftwareCanvas canvas(40, 40);
     canvas.paint(listOf(20, 20, kBlack, {command(Kind::FillRect, {0, 0, 10, 10}, kRed)}), {});
@@ -498,6 +519,65 @@ TEST(Painter, TextBreaksLinesAndHasABoldFace) {
     // The two lines together sit in the middle of the rect (20..99).
     EXPECT_NEAR(two.minY - 20, 99 - two.maxY, 6);
     EXPECT_GT(bold.count, one.count);
+}
+
+TEST(Painter, WrappedTextBreaksBetweenWordsToFitItsWidth) {
+    const Rect dst{40, 10, 100, 100};
+    auto paintWords = [&](bool wrap) {
+        DrawCommand draw = command(Kind::Text, dst, kWhite);
+        draw.text = "Hi there you";
+        draw.fontSize = 20;
+        draw.wrap = wrap;
+        return inkOf(paint(listOf(240, 120, kBlack, {draw})));
+    };
+    Ink flat = paintWords(false), wrapped = paintWords(true);
+    ASSERT_GT(flat.count, 0);
+    EXPECT_GT(flat.maxX - flat.minX, dst.w);
+    EXPECT_GE(wrapped.minX, dst.x);
+    EXPECT_LT(wrapped.maxX, dst.x + dst.w);
+    EXPECT_GT(wrapped.maxY - wrapped.minY, 2 * (flat.maxY - flat.minY));
+}
+
+// White text over white: only the outline shows where the glyphs are, as a dark ring that
+// reaches its width past the glyphs and leaves their insides white.
+TEST(Painter, OutlineRingsTheGlyphsInItsColour) {
+    const Rect dst{20, 20, 200, 80};
+    auto paintOutlined = [&](float outline, Color clear) {
+        DrawCommand draw = command(Kind::Text, dst, kWhite);
+        draw.text = "I";
+        draw.fontSize = 60;
+        draw.bold = true;
+        draw.outline = outline;
+        draw.outlineColor = kBlack;
+        return paint(listOf(240, 120, clear, {draw}));
+    };
+    Ink glyph = inkOf(paintOutlined(0, kBlack));
+    ASSERT_GT(glyph.count, 0);
+    for (float width : {0.0f, 3.0f}) {
+        SCOPED_TRACE(::testing::Message() << "outline " << width);
+        Bitmap out = paintOutlined(width, kWhite);
+        int dark = 0, minX = 1 << 30, maxX = -1;
+        for (int y = 0; y < out.height; ++y) {
+            for (int x = 0; x < out.width; ++x) {
+                if (out.get(x, y).r > 40)
+                    continue;
+                ++dark;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+        }
+        int midY = (glyph.minY + glyph.maxY) / 2, midX = (glyph.minX + glyph.maxX) / 2;
+        EXPECT_TRUE(near(out.get(midX, midY), kWhite));
+        if (width == 0) {
+            EXPECT_EQ(dark, 0);
+            continue;
+        }
+        EXPECT_GT(dark, 0);
+        EXPECT_NEAR(glyph.minX - minX, width, 1);
+        EXPECT_NEAR(maxX - glyph.maxX, width, 1);
+        EXPECT_TRUE(near(out.get(glyph.minX - 2, midY), kBlack, 40));
+        EXPECT_TRUE(near(out.get(glyph.minX - 6, midY), kWhite));
+    }
 }
 
 TEST(Painter, MissingFontIsWarnedAndDrawsNoText) {

@@ -1,6 +1,8 @@
 // Canvas layout, hit tests by finger, buttons, toggles, text formatting, tweens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/text.h"
 #include "engine/tween.h"
 #include "engine/ui.h"
@@ -100,6 +102,27 @@ TEST_F(UiTest, HitTestFindsTopmostActiveRaycastTargetUnderTheFinger) {
     EXPECT_TRUE(s.ui().isPointerOverUI(eng.input(), 0));
     EXPECT_FALSE(s.ui().isPointerOverUI(eng.input(), engine::kSpaceFinger))
         << "the Space key's finger never touches a control";
+}
+
+// A card half slid out of a masked window: only its part inside the window is drawn and hit.
+TEST_F(UiTest, MaskClipsWhatIsBelowItInDrawingAndHitTests) {
+    Scene& s = eng.scene();
+    GameObject& window = control(s, *canvas, "ventana", {1000, 500}, {400, 400});
+    window.GetComponent<Image>()->raycastTarget = false;
+    window.AddComponent<engine::RectMask>();
+    GameObject& card = control(s, window, "tarjeta", {400, 200}, {200, 200});
+    // The window spans x 800..1200, the card 1100..1300.
+    EXPECT_EQ(s.ui().hit({1150, 500}), card.GetComponent<Image>());
+    EXPECT_EQ(s.ui().hit({1250, 500}), nullptr);
+
+    engine::DrawList list;
+    s.ui().draw(list);
+    auto it = std::find_if(list.commands.begin(), list.commands.end(),
+                           [](const engine::DrawCommand& c) { return c.dst.x == 1100; });
+    ASSERT_NE(it, list.commands.end());
+    EXPECT_FLOAT_EQ(it->clip.x, 800);
+    EXPECT_FLOAT_EQ(it->clip.w, 400);
+    EXPECT_FLOAT_EQ(list.commands.front().clip.w, 0) << "the unmasked button is not clipped";
 }
 
 TEST_F(UiTest, ToggleSetFromCodeDoesNotCallItsOperation) {

@@ -71,6 +71,11 @@ struct DrawCommand {
     int alignX = 0;  // -1 left, 0 centre, 1 right
     int alignY = 0;  // -1 top, 0 middle, 1 bottom
     bool bold = false;
+    bool wrap = false;   // break lines between words to fit dst's width
+    float outline = 0;   // pixels of outlineColor around the glyphs
+    Color outlineColor;  // its alpha is multiplied by color's
+    // Only the part inside clip is painted; a clip of no width clips nothing.
+    Rect clip;
     // RadialFill: share of a full turn shown, clockwise from the top (1 = whole picture).
     float fill = 1;
 };

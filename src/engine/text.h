@@ -15,6 +15,12 @@ public:
     int alignX = 0;       // -1 left, 0 centre, 1 right
     int alignY = 0;       // -1 top, 0 middle, 1 bottom
     bool bold = false;
+    // Lines longer than the rect's width break between words.
+    bool wrap = false;
+    // A ring of outlineColor this many canvas units wide around the glyphs keeps a light text
+    // readable over light scenery; 0 draws none.
+    float outline = 0;
+    Color outlineColor{10, 12, 24, 255};
     std::unique_ptr<Component> clone() const override { return std::make_unique<Text>(*this); }
 };
 

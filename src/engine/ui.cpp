@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -90,6 +91,31 @@ void UiSystem::setWindow(int width, int height) {
     scale_ = height > 0 ? height / canvas_.y : 1;
 }
 
+namespace {
+
+// The area the masks above an object leave it, in canvas units; nullopt when none does.
+std::optional<Rect> maskedArea(const GameObject& o) {
+    std::optional<Rect> area;
+    for (const GameObject* up = o.parent(); up; up = up->parent()) {
+        if (!up->GetComponent<RectMask>())
+            continue;
+        const auto* rt = up->GetComponent<RectTransform>();
+        if (!rt)
+            continue;
+        Rect r = rt->rect();
+        if (area) {
+            float x0 = std::max(r.x, area->x), y0 = std::max(r.y, area->y);
+            float x1 = std::min(r.x + r.w, area->x + area->w);
+            float y1 = std::min(r.y + r.h, area->y + area->h);
+            r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        }
+        area = r;
+    }
+    return area;
+}
+
+}  // namespace
+
 template <class F>
 void UiSystem::forEachDrawn(F&& f) const {
     std::vector<Canvas*> order;
@@ -117,11 +143,13 @@ Graphic* UiSystem::hit(Vec2 p) const {
     Graphic* top = nullptr;
     forEachDrawn([&](const GameObject& o) {
         auto* rt = o.GetComponent<RectTransform>();
-        if (!rt)
+        if (!rt || !rt->rect().contains(p))
+            return;
+        if (auto area = maskedArea(o); area && !area->contains(p))
             return;
         for (auto& c : o.components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());
-            if (g && g->raycastTarget && rt->rect().contains(p))
+            if (g && g->raycastTarget)
                 top = g;
         }
     });
@@ -175,6 +203,12 @@ void UiSystem::draw(DrawList& list) const {
             return;
         Rect r = rt->rect();
         Rect dst{r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_};
+        Rect clip;
+        if (auto area = maskedArea(o)) {
+            if (area->w <= 0 || area->h <= 0)
+                return;
+            clip = {area->x * scale_, area->y * scale_, area->w * scale_, area->h * scale_};
+        }
         auto* sel = o.GetComponent<Selectable>();
         for (auto& c : o.components()) {
             if (auto* img = dynamic_cast<Image*>(c.get())) {
@@ -192,6 +226,7 @@ void UiSystem::draw(DrawList& list) const {
                     continue;
                 DrawCommand cmd;
                 cmd.dst = dst;
+                cmd.clip = clip;
                 cmd.color = col;
                 cmd.texture = img->sprite.texture;
                 cmd.source = img->sprite.source;
@@ -210,12 +245,16 @@ void UiSystem::draw(DrawList& list) const {
                 DrawCommand cmd;
                 cmd.kind = DrawCommand::Kind::Text;
                 cmd.dst = dst;
+                cmd.clip = clip;
                 cmd.color = col;
                 cmd.text = txt->text;
                 cmd.fontSize = txt->fontSize * scale_;
                 cmd.alignX = txt->alignX;
                 cmd.alignY = txt->alignY;
                 cmd.bold = txt->bold;
+                cmd.wrap = txt->wrap;
+                cmd.outline = txt->outline * scale_;
+                cmd.outlineColor = txt->outlineColor;
                 list.commands.push_back(std::move(cmd));
             }
         }

@@ -41,6 +41,13 @@ public:
     }
 };
 
+// Everything below this object is drawn, and hit by a finger, only inside its rect: content that
+// slides past the edge of a panel disappears there.
+class RectMask : public ComponentOf<RectMask> {
+public:
+    std::unique_ptr<Component> clone() const override { return std::make_unique<RectMask>(*this); }
+};
+
 // What can be drawn on a canvas and hit by a finger.
 class Graphic : public Component {
 public:

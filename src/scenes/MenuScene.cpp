@@ -1,5 +1,6 @@
 #include "scenes/MenuScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -43,6 +44,40 @@ public:
     void Update() override {
         double t = engine().time().time;
         ring->alpha = 0.25f + 0.55f * static_cast<float>(0.5 + 0.5 * std::sin(t * 4));
+    }
+};
+
+// A panel's veil stays over the whole screen and darkens as its panel slides in, lightening as
+// it slides home; it catches touches only while its panel is out.
+class VeloPanel : public engine::ComponentOf<VeloPanel> {
+public:
+    engine::RectTransform* panel = nullptr;
+    engine::Image* veil = nullptr;
+    Vec2 home;
+    void Update() override {
+        float shown = 0;
+        if (panel->gameObject().activeInHierarchy()) {
+            Vec2 at = panel->anchoredPosition;
+            float away = std::hypot(at.x, at.y) / std::hypot(home.x, home.y);
+            shown = std::clamp(1 - away, 0.0f, 1.0f);
+        }
+        veil->alpha = shown;
+        veil->raycastTarget = shown > 0;
+    }
+};
+
+// The requirement text shows only while the skins page on show is in place, so it changes as the
+// page's cards arrive rather than when they set off.
+class RequisitoConPagina : public engine::ComponentOf<RequisitoConPagina> {
+public:
+    const menuController* menu = nullptr;
+    engine::Text* text = nullptr;
+    void Update() override {
+        GameObject* onShow =
+            menu->pagina() == 2 ? menu->segundaPaginaSkins : menu->primeraPaginaSkins;
+        bool inPlace = onShow->activeSelf() &&
+                       onShow->GetComponent<engine::RectTransform>()->anchoredPosition == Vec2{};
+        text->alpha = inPlace ? 1 : 0;
     }
 };
 
@@ -124,8 +159,13 @@ GameObject& highlight(engine::Scene& s, GameObject& button, const std::string& n
 // A panel at its home with its veil and card; returns the card to fill.
 GameObject& panel(engine::Scene& s, GameObject& canvas, const std::string& name, Vec2 home,
                   const std::string& title, GameObject*& panelOut) {
+    GameObject& velo = rect(s, canvas, name + "Velo", kCentre, {0, 0}, kVelo);
     GameObject& p = rect(s, canvas, name, kCentre, home, kTarjeta);
-    image(rect(s, p, "velo", kCentre, {0, 0}, kVelo), kShade);
+    auto& fade = velo.AddComponent<VeloPanel>();
+    fade.panel = p.GetComponent<engine::RectTransform>();
+    fade.veil = &image(velo, kShade);
+    fade.veil->alpha = 0;
+    fade.home = home;
     GameObject& card = rect(s, p, "tarjeta", kCentre, {0, 0}, kTarjeta);
     image(card, kWhite, "ui_panel");
     label(s, card, "titulo", title, kTop, {0, 36}, {1000, 100}, 80, kAccent, 0, true);
@@ -161,11 +201,15 @@ void buildMainScreen(engine::Scene& s, GameObject& c, menuController& menu) {
     menu.questsHighlight = &highlight(s, quests.gameObject(), "questsHighlight");
     button(s, c, "MostrarInfo", kBottomLeft, {60, -50}, {520, 124}, "ui_info", "HOW TO",
            [&menu] { menu.MostrarInfo(); });
+}
 
+// Built after the panels, so the switches lie above their veils and act while a panel is open;
+// stacked in the margin right of the cards, they leave the cards' close controls free.
+void buildSwitches(engine::Scene& s, GameObject& c, menuController& menu) {
     menu.soundToggleUI = &iconToggle(s, c, "soundToggleUI", {-40, 32}, "ui_sound_off",
                                      "ui_sound_on", [&menu] { menu.soundToggle(); });
     // On means the music is off.
-    menu.musicToggleUI = &iconToggle(s, c, "musicToggleUI", {-200, 32}, "ui_music_on",
+    menu.musicToggleUI = &iconToggle(s, c, "musicToggleUI", {-40, 192}, "ui_music_on",
                                      "ui_music_off", [&menu] { menu.musicToggle(); });
 }
 
@@ -185,9 +229,13 @@ void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
         image(rect(s, selector, "borde", side, {0, 0}, size), kAccent).raycastTarget = false;
     menu.posicionSelector = &selector;
 
+    // The window the pages slide through: between the arrows, so cards pass out of sight under
+    // neither the arrows nor the main screen.
+    GameObject& window = rect(s, card, "paginas", kCentre, {0, 0}, {1160, 520});
+    window.AddComponent<engine::RectMask>();
     GameObject* pictures[6] = {};
     for (int page = 0; page < 2; ++page) {
-        GameObject& p = rect(s, card, page == 0 ? "primeraPaginaSkins" : "segundaPaginaSkins",
+        GameObject& p = rect(s, window, page == 0 ? "primeraPaginaSkins" : "segundaPaginaSkins",
                              kCentre, page == 0 ? Vec2{0, 0} : kPagina2Fuera, kTarjeta);
         (page == 0 ? menu.primeraPaginaSkins : menu.segundaPaginaSkins) = &p;
         for (int slot = 0; slot < 3; ++slot) {
@@ -218,6 +266,9 @@ void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
                 [&menu] { menu.CambiarPaginaSkins("derecha"); });
     menu.requisitosLocked = &label(s, card, "requisitosLocked", "", kBottom, {0, -60}, {1300, 60},
                                    44, kWarning, 0, true);
+    auto& requisito = menu.requisitosLocked->gameObject().AddComponent<RequisitoConPagina>();
+    requisito.menu = &menu;
+    requisito.text = menu.requisitosLocked;
     backButton(s, card, menu);
 }
 
@@ -236,8 +287,8 @@ void buildChallengesPanel(engine::Scene& s, GameObject& c, menuController& menu)
         picture(rect(s, row, "icono", kLeft, {28, 0}, {84, 84}), "ui_quests");
         engine::Text& description = label(s, row, "mision" + std::to_string(k), "", kLeft, {136, 0},
                                           {860, 120}, 44, kInk, -1);
-        // The counter must be the description's first child.
-        label(s, description.gameObject(), "contador", "", kRight, {290, 0}, {270, 120}, 46, kInk,
+        // The counter must be the description's first child. It ends clear of the row's end cap.
+        label(s, description.gameObject(), "contador", "", kRight, {250, 0}, {250, 120}, 46, kInk,
               1, true);
         description.gameObject().AddComponent<questController>().casilla = k;
     }
@@ -261,7 +312,7 @@ void buildInfoPanel(engine::Scene& s, GameObject& c, menuController& menu) {
           "hold for a high jump, let go early for a short one.\n"
           "Clear spikes, lava and creatures. Past 900 m the underworld opens.\n"
           "Complete challenges to unlock new runners.",
-          kTop, {0, 150}, {1360, 230}, 40, kInk);
+          kTop, {0, 150}, {1300, 230}, 36, kInk);
     button(s, card, "MostrarInfoMap", kTop, {0, 410}, {460, 116}, "ui_play", "SEE HOW",
            [&menu] { menu.MostrarInfoMap(); });
     image(rect(s, card, "linea", kTop, {0, 572}, {1200, 4}), {108, 120, 150, 255}).raycastTarget =
@@ -323,6 +374,7 @@ void buildMenuScene(engine::Scene& s) {
     buildChallengesPanel(s, c, menu);
     buildSkinsPanel(s, c, menu);
     buildInfoPanel(s, c, menu);
+    buildSwitches(s, c, menu);
 
     GameObject& overlay = canvas(s, "Overlay", 10);
     GameObject& fade = fill(s, overlay, "transicion");

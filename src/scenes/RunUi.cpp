@@ -60,9 +60,13 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
     run.inGameGUI = &gui;
     run.puntuacionInGame = &label(s, gui, "puntuacionInGame", "0000 m", kTopLeft, {48, 28},
                                   {560, 100}, 84, kInk, -1, true);
-    label(s, gui, "bestLabel", "BEST", kTopLeft, {52, 132}, {120, 50}, 34, kAccent, -1, true);
+    engine::Text& best =
+        label(s, gui, "bestLabel", "BEST", kTopLeft, {52, 132}, {120, 50}, 34, kAccent, -1, true);
     run.highScoreInGame = &label(s, gui, "highScoreInGame", "0000 m", kTopLeft, {172, 132},
                                  {400, 50}, 40, kAccent, -1, true);
+    // Outlined, so that the distances stay readable over the white clouds.
+    for (engine::Text* t : {run.puntuacionInGame, &best, run.highScoreInGame})
+        t->outline = 4;
     run.botonDePausa = &button(s, gui, "botonDePausa", kTopRight, {-40, 32}, {132, 132}, "ui_pause",
                                "", [&run] { run.Pausa(); });
 
@@ -89,6 +93,7 @@ void buildSequences(engine::Scene& s, GameObject& canvas, sceneController& run) 
     auto big = [&](const char* name, const char* text, float size, engine::Color c) {
         engine::Text& t =
             label(s, layer, name, text, kCentre, {0, -60}, {1400, 300}, size, c, 0, true);
+        t.outline = 7;
         t.gameObject().SetActive(false);
         return &t.gameObject();
     };
@@ -147,7 +152,7 @@ void buildInfoPanel(engine::Scene& s, GameObject& canvas, sceneController& run) 
     GameObject& map = rect(s, p, "mapa", kCentre, {0, -20}, {768, 432});
     image(map, {255, 255, 255, 255}, "ui_map").raycastTarget = false;
     label(s, p, "texto", "Tap to jump. Hold for a higher jump, let go early for a short one.",
-          kBottom, {0, -190}, {1100, 60}, 38);
+          kBottom, {0, -190}, {1100, 60}, 32);
     button(s, p, "CerrarInfo", kBottom, {0, -50}, {420, 120}, "ui_check", "GOT IT",
            [&run] { run.CerrarInfo(); });
     auto& anim = info.AddComponent<engine::Animator>();
@@ -204,7 +209,8 @@ void buildErrorPanel(engine::Scene& s, GameObject& canvas, sceneController& run)
     // digits running behind it do not show through.
     GameObject& err = rect(s, canvas, "errorPanel", kCentre, {0, -71}, {1100, 430});
     image(err, {90, 30, 40, 255}, "ui_panel");
-    run.errorText = &label(s, err, "errorText", "", kTop, {0, 60}, {1000, 160}, 46, kInk, 0, true);
+    run.errorText = &label(s, err, "errorText", "", kTop, {0, 50}, {940, 180}, 46, kInk, 0, true);
+    run.errorText->wrap = true;
     button(s, err, "CerrarError", kBottom, {0, -40}, {320, 110}, "ui_close", "OK",
            [&run] { run.CerrarError(); });
     run.errorPanel = &err;

@@ -7,13 +7,15 @@
 //   y counts upwards, as the world's y does). Texture 0 paints the tint as a plain rectangle.
 // - Text: DejaVu Sans regular and bold from <assets>/fonts (env UNDERRUN_ASSETS overrides the
 //   built-in asset folder), any pixel size, '\n' line breaks, aligned left/centre/right and
-//   top/middle/bottom in dst. Fonts cached per size, rendered lines in a bounded cache.
+//   top/middle/bottom in dst, optionally broken between words to fit dst's width and ringed by
+//   an outline. Fonts cached per size, rendered lines in a bounded cache.
 // - RadialFill: the texture, or the plain colour when texture is 0, shown clockwise from 12 o'clock
 //   over `fill` of a full turn; rotation and flipX apply.
 // - Textures uploaded on first use and again when their TextureStore version changes; scaled as
 //   SDL_HINT_RENDER_SCALE_QUALITY says (nearest by default).
+// - A clip rect per command: nothing outside it is painted.
 // - Alpha blending throughout; a list of another size is stretched to the renderer's output.
-// Not supported: rotated text, word wrap, uv wrapping in RadialFill.
+// Not supported: rotated text, uv wrapping in RadialFill.
 #include "engine/paint/painter.h"
 
 #include <fmt/format.h>
@@ -27,6 +29,7 @@
 #include <numbers>
 #include <numeric>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -176,6 +179,14 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     for (const DrawCommand& c : list.commands) {
         if (c.dst.w <= 0 || c.dst.h <= 0)
             continue;
+        const bool clipped = c.clip.w > 0;
+        if (clipped) {
+            // In the list's units: the renderer's scale applies to the clip as to the drawing.
+            int x0 = int(std::floor(c.clip.x)), y0 = int(std::floor(c.clip.y));
+            int x1 = int(std::ceil(c.clip.x + c.clip.w)), y1 = int(std::ceil(c.clip.y + c.clip.h));
+            SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderSetClipRect(renderer_, &r);
+        }
         switch (c.kind) {
             case DrawCommand::Kind::FillRect:
                 fillRect(c);
@@ -193,6 +204,8 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
                 drawRadial(c, textures);
                 break;
         }
+        if (clipped)
+            SDL_RenderSetClipRect(renderer_, nullptr);
     }
 }
 
@@ -494,17 +507,52 @@ void Painter::drawText(const DrawCommand& c) {
     if (!f)
         return;
 
+    const Rect& d = c.dst;
     std::vector<std::string> lines;
+    auto fits = [&](const std::string& line) {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0 || float(w) <= d.w;
+    };
+    // Words go on the line while it fits; a word wider than the whole line gets one of its own.
+    auto addWrapped = [&](const std::string& text) {
+        std::string line;
+        for (size_t from = 0; from <= text.size();) {
+            size_t at = std::min(text.find(' ', from), text.size());
+            std::string word = text.substr(from, at - from);
+            std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && !fits(longer)) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            from = at + 1;
+        }
+        lines.push_back(line);
+    };
     for (size_t from = 0;;) {
         size_t at = c.text.find('\n', from);
-        lines.push_back(c.text.substr(from, at == std::string::npos ? at : at - from));
+        std::string line = c.text.substr(from, at == std::string::npos ? at : at - from);
+        if (c.wrap)
+            addWrapped(line);
+        else
+            lines.push_back(line);
         if (at == std::string::npos)
             break;
         from = at + 1;
     }
+    // The outline: copies in the outline's colour at every whole-pixel offset within its radius.
+    std::vector<std::pair<int, int>> ring;
+    int radius = int(std::lround(c.outline));
+    uint8_t ringAlpha = uint8_t(c.outlineColor.a * c.color.a / 255);
+    if (radius > 0 && ringAlpha > 0) {
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx)
+                if ((dx || dy) && dx * dx + dy * dy <= radius * radius + radius)
+                    ring.emplace_back(dx, dy);
+    }
     float skip = float(TTF_FontLineSkip(f));
     float blockHeight = float(lines.size() - 1) * skip + float(TTF_FontHeight(f));
-    const Rect& d = c.dst;
     float y = c.alignY < 0   ? d.y
               : c.alignY > 0 ? d.y + d.h - blockHeight
                              : d.y + (d.h - blockHeight) / 2;
@@ -513,10 +561,19 @@ void Painter::drawText(const DrawCommand& c) {
             if (const TextEntry* e = textTexture(line, size, c.bold)) {
                 float w = float(e->width);
                 float x = c.alignX < 0 ? d.x : c.alignX > 0 ? d.x + d.w - w : d.x + (d.w - w) / 2;
-                SDL_SetTextureColorMod(e->texture, c.color.r, c.color.g, c.color.b);
-                SDL_SetTextureAlphaMod(e->texture, c.color.a);
                 // Whole pixels keep the glyphs crisp.
                 SDL_FRect r{std::round(x), std::round(y), w, float(e->height)};
+                if (!ring.empty()) {
+                    SDL_SetTextureColorMod(e->texture, c.outlineColor.r, c.outlineColor.g,
+                                           c.outlineColor.b);
+                    SDL_SetTextureAlphaMod(e->texture, ringAlpha);
+                    for (auto [dx, dy] : ring) {
+                        SDL_FRect o{r.x + float(dx), r.y + float(dy), r.w, r.h};
+                        SDL_RenderCopyF(renderer_, e->texture, nullptr, &o);
+                    }
+                }
+                SDL_SetTextureColorMod(e->texture, c.color.r, c.color.g, c.color.b);
+                SDL_SetTextureAlphaMod(e->texture, c.color.a);
                 SDL_RenderCopyF(renderer_, e->texture, nullptr, &r);
             }
         }
