@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 game="${1:-build/release/underrun}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-shot() { "$game" --headless --window 1280x720 --prefs "$work/$1.db" "${@:2}" >/dev/null; }
+shot() { "$game" --headless --window 1366x768 --prefs "$work/$1.db" "${@:2}" >/dev/null; }
 
 shot menu --seconds 2 --screenshot 1.6:docs/menu.png
 shot run --scene Run --seed 1 --autopilot --seconds 31 --screenshot 30:docs/run.png
@@ -15,6 +15,11 @@ shot underworld --scene Run --seed 1 --autopilot --seconds 122 --screenshot 121:
 printf '%s\n' '1.0 tap CerrarInfo' '11 tap Rendirse' > "$work/lose.txt"
 shot offer --scene Run --seed 3 --seconds 10.6 --script "$work/lose.txt" \
     --screenshot 10.5:docs/continue.png
+printf '%s\n' '1.0 tap CerrarInfo' '9.5 tap ShowAd' > "$work/skip.txt"
+shot error --scene Run --seed 3 --seconds 13 --ads skip --script "$work/skip.txt" \
+    --screenshot 12.5:docs/error.png
+printf '%s\n' '1.0 tap MostrarCharSelect' '2.0 tap ChRightArrow' > "$work/skins.txt"
+shot skins --seconds 3.2 --script "$work/skins.txt" --screenshot 3.1:docs/skins.png
 shot end --scene Run --seed 3 --seconds 14 --script "$work/lose.txt" --screenshot 13.5:docs/end.png
 
 # A short run as an animated GIF: 40 frames, 0.1 s apart, halved by sampling (the pixel art stays
