@@ -29,10 +29,7 @@
 #include <stdexcept>
 
 #include "engine/log.h"
-
-#ifndef UNDERRUN_ASSET_DIR
-#error "UNDERRUN_ASSET_DIR must name the assets folder"
-#endif
+#include "engine/paint/fonts.h"
 
 namespace engine {
 namespace {
@@ -43,12 +40,6 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 SDL_Color sdlColor(Color c) {
     return {c.r, c.g, c.b, c.a};
-}
-
-std::string fontFolder() {
-    const char* env = std::getenv("UNDERRUN_ASSETS");
-    std::string dir = env && *env ? env : UNDERRUN_ASSET_DIR;
-    return dir + "/fonts";
 }
 
 // Maps a point of dst (window pixels, before turning) onto the screen, turned counter-clockwise
@@ -487,25 +478,14 @@ void Painter::drawText(const DrawCommand& c) {
     if (!f)
         return;
 
-    std::vector<std::string> lines;
-    for (size_t from = 0;;) {
-        size_t at = c.text.find('\n', from);
-        lines.push_back(c.text.substr(from, at == std::string::npos ? at : at - from));
-        if (at == std::string::npos)
-            break;
-        from = at + 1;
-    }
+    std::vector<std::string> lines = textLines(c.text);
     float skip = float(TTF_FontLineSkip(f));
-    float blockHeight = float(lines.size() - 1) * skip + float(TTF_FontHeight(f));
-    const Rect& d = c.dst;
-    float y = c.alignY < 0   ? d.y
-              : c.alignY > 0 ? d.y + d.h - blockHeight
-                             : d.y + (d.h - blockHeight) / 2;
+    float y = textTop(c.dst, c.alignY, lines.size(), skip, float(TTF_FontHeight(f)));
     for (const std::string& line : lines) {
         if (!line.empty()) {
             if (const TextEntry* e = textTexture(line, size, c.bold)) {
                 float w = float(e->width);
-                float x = c.alignX < 0 ? d.x : c.alignX > 0 ? d.x + d.w - w : d.x + (d.w - w) / 2;
+                float x = lineLeft(c.dst, c.alignX, w);
                 SDL_SetTextureColorMod(e->texture, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(e->texture, c.color.a);
                 // Whole pixels keep the glyphs crisp.
@@ -592,7 +572,7 @@ TTF_Font* Painter::font(int size, bool bold) {
         }
         fonts_.clear();
     }
-    std::string path = fontDir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+    std::string path = fontDir_ + fontFileName(bold);
     TTF_Font* f = TTF_OpenFont(path.c_str(), size);
     if (!f)
         warnOnce(fmt::format("cannot open font {}: {}", path, TTF_GetError()));
