@@ -43,6 +43,10 @@ state paused new "$(shown QuitarPausa)" "--seconds 11" "${run[@]}"
 state underworld returning '.run.inNether' "--scene Run --autopilot --seconds 121"
 state offer new "$(shown cuentaAtras)" "--seconds 18.5" "${run[@]}"
 state adError new "$(shown errorText)" "--ads never --seconds 19" "${run[@]}" '18.5 tap ShowAd'
+state adLoadError new '.texts.errorText | startswith("ERROR #1")' "--ads error --seconds 19" \
+    "${run[@]}" '18.5 tap ShowAd'
+state adFailed new '.texts.errorText | startswith("ERROR #3")' "--ads fail --frames 1500" \
+    "${run[@]}" '18.5 tap ShowAd'
 state adSkipped new '.texts.errorText | startswith("ERROR #2")' "--ads skip --frames 1500" \
     "${run[@]}" '18.5 tap ShowAd'
 # The game clock stands still during the video: frames, not seconds.
