@@ -25,6 +25,7 @@ constexpr int kPortraitScale = 4;                 // menus show the runner big a
 struct Placement {
     engine::Vec2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = kWorldPpu;
+    float frame = 0;  // texture pixels, as engine::Sprite::frame
 };
 
 // World pictures on their centre: tiles, lava, crates, webs, sparks.
@@ -35,6 +36,8 @@ constexpr Placement kPortrait{.pivot = {0.5f, 0}, .pixelsPerUnit = kWorldPpu * k
 constexpr Placement kBackground{.pixelsPerUnit = kBackgroundPpu};
 // The canvas sizes its images itself; these keep the engine's default scale.
 constexpr Placement kInterface{.pixelsPerUnit = 100};
+// Panels and buttons: their outline and bevelled rim, three art pixels of four texture pixels each.
+constexpr Placement kFramed{.pixelsPerUnit = 100, .frame = 12};
 
 // ---------------------------------------------------------------------------------------------
 // Every picture by name, with how to make it and how it is placed.
@@ -96,8 +99,8 @@ std::vector<Entry> catalogue() {
     for (IconDef& d : iconDefs())
         e.push_back({d.name, [g = d.glyph] { return icon(g); }, kInterface});
     e.push_back({"ui_ring", ring, kInterface});
-    e.push_back({"ui_panel", panel, kInterface});
-    e.push_back({"ui_button", button, kInterface});
+    e.push_back({"ui_panel", panel, kFramed});
+    e.push_back({"ui_button", button, kFramed});
     e.push_back({"logo", logo, kInterface});
     e.push_back({"ui_map", instructionsMap, kInterface});
     return e;
@@ -140,6 +143,7 @@ engine::Sprite sprite(const engine::TextureStore& store, const std::string& name
     const Placement& place = found != placements().end() ? found->second : kCentred;
     s.pivot = place.pivot;
     s.pixelsPerUnit = place.pixelsPerUnit;
+    s.frame = place.frame;
     return s;
 }
 

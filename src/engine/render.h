@@ -51,6 +51,9 @@ struct Sprite {
     Rect source;  // in texture pixels; w == 0 means the whole texture
     float pixelsPerUnit = 100;
     Vec2 pivot{0.5f, 0.5f};
+    // Texture pixels on every side that are the picture's frame: what a panel holds (its labels)
+    // stays inside it.
+    float frame = 0;
 };
 
 // One painting step, in window pixels. The painter works through commands in order.

@@ -288,7 +288,7 @@ void buildChallengesPanel(engine::Scene& s, GameObject& c, menuController& menu)
         engine::Text& description = label(s, row, "mision" + std::to_string(k), "", kLeft, {136, 0},
                                           {860, 120}, 44, kInk, -1);
         // The counter must be the description's first child. It ends clear of the row's end cap.
-        label(s, description.gameObject(), "contador", "", kRight, {250, 0}, {250, 120}, 46, kInk,
+        label(s, description.gameObject(), "contador", "", kRight, {240, 0}, {250, 120}, 46, kInk,
               1, true);
         description.gameObject().AddComponent<questController>().casilla = k;
     }

@@ -58,19 +58,19 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
               playerController& runner) {
     GameObject& gui = fill(s, canvas, "inGameGUI");
     run.inGameGUI = &gui;
-    run.puntuacionInGame = &label(s, gui, "puntuacionInGame", "0000 m", kTopLeft, {48, 28},
-                                  {560, 100}, 84, kInk, -1, true);
+    run.puntuacionInGame = &label(s, gui, "puntuacionInGame", "0000 m", kTopLeft, {48, 22},
+                                  {560, 112}, 84, kInk, -1, true);
     engine::Text& best =
-        label(s, gui, "bestLabel", "BEST", kTopLeft, {52, 132}, {120, 50}, 34, kAccent, -1, true);
-    run.highScoreInGame = &label(s, gui, "highScoreInGame", "0000 m", kTopLeft, {172, 132},
-                                 {400, 50}, 40, kAccent, -1, true);
+        label(s, gui, "bestLabel", "BEST", kTopLeft, {52, 126}, {120, 62}, 34, kAccent, -1, true);
+    run.highScoreInGame = &label(s, gui, "highScoreInGame", "0000 m", kTopLeft, {172, 126},
+                                 {400, 62}, 40, kAccent, -1, true);
     // Outlined, so that the distances stay readable over the white clouds.
     for (engine::Text* t : {run.puntuacionInGame, &best, run.highScoreInGame})
         t->outline = 4;
     run.botonDePausa = &button(s, gui, "botonDePausa", kTopRight, {-40, 32}, {132, 132}, "ui_pause",
                                "", [&run] { run.Pausa(); });
 
-    GameObject& shield = rect(s, gui, "inmuneUI", kTop, {0, 30}, {520, 170});
+    GameObject& shield = rect(s, gui, "inmuneUI", kTop, {0, 30}, {560, 170});
     // Opaque: the clouds drifting behind would show through as grey blocks under the seconds.
     image(shield, {100, 170, 230, 255}, "ui_panel");
     GameObject& ring = rect(s, shield, "ring", kLeft, {24, 0}, {120, 120});
@@ -80,7 +80,7 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
     label(s, shield, "shieldLabel", "SHIELD", kLeft, {170, -28}, {320, 60}, 44,
           {150, 215, 255, 255}, -1, true);
     engine::Text& hint = label(s, shield, "inmuneCancelTextObject", "Tap to jump and drop it",
-                               kLeft, {170, 30}, {340, 50}, 30, kInk, -1);
+                               kLeft, {170, 30}, {360, 50}, 28, kInk, -1);
     runner.inmuneUI = &shield;
     runner.inmuneCancelTextObject = &hint.gameObject();
     runner.botonDePausa = run.botonDePausa;

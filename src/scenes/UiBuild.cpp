@@ -41,10 +41,8 @@ GameObject& fill(engine::Scene& s, GameObject& parent, const std::string& name, 
 engine::Image& image(GameObject& o, engine::Color color, const std::string& picture) {
     auto& img = o.AddComponent<engine::Image>();
     img.setColor(color);
-    if (!picture.empty()) {
-        engine::TextureStore& store = o.scene().engine().textures();
-        img.sprite.texture = store.find(picture);
-    }
+    if (!picture.empty())
+        img.sprite = content::art::sprite(o.scene().engine().textures(), picture);
     return img;
 }
 

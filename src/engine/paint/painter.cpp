@@ -32,10 +32,7 @@
 #include <utility>
 
 #include "engine/log.h"
-
-#ifndef UNDERRUN_ASSET_DIR
-#error "UNDERRUN_ASSET_DIR must name the assets folder"
-#endif
+#include "engine/paint/fonts.h"
 
 namespace engine {
 namespace {
@@ -46,12 +43,6 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 SDL_Color sdlColor(Color c) {
     return {c.r, c.g, c.b, c.a};
-}
-
-std::string fontFolder() {
-    const char* env = std::getenv("UNDERRUN_ASSETS");
-    std::string dir = env && *env ? env : UNDERRUN_ASSET_DIR;
-    return dir + "/fonts";
 }
 
 // Maps a point of dst (window pixels, before turning) onto the screen, turned counter-clockwise
@@ -507,40 +498,11 @@ void Painter::drawText(const DrawCommand& c) {
     if (!f)
         return;
 
-    const Rect& d = c.dst;
-    std::vector<std::string> lines;
-    auto fits = [&](const std::string& line) {
+    const Rect area = textArea(c.dst, c.outline);
+    std::vector<std::string> lines = textLines(c.text, c.wrap, [&](const std::string& line) {
         int w = 0, h = 0;
-        return TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0 || float(w) <= d.w;
-    };
-    // Words go on the line while it fits; a word wider than the whole line gets one of its own.
-    auto addWrapped = [&](const std::string& text) {
-        std::string line;
-        for (size_t from = 0; from <= text.size();) {
-            size_t at = std::min(text.find(' ', from), text.size());
-            std::string word = text.substr(from, at - from);
-            std::string longer = line.empty() ? word : line + " " + word;
-            if (!line.empty() && !fits(longer)) {
-                lines.push_back(line);
-                line = word;
-            } else {
-                line = longer;
-            }
-            from = at + 1;
-        }
-        lines.push_back(line);
-    };
-    for (size_t from = 0;;) {
-        size_t at = c.text.find('\n', from);
-        std::string line = c.text.substr(from, at == std::string::npos ? at : at - from);
-        if (c.wrap)
-            addWrapped(line);
-        else
-            lines.push_back(line);
-        if (at == std::string::npos)
-            break;
-        from = at + 1;
-    }
+        return TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0 || float(w) <= area.w;
+    });
     // The outline: copies in the outline's colour at every whole-pixel offset within its radius.
     std::vector<std::pair<int, int>> ring;
     int radius = int(std::lround(c.outline));
@@ -552,15 +514,12 @@ void Painter::drawText(const DrawCommand& c) {
                     ring.emplace_back(dx, dy);
     }
     float skip = float(TTF_FontLineSkip(f));
-    float blockHeight = float(lines.size() - 1) * skip + float(TTF_FontHeight(f));
-    float y = c.alignY < 0   ? d.y
-              : c.alignY > 0 ? d.y + d.h - blockHeight
-                             : d.y + (d.h - blockHeight) / 2;
+    float y = textTop(area, c.alignY, lines.size(), skip, float(TTF_FontHeight(f)));
     for (const std::string& line : lines) {
         if (!line.empty()) {
             if (const TextEntry* e = textTexture(line, size, c.bold)) {
                 float w = float(e->width);
-                float x = c.alignX < 0 ? d.x : c.alignX > 0 ? d.x + d.w - w : d.x + (d.w - w) / 2;
+                float x = lineLeft(area, c.alignX, w);
                 // Whole pixels keep the glyphs crisp.
                 SDL_FRect r{std::round(x), std::round(y), w, float(e->height)};
                 if (!ring.empty()) {
@@ -656,7 +615,7 @@ TTF_Font* Painter::font(int size, bool bold) {
         }
         fonts_.clear();
     }
-    std::string path = fontDir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+    std::string path = fontDir_ + fontFileName(bold);
     TTF_Font* f = TTF_OpenFont(path.c_str(), size);
     if (!f)
         warnOnce(fmt::format("cannot open font {}: {}", path, TTF_GetError()));
