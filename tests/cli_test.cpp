@@ -1,11 +1,15 @@
 // The underrun program end to end, headless: options, scripts, the report, the store dump.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -33,9 +37,11 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
-    Result run(const std::string& args) const {
+    // env, when given, goes before the program (such as "env HOME=/x ").
+    Result run(const std::string& args, const std::string& env = "") const {
         std::string out = path("stdout"), err = path("stderr");
-        std::string cmd = std::string(UNDERRUN_BINARY) + " " + args + " >" + out + " 2>" + err;
+        std::string cmd =
+            env + std::string(UNDERRUN_BINARY) + " " + args + " >" + out + " 2>" + err;
         int status = std::system(cmd.c_str());
         Result r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -129,6 +135,119 @@ TEST_F(CliTest, DumpPrefsPrintsTheStoreAsJson) {
     auto dump = nlohmann::json::parse(r.out);
     EXPECT_EQ(dump["HighScore"], 1234);
     EXPECT_EQ(dump["ultimoDia"], "12/24/2026 00:00:00");
+}
+
+// Every file under a folder with its bytes, to show that a command left them all as they were.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        files[fs::relative(entry.path(), folder).string()] = ss.str();
+    }
+    return files;
+}
+
+using Db = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+
+// A store in WAL mode holding HighScore 77 whose values are still only in its log: the
+// connection returned keeps it so, as a game playing on it does.
+Db storeWithLog(const std::string& file) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(file.c_str(), &raw);
+    Db db(raw, sqlite3_close);
+    sqlite3_exec(raw,
+                 "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+                 "INSERT INTO prefs VALUES ('HighScore', 77);",
+                 nullptr, nullptr, nullptr);
+    return db;
+}
+
+struct DumpCase {
+    const char* name;
+    // Makes what is at "store/prefs.db"; what it returns is kept open during the dump.
+    std::function<Db(const std::string& folder)> make;
+    int code;
+    const char* out;  // the JSON printed, when the code is 0
+};
+
+void PrintTo(const DumpCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DumpTest : public CliTest, public ::testing::WithParamInterface<DumpCase> {};
+
+TEST_P(DumpTest, OnlyReads) {
+    const std::string folder = path("store");
+    fs::create_directory(folder);
+    const std::string file = folder + "/prefs.db";
+    Db held = GetParam().make(folder);
+    const auto before = snapshot(folder);
+    Result r = run("--prefs " + file + " --dump-prefs");
+    EXPECT_EQ(r.code, GetParam().code) << r.err;
+    if (GetParam().code == 0) {
+        EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(GetParam().out)) << r.out;
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_EQ(snapshot(folder), before);
+}
+
+Db nothingHeld() {
+    return Db(nullptr, sqlite3_close);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, DumpTest,
+    ::testing::Values(DumpCase{"Missing", [](const std::string&) { return nothingHeld(); }, 0,
+                               "{}"},
+                      DumpCase{"TextFile",
+                               [](const std::string& f) {
+                                   std::ofstream(f + "/prefs.db") << "# Underrun\nA runner.\n";
+                                   return nothingHeld();
+                               },
+                               2, ""},
+                      DumpCase{"EmptyFile",
+                               [](const std::string& f) {
+                                   std::ofstream(f + "/prefs.db");
+                                   return nothingHeld();
+                               },
+                               0, "{}"},
+                      DumpCase{"GoodStore",
+                               [](const std::string& f) {
+                                   storeWithLog(f + "/prefs.db");
+                                   return nothingHeld();
+                               },
+                               0, R"({"HighScore": 77})"},
+                      DumpCase{"GoodStoreInUseWithALog",
+                               [](const std::string& f) { return storeWithLog(f + "/prefs.db"); },
+                               0, R"({"HighScore": 77})"},
+                      DumpCase{"GoodStoreWithALogLeftAlone",
+                               [](const std::string& f) {
+                                   fs::create_directory(f + "/live");
+                                   Db live = storeWithLog(f + "/live/prefs.db");
+                                   fs::copy_file(f + "/live/prefs.db", f + "/prefs.db");
+                                   fs::copy_file(f + "/live/prefs.db-wal", f + "/prefs.db-wal");
+                                   live.reset();
+                                   fs::remove_all(f + "/live");
+                                   return nothingHeld();
+                               },
+                               0, R"({"HighScore": 77})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, DumpOfTheDefaultStoreMakesNoFolder) {
+    const std::string home = path("home");
+    fs::create_directory(home);
+    Result r = run("--dump-prefs", "env -u XDG_DATA_HOME HOME=" + home + " ");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "{}\n");
+    EXPECT_TRUE(fs::is_empty(home));
 }
 
 TEST_F(CliTest, ABrokenBlockMapStopsTheStartNamingTheFileAndTheFault) {

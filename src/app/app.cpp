@@ -64,17 +64,32 @@ int runGame(int argc, char** argv) {
             return 2;
         }
     }
+    if (opt.dumpPrefs) {
+        // Only reads: no folder is made for the default store and a missing store prints {}.
+        std::string path = opt.prefsPath;
+        if (path.empty()) {
+            std::string why;
+            const std::string folder = engine::userDataFolder(why, false);
+            if (folder.empty()) {
+                std::cout << "{}\n";
+                return 0;
+            }
+            path = folder + "prefs.db";
+        }
+        std::string error;
+        auto prefs = engine::Prefs::read(path, error);
+        if (!prefs) {
+            std::cerr << "underrun: --dump-prefs: " << error << "\n";
+            return 2;
+        }
+        std::cout << prefs->toJson() << "\n";
+        return 0;
+    }
     std::string prefsPath = opt.prefsPath;
     if (prefsPath.empty()) {
         std::string why;
         const std::string folder = engine::userDataFolder(why);
         prefsPath = engine::Prefs::defaultPath(folder, why);
-    }
-
-    if (opt.dumpPrefs) {
-        auto prefs = engine::Prefs::open(prefsPath);
-        std::cout << prefs->toJson() << "\n";
-        return 0;
     }
 
     std::vector<ScriptAction> actions;

@@ -67,8 +67,11 @@ std::unique_ptr<Platform> makeHeadlessPlatform(int width, int height);
 std::unique_ptr<Platform> makeSdlPlatform(int width, int height, const std::string& title);
 // True when a window can be opened here (a display is reachable).
 bool displayAvailable(std::string& why);
-// The per-user data folder (SDL's, made when missing), ending in '/', for either backend. Empty,
-// with why set, when there is none.
-std::string userDataFolder(std::string& why);
+// The per-user data folder (SDL's, made when missing unless make is false), ending in '/', for
+// either backend. Empty, with why set, when there is none or its base folder (XDG_DATA_HOME, or
+// HOME without it) is empty or not absolute: a relative base would follow the current folder.
+std::string userDataFolder(std::string& why, bool make = true);
+// The folder SDL makes from those two variables (null when unset), with the same checks.
+std::string dataFolderFrom(const char* xdgDataHome, const char* home, std::string& why);
 
 }  // namespace engine

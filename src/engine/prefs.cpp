@@ -324,10 +324,8 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
     return target;
 }
 
-// The values of the store at path, read without writing anything (no log, no shared-memory
-// file), for a session whose disk cannot take a write; nullopt when they cannot be read.
-std::optional<ValueMap> readWithoutWriting(const std::string& path) {
-    // A URI, so that the file is opened immutable; its path is escaped where URIs need it.
+// path as a "file:" URI, escaped where URIs need it, followed by query.
+std::string fileUri(const std::string& path, std::string_view query) {
     std::string uri = "file:";
     for (const char c : path) {
         if (c == '%' || c == '?' || c == '#') {
@@ -336,7 +334,15 @@ std::optional<ValueMap> readWithoutWriting(const std::string& path) {
             uri += c;
         }
     }
-    uri += "?immutable=1";
+    uri += '?';
+    uri += query;
+    return uri;
+}
+
+// The values of the store at path, read without writing anything (no log, no shared-memory
+// file), for a session whose disk cannot take a write; nullopt when they cannot be read.
+std::optional<ValueMap> readWithoutWriting(const std::string& path) {
+    const std::string uri = fileUri(path, "immutable=1");
     Attached a;
     sqlite3* raw = nullptr;
     const int rc =
@@ -348,7 +354,72 @@ std::optional<ValueMap> readWithoutWriting(const std::string& path) {
     return std::move(a.values);
 }
 
+// Reads the store at path into a, opened read-only so that nothing is written beside it. With a
+// shared-memory file a game may be playing on it: that file is only read, and the values in its
+// log are seen. A log with no shared-memory file (a game killed uncleanly, or copied files)
+// cannot be read in place without making one, so both are read from a private copy.
+bool readStore(Attached& a, const std::string& path) {
+    std::error_code ec;
+    std::string file = path;
+    std::string query = "mode=ro&readonly_shm=1";
+    std::filesystem::path copy;
+    if (!exists(path + "-shm")) {
+        if (exists(path + "-wal")) {
+            std::string pattern =
+                (std::filesystem::temp_directory_path(ec) / "underrun-prefs.XXXXXX").string();
+            if (ec || !::mkdtemp(pattern.data())) {
+                return fail(a, SQLITE_CANTOPEN, "no private folder to read its log in");
+            }
+            copy = pattern;
+            file = (copy / "prefs.db").string();
+            if (!std::filesystem::copy_file(path, file, ec) ||
+                !std::filesystem::copy_file(path + "-wal", file + "-wal", ec)) {
+                std::filesystem::remove_all(copy, ec);
+                return fail(a, SQLITE_CANTOPEN, "cannot copy it to read its log: " + ec.message());
+            }
+            query = "mode=ro";
+        } else {
+            query = "immutable=1";
+        }
+    }
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(fileUri(file, query).c_str(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    a.db.reset(raw);
+    int objects = 0;
+    const bool read = (rc == SQLITE_OK || failSql(a, rc)) &&
+                      each(a, "SELECT count(*) FROM sqlite_schema",
+                           [&](sqlite3_stmt* s) { objects = sqlite3_column_int(s, 0); }) &&
+                      (objects == 0 || (hasOurTable(a) && quickCheck(a) && load(a, path)));
+    a.db.reset();
+    if (!copy.empty()) {
+        std::filesystem::remove_all(copy, ec);
+    }
+    return read;
+}
+
 }  // namespace
+
+std::unique_ptr<Prefs> Prefs::read(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) {
+            return std::unique_ptr<Prefs>(new Prefs(nullptr, nullptr, nullptr, path, {}));
+        }
+        error = fmt::format("{}: {}", path, std::strerror(errno));
+        return nullptr;
+    }
+    if (!isRegularFile(path)) {
+        error = fmt::format("{}: not a file", path);
+        return nullptr;
+    }
+    Attached a;
+    if (!readStore(a, path)) {
+        error = fmt::format("{}: not a readable store ({})", path, a.fault);
+        return nullptr;
+    }
+    return std::unique_ptr<Prefs>(new Prefs(nullptr, nullptr, nullptr, path, std::move(a.values)));
+}
 
 std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
     auto make = [&](Attached a) {

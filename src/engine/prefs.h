@@ -30,6 +30,10 @@ public:
     // "<path>.corrupt-YYYYMMDD-HHMMSS" (with "-2", "-3"... when taken) and a fresh store is made.
     // Never returns null.
     static std::unique_ptr<Prefs> open(const std::string& path);
+    // The values of the store at path, for a command that only reads: nothing is created, moved
+    // or written. A missing file reads as an empty store; a file that
+    // is not a readable store gives null, with error naming it.
+    static std::unique_ptr<Prefs> read(const std::string& path, std::string& error);
     // "prefs.db" in the per-user data folder (engine::userDataFolder, ending in '/'), or
     // ":memory:" with a warning giving whyNone when the folder is empty.
     static std::string defaultPath(const std::string& folder, std::string_view whyNone);

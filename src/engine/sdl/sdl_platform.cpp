@@ -313,7 +313,29 @@ bool displayAvailable(std::string& why) {
     return false;
 }
 
-std::string userDataFolder(std::string& why) {
+std::string dataFolderFrom(const char* xdgDataHome, const char* home, std::string& why) {
+    // SDL takes XDG_DATA_HOME whenever it is set, even empty, and HOME only without it.
+    const char* name = xdgDataHome ? "XDG_DATA_HOME" : "HOME";
+    const std::string base = xdgDataHome ? xdgDataHome : home ? home : "";
+    if (!xdgDataHome && !home) {
+        why = "neither XDG_DATA_HOME nor HOME is set";
+        return "";
+    }
+    if (base.empty() || base[0] != '/') {
+        why = fmt::format("{} is \"{}\", not an absolute folder", name, base);
+        return "";
+    }
+    std::string folder = base.back() == '/' ? base : base + "/";
+    if (!xdgDataHome)
+        folder += ".local/share/";
+    return folder + "Underrun/Underrun/";
+}
+
+std::string userDataFolder(std::string& why, bool make) {
+    const std::string expected =
+        dataFolderFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), why);
+    if (expected.empty() || !make)
+        return expected;
     char* folder = SDL_GetPrefPath("Underrun", "Underrun");
     if (!folder) {
         why = SDL_GetError();
@@ -321,6 +343,10 @@ std::string userDataFolder(std::string& why) {
     }
     std::string path = folder;
     SDL_free(folder);
+    if (path.empty() || path[0] != '/') {
+        why = fmt::format("SDL gave \"{}\", not an absolute folder", path);
+        return "";
+    }
     return path;
 }
 
