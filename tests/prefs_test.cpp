@@ -25,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 
 namespace {
@@ -337,6 +338,115 @@ TEST_F(PrefsTest, DefaultPathIsInTheUsersDataFolder) {
     }
     EXPECT_EQ(path, dir + "/Underrun/Underrun/prefs.db");
     EXPECT_EQ(mode(dir + "/Underrun/Underrun"), 0700);
+}
+
+// An environment for the per-user folder: "$T" in a value stands for the test's folder, and null
+// leaves the variable unset.
+struct FolderCase {
+    const char* name;
+    const char* xdgDataHome;
+    const char* home;
+    const char* folder;  // under the test's folder, or null when none may be used
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DataFolderTest : public testsupport::TempDirTest,
+                       public ::testing::WithParamInterface<FolderCase> {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        cwd_ = fs::current_path();
+        // A relative base would be taken from here.
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(cwd_);
+        for (const auto& [name, value] : saved_) {
+            set(name.c_str(), value ? value->c_str() : nullptr);
+        }
+        TempDirTest::TearDown();
+    }
+    void set(const char* name, const char* value) {
+        if (!value) {
+            ::unsetenv(name);
+            return;
+        }
+        std::string text = value;
+        if (const size_t at = text.find("$T"); at != std::string::npos) {
+            text.replace(at, 2, dir);
+        }
+        ::setenv(name, text.c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    fs::path cwd_;
+};
+
+TEST_P(DataFolderTest, IsMadeOnlyFromAnAbsoluteBase) {
+    const FolderCase& c = GetParam();
+    set("XDG_DATA_HOME", c.xdgDataHome);
+    set("HOME", c.home);
+    std::string why;
+    const std::string unmade = engine::userDataFolder(why, false);
+    EXPECT_TRUE(fs::is_empty(dir)) << "asked not to make it";
+    const std::string folder = engine::userDataFolder(why);
+    if (c.folder) {
+        EXPECT_EQ(unmade, folder);
+        EXPECT_EQ(folder, dir + c.folder);
+        EXPECT_EQ(mode(folder), 0700);
+        return;
+    }
+    EXPECT_EQ(unmade, "");
+    EXPECT_EQ(folder, "");
+    EXPECT_NE(why, "");
+    EXPECT_TRUE(fs::is_empty(dir)) << "a relative base was used";
+    engine::log::clearCaptured();
+    EXPECT_EQ(Prefs::defaultPath(folder, why), ":memory:");
+    EXPECT_EQ(warnings().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DataFolderTest,
+    ::testing::Values(FolderCase{"Home", nullptr, "$T", "/.local/share/Underrun/Underrun/"},
+                      FolderCase{"HomeWithSlash", nullptr, "$T/",
+                                 "/.local/share/Underrun/Underrun/"},
+                      FolderCase{"XdgDataHome", "$T/data", "/nowhere", "/data/Underrun/Underrun/"},
+                      FolderCase{"EmptyHome", nullptr, "", nullptr},
+                      FolderCase{"RelativeHome", nullptr, "home", nullptr},
+                      FolderCase{"RelativeXdgDataHome", "data", "$T", nullptr},
+                      FolderCase{"EmptyXdgDataHome", "", "$T", nullptr},
+                      FolderCase{"NeitherSet", nullptr, nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, NoStoreIsMadeThroughADanglingLink) {
+    const std::string target = path("elsewhere.db");
+    fs::create_symlink(target, path_);
+    {
+        auto prefs = Prefs::open(path_);
+        prefs->setInt("HighScore", 5);
+        EXPECT_EQ(prefs->getInt("HighScore"), 5);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "made through the link";
+    EXPECT_TRUE(fs::is_symlink(path_));
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_NE(warnings()[0].find("symbolic link"), std::string::npos) << warnings()[0];
+}
+
+TEST_F(PrefsTest, ALinkToAStoreStillLeadsToIt) {
+    const std::string target = path("elsewhere.db");
+    Prefs::open(target)->setInt("HighScore", 5);
+    fs::create_symlink(target, path_);
+    EXPECT_EQ(Prefs::open(path_)->getInt("HighScore"), 5);
+    EXPECT_EQ(mode(target), 0600);
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
 }
 
 class CorruptFileTest;

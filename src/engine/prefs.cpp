@@ -439,6 +439,18 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
         makeFolders(path);
         createPrivateFile(path);
     }
+    // SQLite would follow a link that leads nowhere and make its target, wherever that is and
+    // readable by everyone; the store is only ever made here, private.
+    if (!isRegularFile(path) && exists(path)) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            log::warn(
+                fmt::format("prefs: {} is a symbolic link to nothing; no store is made "
+                            "through it{}",
+                            path, memoryOnly));
+            return make(attach(":memory:", false));
+        }
+    }
     Attached first = attach(path, true);
     if (first.fault.empty()) {
         return make(std::move(first));
