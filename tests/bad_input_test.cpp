@@ -85,6 +85,10 @@ TEST_F(BadInputTest, EachEndsTheStartWithOneLineNamingTheOptionOrFileAndTheFault
         {{"--seed", ""}, {"--seed"}},
         {{"--window", "0x0"}, {"--window", "'0x0'"}},
         {{"--window", "99999x720"}, {"--window"}},
+        {{"--window", "16384x16384"}, {"--window", "'16384x16384'", "7680x4320"}},
+        {{"--window", "7681x720"}, {"--window", "'7681x720'"}},
+        {{"--window", "1280x4321"}, {"--window", "'1280x4321'"}},
+        {{"--window", "4321x7680"}, {"--window", "'4321x7680'"}},
         {{"--window", "1280x720x3"}, {"--window"}},
         {{"--window", "-1280x720"}, {"--window"}},
         {{"--today", "2026-02-30"}, {"--today", "2026-02-30"}},
@@ -140,6 +144,14 @@ TEST_F(BadInputTest, EachEndsTheStartWithOneLineNamingTheOptionOrFileAndTheFault
         EXPECT_LT(r.err.size(), 400u) << "a line a person can read";
         for (const auto& m : c.mentions)
             EXPECT_NE(r.err.find(m), std::string::npos) << "missing '" << m << "' in " << r.err;
+    }
+}
+
+TEST_F(BadInputTest, WindowSizesAtTheLimitsAreAccepted) {
+    for (const char* size : {"64x64", "7680x4320", "4320x4320"}) {
+        SCOPED_TRACE(size);
+        const Result r = run({"--window", size, "--frames", "2"});
+        EXPECT_EQ(r.code, 0) << r.err;
     }
 }
 

@@ -270,4 +270,58 @@ TEST_P(FullDiskTest, WarnsOnceAndTheGameGoesOnWithWhatWasStored) {
 INSTANTIATE_TEST_SUITE_P(FillsDuringPlayOrBeforeTheStart, FullDiskTest,
                          ::testing::Values(rlim_t{32768}, rlim_t{0}));
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(CrashTest, OutOfMemoryEndsWithOneLineAndExitOneAndTheStoreIntact) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+    seedStore(store);
+    std::map<std::string, json> before;
+    {
+        Db db(store);
+        before = db.values();
+    }
+    // Where memory runs out depends on the libraries' sizes, so the limit steps up from too
+    // little to start the program at all to enough for the whole run.
+    int starved = 0, played = 0;
+    for (rlim_t mib = 24; mib <= 128; mib += 2) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        testsupport::Child game;
+        game.argv = {UNDERRUN_BINARY, "--headless",  "--prefs",   store, "--scene",
+                     "Run",           "--autopilot", "--seconds", "5"};
+        game.errorFile = path("stderr");
+        game.quietOutput = true;
+        game.memoryLimit = mib << 20;
+        game.alarmSeconds = 60;
+        const int status = testsupport::wait(testsupport::start(game));
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        std::ifstream in(path("stderr"));
+        const std::string err{std::istreambuf_iterator<char>(in), {}};
+        const int code = WEXITSTATUS(status);
+        if (code == 127)
+            continue;  // the loader could not map the libraries
+        if (code == 1) {
+            EXPECT_EQ(err, "underrun: out of memory\n");
+            ++starved;
+        } else {
+            EXPECT_EQ(code, 0) << err;
+            ++played;
+        }
+        Db db(store);
+        EXPECT_EQ(db.integrity(), "ok");
+        const auto after = db.values();
+        for (const char* key : {"HighScore", "HasPlayed", "ultimoDia", "myList_5"})
+            EXPECT_EQ(after.at(key), before.at(key)) << key;
+        EXPECT_FALSE(anythingMovedAside());
+    }
+    EXPECT_GT(starved, 0) << "no limit made memory run out";
+    EXPECT_GT(played, 0) << "no limit was enough to play";
+}
+
 }  // namespace

@@ -148,13 +148,14 @@ TEST_F(DailyRefreshTest, RefreshRunsOnlyFromTheDayAfterTheStoredDay) {
     struct Step {
         int year, month, day;
         bool refreshes;
+        bool recordsToday;
     };
     const Step steps[] = {
-        {2024, 3, 10, false},  // the stored day itself
-        {2024, 3, 5, false},   // the device's date set back
-        {2024, 3, 10, false}, {2024, 3, 11, true},
-        {2024, 3, 11, false},  // a second visit the same day
-        {2024, 3, 12, true},  {2025, 1, 1, true},
+        {2024, 3, 10, false, false},                               // the stored day itself
+        {2024, 3, 11, true, true},   {2024, 3, 11, false, false},  // a second visit the same day
+        {2024, 3, 12, true, true},   {2024, 3, 5, false, true},  // the device's date set back: the
+                                                                 // stored day is still to come
+        {2024, 3, 5, false, false},  {2024, 3, 6, true, true},    {2025, 1, 1, true, true},
     };
     prefs->setInt(save::masDeUnaSkin.name, 1);
     prefs->setString(save::ultimoDia.name, "03/10/2024 00:00:00");
@@ -166,9 +167,40 @@ TEST_F(DailyRefreshTest, RefreshRunsOnlyFromTheDayAfterTheStoredDay) {
         hold(2, 2, 2, 100);  // a completed slot waiting for its refill
         eng.calendar().setToday(s.year, s.month, s.day);
         visit({.dailyFirst = false});
-        EXPECT_EQ(storedDay(), s.refreshes ? today : before);
+        EXPECT_EQ(storedDay(), s.recordsToday ? today : before);
         EXPECT_EQ(stored(save::Casilla_2.name), s.refreshes ? 1 : 2);
         EXPECT_EQ(stored(save::SegundaMision.name) != 2, s.refreshes);
+    }
+}
+
+TEST_F(DailyRefreshTest, StoredDayAfterTodayCountsAsTodayAndTheRefillComesTheNextDay) {
+    for (const char* future :
+         {"12/31/2099 00:00:00", "03/11/2024 00:00:00", "03/10/2024 00:00:01"}) {
+        SCOPED_TRACE(future);
+        clearStore();
+        prefs->setString(save::ultimoDia.name, future);
+        for (int k = 1; k <= 3; ++k)
+            hold(k, 2, k, 100);
+        visit();
+        EXPECT_EQ(storedDay(), "03/10/2024 00:00:00");
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(stored(kEstados[k - 1].name), 2);
+        EXPECT_TRUE(comeBack->activeSelf());
+        const Lines w = warnings();
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_NE(w[0].find(future), std::string::npos) << w[0];
+
+        visit();  // later the same day
+        EXPECT_EQ(stored(save::Casilla_1.name), 2);
+        EXPECT_EQ(warnings(), Lines{});
+
+        eng.calendar().setToday(2024, 3, 11);
+        visit();
+        EXPECT_EQ(storedDay(), "03/11/2024 00:00:00");
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(stored(kEstados[k - 1].name), 1);
+        EXPECT_FALSE(comeBack->activeSelf());
+        eng.calendar().setToday(2024, 3, 10);
     }
 }
 

@@ -1,6 +1,7 @@
 // Starts the real game (or any program) as a child process, the way the crash, file and
 // argument tests need it: output sent to a descriptor or a file, a file-size limit as a full
-// disk gives, the user "nobody" when the tests run as root, an alarm against a hang.
+// disk gives, an address-space limit as a starved machine gives, the user "nobody" when the tests
+// run as root, an alarm against a hang.
 #pragma once
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@ struct Child {
     std::string errorFile;                // else standard error goes to this file, when given
     bool quietOutput = false;             // standard output to /dev/null
     std::optional<rlim_t> fileSizeLimit;  // writes past it fail with EFBIG
+    std::optional<rlim_t> memoryLimit;    // address space in bytes; allocations past it fail
     bool asNobodyWhenRoot = false;
     unsigned alarmSeconds = 0;  // the child is killed by SIGALRM after so long
 };
@@ -50,6 +52,10 @@ inline pid_t start(const Child& c) {
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit r{*c.fileSizeLimit, *c.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    if (c.memoryLimit) {
+        rlimit r{*c.memoryLimit, *c.memoryLimit};
+        ::setrlimit(RLIMIT_AS, &r);
     }
     if (c.asNobodyWhenRoot && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))

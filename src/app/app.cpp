@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "app/FrameStats.h"
@@ -125,6 +126,8 @@ int runGame(int argc, char** argv) {
     try {
         platform = opt.headless ? engine::makeHeadlessPlatform(opt.width, opt.height)
                                 : engine::makeSdlPlatform(opt.width, opt.height, "Underrun");
+    } catch (const std::bad_alloc&) {
+        throw;  // said as out of memory by main
     } catch (const std::exception& ex) {
         std::cerr << "underrun: " << ex.what() << "\n";
         return 1;
@@ -150,6 +153,8 @@ int runGame(int argc, char** argv) {
     settings.blockDir = opt.blockDir;
     try {
         scenes::registerScenes(eng, settings);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& ex) {
         std::cerr << "underrun: " << ex.what() << "\n";
         return 2;

@@ -16,16 +16,19 @@ bool parseDouble(const std::string& s, double& out) {
     return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
 }
 
+// Up to 8K UHD: beyond it a frame takes seconds to draw and the back buffers alone take gigabytes.
+constexpr int kMaxWidth = 7680, kMaxHeight = 4320;
+
 bool parseSize(const std::string& s, int& w, int& h) {
     size_t x = s.find('x');
     if (x == std::string::npos)
         return false;
-    auto parse = [](const std::string& part, int& v) {
+    auto parse = [](const std::string& part, int& v, int most) {
         const char* end = part.data() + part.size();
         auto r = std::from_chars(part.data(), end, v);
-        return r.ec == std::errc() && r.ptr == end && v >= 64 && v <= 16384;
+        return r.ec == std::errc() && r.ptr == end && v >= 64 && v <= most;
     };
-    return parse(s.substr(0, x), w) && parse(s.substr(x + 1), h);
+    return parse(s.substr(0, x), w, kMaxWidth) && parse(s.substr(x + 1), h, kMaxHeight);
 }
 
 }  // namespace
@@ -123,7 +126,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
         return 2;
     }
     if (windowOpt->count() && !parseSize(window, o.width, o.height)) {
-        err = "underrun: --window: '" + window + "' is not a size like 1280x720 (64 to 16384)";
+        err = "underrun: --window: '" + window + "' is not a size like 1280x720 (64x64 to " +
+              std::to_string(kMaxWidth) + "x" + std::to_string(kMaxHeight) + ")";
         return 2;
     }
     if (scene != "Menu" && scene != "Run") {

@@ -27,8 +27,17 @@ void dailyCheck::Start() {
             fmt::format("ultimoDia \"{}\" cannot be read; taken as a day long past", guardado));
         ultimoDia = engine::Calendar::minValue();
     }
-    if (engine().calendar().today() >= engine::Calendar::addDays(ultimoDia, 1))
+    const engine::DateTime hoy = engine().calendar().today();
+    if (ultimoDia > hoy) {
+        // A day still to come was written under a clock set forward. Waiting for it would keep
+        // completed slots from refilling until then, so it counts as today: no refill now, and
+        // today is recorded so that the refill comes tomorrow.
+        engine::log::warn(fmt::format("ultimoDia \"{}\" is after today; taken as today", guardado));
+        ultimoDia = hoy;
+        prefs.setString(save::ultimoDia.name, engine::Calendar::toText(hoy));
+    } else if (hoy >= engine::Calendar::addDays(ultimoDia, 1)) {
         CallDoDaily();
+    }
     ComeBackTomorrow();
 }
 
