@@ -133,6 +133,10 @@ TEST_P(FocusStateTest, TheRunHoldsUnseenAndResumesThroughTheCountdown) {
     EXPECT_FALSE(run().endPanel->activeSelf()) << "the offer did not run out unseen";
     EXPECT_FLOAT_EQ(sceneController::timeLeft, left);
     EXPECT_EQ(run().pausePanel->activeSelf(), !c.offer);
+    for (engine::Timeline* t : {run().introTimeline, run().countdownTimeline})
+        for (const engine::Timeline::ActivationTrack& track : t->tracks)
+            EXPECT_FALSE(track.target->activeSelf())
+                << track.target->name << " is not left over the pause";
 
     scriptFocus("gained");
     seconds(1);

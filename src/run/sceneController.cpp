@@ -162,9 +162,14 @@ void sceneController::PausaSinAtencion() {
     if (perdiste || pausePanel->activeSelf() ||
         (infoPanel->activeSelf() && !countdownTimeline->playing()))
         return;
-    // The intro gives way to the countdown that resuming plays, on the main camera.
-    introTimeline->Stop();
-    countdownTimeline->Stop();
+    // The intro gives way to the countdown that resuming plays, on the main camera; a stopped
+    // sequence takes down the words it showed.
+    for (engine::Timeline* t : {introTimeline, countdownTimeline}) {
+        t->Stop();
+        for (const engine::Timeline::ActivationTrack& track : t->tracks)
+            if (track.target)
+                track.target->SetActive(false);
+    }
     countdownGO->SetActive(false);
     vcam1->SetActive(true);
     Pausa();
