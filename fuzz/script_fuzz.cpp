@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case ScriptAction::Kind::Key:
                 require(a.name == "escape" || a.name == "f3", "known key");
                 break;
+            case ScriptAction::Kind::FocusLost:
+            case ScriptAction::Kind::FocusGained:
+                require(a.name.empty() && a.seconds == 0, "a focus change carries nothing else");
+                break;
             default:
                 break;
         }

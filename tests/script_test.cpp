@@ -13,7 +13,8 @@ using app::ScriptAction;
 // One action as text: line, WHEN ("t2.5" or "f150"), kind, then only the fields that are set,
 // so a field set by mistake shows up as a difference.
 std::string describe(const ScriptAction& a) {
-    static const char* const kinds[] = {"tapName", "tapPoint", "down", "up", "jump", "key", "quit"};
+    static const char* const kinds[] = {"tapName", "tapPoint",  "down",        "up",  "jump",
+                                        "key",     "focusLost", "focusGained", "quit"};
     std::ostringstream s;
     s << a.line << ' ';
     if (a.atFrame) {
@@ -42,6 +43,8 @@ TEST(Script, GoodLines) {
         {"3 jump 0.25", "1 t3 jump seconds=0.25"},
         {"4 key escape", "1 t4 key name=escape"},
         {"4 key f3", "1 t4 key name=f3"},
+        {"6 focus lost", "1 t6 focusLost"},
+        {"f7 focus gained # back", "1 f7 focusGained"},
         {"f0 quit", "1 f0 quit"},
         {"f18446744073709551615 quit", "1 f18446744073709551615 quit"},
         {"1e1 quit", "1 t10 quit"},
@@ -100,6 +103,10 @@ TEST(Script, BadLines) {
         {"1 down 1 2 3", "extra argument '3'"},
         {"1 jump 1 2", "extra argument '2'"},
         {"1 key escape now", "extra argument 'now'"},
+        {"1 focus", "missing argument for 'focus'"},
+        {"1 focus away", "unknown focus change 'away'"},
+        {"1 focus Lost", "unknown focus change 'Lost'"},
+        {"1 focus lost gained", "extra argument 'gained'"},
     };
     for (const auto& [text, reason] : cases) {
         std::vector<ScriptAction> out;

@@ -87,6 +87,12 @@ void ScriptPlayer::perform(engine::Engine& e, const ScriptAction& a) {
             releases_.push_back({nextFrame, 0, true, key, {}});
             break;
         }
+        case ScriptAction::Kind::FocusLost:
+            e.pushWindowEvent(PlatformEvent::Type::FocusLost);
+            break;
+        case ScriptAction::Kind::FocusGained:
+            e.pushWindowEvent(PlatformEvent::Type::FocusGained);
+            break;
         case ScriptAction::Kind::Quit:
             e.quit();
             break;

@@ -114,6 +114,17 @@ std::string parseAction(const Fields& f, ScriptAction& action) {
             action.name = f[2];
         }
         most = 1;
+    } else if (verb == "focus") {
+        if (args == 0) {
+            wrong = missing;
+        } else if (f[2] == "lost") {
+            action.kind = ScriptAction::Kind::FocusLost;
+        } else if (f[2] == "gained") {
+            action.kind = ScriptAction::Kind::FocusGained;
+        } else {
+            wrong = "unknown focus change " + quoted(f[2]);
+        }
+        most = 1;
     } else if (verb == "quit") {
         action.kind = ScriptAction::Kind::Quit;
     } else {

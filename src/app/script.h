@@ -1,6 +1,7 @@
 // Scripted input: one action per line, "WHEN ACTION [ARGS]".
 //   WHEN    a game time in seconds ("2.5") or a frame ("f150")
-//   ACTION  tap NAME | tap X Y | down X Y | up | jump [SECONDS] | key escape|f3 | quit
+//   ACTION  tap NAME | tap X Y | down X Y | up | jump [SECONDS] | key escape|f3 |
+//           focus lost|gained | quit
 // '#' starts a comment; blank lines are skipped. X and Y are canvas coordinates of the
 // 1920x1080 reference.
 #pragma once
@@ -15,7 +16,7 @@
 namespace app {
 
 struct ScriptAction {
-    enum class Kind { TapName, TapPoint, Down, Up, Jump, Key, Quit };
+    enum class Kind { TapName, TapPoint, Down, Up, Jump, Key, FocusLost, FocusGained, Quit };
     Kind kind = Kind::Quit;
     int line = 0;          // 1-based line in the script, for messages
     bool atFrame = false;  // WHEN was "fN"

@@ -4,7 +4,6 @@
 
 #include "engine/audio.h"
 #include "engine/engine.h"
-#include "engine/ui.h"
 #include "run/sceneController.h"
 
 void FocusPause::Awake() {
@@ -14,10 +13,8 @@ void FocusPause::Awake() {
 void FocusPause::Update() {
     engine::Engine& e = engine();
     bool attentive = e.focused() && e.visible();
-    // Only a run that is actually running pauses: the pause button's own condition.
-    if (wasAttentive_ && !attentive && !sceneController::pausa && run->botonDePausa &&
-        run->botonDePausa->interactable && run->botonDePausa->gameObject().activeInHierarchy())
-        run->Pausa();
+    if (wasAttentive_ && !attentive)
+        run->PausaSinAtencion();
     wasAttentive_ = attentive;
 
     bool visible = e.visible();

@@ -152,7 +152,27 @@ void sceneController::Pausa() {
     if (musica->isPlaying())
         musica->Pause();
     yaAcaboCountdown = false;
+    ++pausas_;
     engine::log::info("Pausado");
+}
+
+void sceneController::PausaSinAtencion() {
+    // The offer and the end screen wait for the player, as do the pause and the instructions
+    // (unless the instructions are leaving and the countdown already plays).
+    if (perdiste || pausePanel->activeSelf() ||
+        (infoPanel->activeSelf() && !countdownTimeline->playing()))
+        return;
+    // The intro gives way to the countdown that resuming plays, on the main camera; a stopped
+    // sequence takes down the words it showed.
+    for (engine::Timeline* t : {introTimeline, countdownTimeline}) {
+        t->Stop();
+        for (const engine::Timeline::ActivationTrack& track : t->tracks)
+            if (track.target)
+                track.target->SetActive(false);
+    }
+    countdownGO->SetActive(false);
+    vcam1->SetActive(true);
+    Pausa();
 }
 
 void sceneController::MostrarInfo() {
@@ -175,7 +195,10 @@ engine::Routine sceneController::AcabaCountdown() {
     if (yaAcaboCountdown)
         co_return;
     yaAcaboCountdown = true;
+    const int pausa0 = pausas_;
     co_await engine::Wait(0.5);
+    if (pausas_ != pausa0)
+        co_return;
     pausePanel->SetActive(false);
     inGameGUI->SetActive(true);
     pausa = false;
@@ -190,7 +213,10 @@ engine::Routine sceneController::AcabaCountdown() {
 }
 
 engine::Routine sceneController::EmpezarIntro() {
+    const int pausa0 = pausas_;
     co_await engine::Wait(2);
+    if (pausas_ != pausa0)
+        co_return;
     introTimeline->gameObject().SetActive(true);
     vcam1->SetActive(true);
 }
@@ -284,6 +310,9 @@ engine::Routine sceneController::MostrarEndScreen() {
 // ---- Continue offer and errors ----
 
 void sceneController::CountdownTick() {
+    // The offer's time holds while nobody is watching it.
+    if (!engine().focused() || !engine().visible())
+        return;
     if (timeLeft > 0) {
         timeLeft -= engine().time().deltaTime;
         cuentaAtras->text = std::to_string(static_cast<int>(std::floor(timeLeft + 1)));

@@ -89,6 +89,9 @@ public:
 
     // Controls of the panels.
     void Pausa();
+    // The player stopped watching: a run whose world moves, or is about to through the intro or
+    // the countdown, pauses, and resumes later through the countdown as from the pause button.
+    void PausaSinAtencion();
     void QuitarPausa();
     void MostrarInfo();
     void CerrarInfo();
@@ -131,4 +134,6 @@ private:
     engine::CameraNoise* virtualCameraNoise = nullptr;
     engine::AudioSource* sonido = nullptr;
     anuncios* _anuncios = nullptr;
+    // One more at every pause; a countdown or intro wait begun before a pause ends with nothing.
+    int pausas_ = 0;
 };
