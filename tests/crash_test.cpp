@@ -111,6 +111,15 @@ protected:
                 return true;
         return false;
     }
+    // The store is whole, holds the values it held `before` the game ran, and stayed in place.
+    void expectStoreAsBefore(const std::map<std::string, json>& before) {
+        Db db(store);
+        EXPECT_EQ(db.integrity(), "ok");
+        const auto after = db.values();
+        for (const char* key : {"HighScore", "HasPlayed", "ultimoDia", "myList_5"})
+            EXPECT_EQ(after.at(key), before.at(key)) << key;
+        EXPECT_FALSE(anythingMovedAside());
+    }
 
     std::string store;
 };
@@ -257,12 +266,7 @@ TEST_P(FullDiskTest, WarnsOnceAndTheGameGoesOnWithWhatWasStored) {
     EXPECT_GT(r["run"]["puntos"].get<double>(), 500);
     EXPECT_EQ(r["texts"]["highScoreInGame"], "1234 m");
 
-    Db db(store);
-    EXPECT_EQ(db.integrity(), "ok");
-    const auto after = db.values();
-    for (const char* key : {"HighScore", "HasPlayed", "ultimoDia", "myList_5"})
-        EXPECT_EQ(after.at(key), before.at(key)) << key;
-    EXPECT_FALSE(anythingMovedAside());
+    expectStoreAsBefore(before);
 }
 
 // 32 KiB holds the shared-memory file and a few frames of the write-ahead log; with no bytes at
@@ -282,11 +286,7 @@ TEST_F(CrashTest, OutOfMemoryEndsWithOneLineAndExitOneAndTheStoreIntact) {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
     seedStore(store);
-    std::map<std::string, json> before;
-    {
-        Db db(store);
-        before = db.values();
-    }
+    const auto before = Db(store).values();
     // Where memory runs out depends on the libraries' sizes, so the limit steps up from too
     // little to start the program at all to enough for the whole run.
     int starved = 0, played = 0;
@@ -313,12 +313,7 @@ TEST_F(CrashTest, OutOfMemoryEndsWithOneLineAndExitOneAndTheStoreIntact) {
             EXPECT_EQ(code, 0) << err;
             ++played;
         }
-        Db db(store);
-        EXPECT_EQ(db.integrity(), "ok");
-        const auto after = db.values();
-        for (const char* key : {"HighScore", "HasPlayed", "ultimoDia", "myList_5"})
-            EXPECT_EQ(after.at(key), before.at(key)) << key;
-        EXPECT_FALSE(anythingMovedAside());
+        expectStoreAsBefore(before);
     }
     EXPECT_GT(starved, 0) << "no limit made memory run out";
     EXPECT_GT(played, 0) << "no limit was enough to play";

@@ -215,8 +215,9 @@ void Mixer::advance(double seconds) {
             clockSeconds_ += seconds;
             const auto due = uint64_t(std::llround(clockSeconds_ * kRate));
             if (due > rendered_) {
-                std::vector<int16_t> block(size_t(due - rendered_) * 2);
-                renderLocked(block.data(), block.size() / 2);
+                const size_t frames = size_t(due - rendered_);
+                frameBlock_.resize(frames * 2);
+                renderLocked(frameBlock_.data(), frames);
             }
         }
         handOver.swap(pending_);

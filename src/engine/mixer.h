@@ -113,7 +113,8 @@ private:
     Limiter limiter_;
     float busPeak_ = 0;
     std::vector<float> bus_;
-    double clockSeconds_ = 0;  // Frames: the time advance() has reached
+    std::vector<int16_t> frameBlock_;  // Frames: this frame's samples, kept to spare an allocation
+    double clockSeconds_ = 0;          // Frames: the time advance() has reached
     uint64_t rendered_ = 0;
     AudioSink* sink_ = nullptr;
     std::vector<int16_t> pending_;  // rendered for the sink, not yet handed over
