@@ -246,16 +246,18 @@ TEST_P(FullDiskTest, WarnsOnceAndTheGameGoesOnWithWhatWasStored) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << output.substr(0, 2000);
 
     std::istringstream in(output);
-    int warnings = 0, returned = 0, attempted = 0;
+    int warnings = 0, lost = 0, returned = 0, attempted = 0;
     for (std::string l; std::getline(in, l);) {
         if (l.rfind("[warning]", 0) == 0) {
-            ++warnings;
+            // At exit the writes still pending are named as lost, once.
+            ++(l.find(" lost: ") == std::string::npos ? warnings : lost);
             EXPECT_NE(l.find(store), std::string::npos) << l;
         }
         returned += l.rfind("[info] prefs: wrote ", 0) == 0;
         attempted += l.rfind("[info] prefs: writing ", 0) == 0;
     }
     EXPECT_EQ(warnings, 1) << output.substr(0, 4000);
+    EXPECT_LE(lost, 1) << output.substr(0, 4000);
     EXPECT_GT(attempted, returned + 10) << "the disk was never full";
     // It played on to the end, with the stored high score on show.
     const auto start = output.find("{\n");
@@ -307,7 +309,14 @@ TEST_F(CrashTest, OutOfMemoryEndsWithOneLineAndExitOneAndTheStoreIntact) {
         if (code == 127)
             continue;  // the loader could not map the libraries
         if (code == 1) {
-            EXPECT_EQ(err, "underrun: out of memory\n");
+            // The store may have warned first that it could not map its files; the end is the
+            // one line, and nothing else (no abort, no exception text).
+            const std::string last = "underrun: out of memory\n";
+            ASSERT_GE(err.size(), last.size()) << err;
+            EXPECT_EQ(err.substr(err.size() - last.size()), last);
+            std::istringstream lines(err.substr(0, err.size() - last.size()));
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_EQ(line.rfind("[warning] ", 0), 0u) << line;
             ++starved;
         } else {
             EXPECT_EQ(code, 0) << err;

@@ -1,7 +1,7 @@
 // Starts the real game (or any program) as a child process, the way the crash, file and
 // argument tests need it: output sent to a descriptor or a file, a file-size limit as a full
-// disk gives, an address-space limit as a starved machine gives, the user "nobody" when the tests
-// run as root, an alarm against a hang.
+// disk gives, an address-space limit as a starved machine gives, a limit on open descriptors,
+// the user "nobody" when the tests run as root, an alarm against a hang.
 #pragma once
 
 #include <fcntl.h>
@@ -27,6 +27,9 @@ struct Child {
     bool quietOutput = false;             // standard output to /dev/null
     std::optional<rlim_t> fileSizeLimit;  // writes past it fail with EFBIG
     std::optional<rlim_t> memoryLimit;    // address space in bytes; allocations past it fail
+    // Descriptors the child may hold; those the test process left open above standard error are
+    // closed first, so the child starts with three.
+    std::optional<rlim_t> openFileLimit;
     bool asNobodyWhenRoot = false;
     unsigned alarmSeconds = 0;  // the child is killed by SIGALRM after so long
 };
@@ -56,6 +59,12 @@ inline pid_t start(const Child& c) {
     if (c.memoryLimit) {
         rlimit r{*c.memoryLimit, *c.memoryLimit};
         ::setrlimit(RLIMIT_AS, &r);
+    }
+    if (c.openFileLimit) {
+        for (int fd = 3; fd < 1024; ++fd)
+            ::close(fd);
+        rlimit r{*c.openFileLimit, *c.openFileLimit};
+        ::setrlimit(RLIMIT_NOFILE, &r);
     }
     if (c.asNobodyWhenRoot && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))

@@ -51,7 +51,11 @@ struct Case {
     const char* name;
     // Makes the file (and sets modes) in the folder.
     std::function<void(const std::string& dir, const std::string& store)> make;
-    bool movedAside;   // the file is unusable and must be moved aside
+    enum Fate {
+        Used,        // played on as it is, without a warning
+        LeftAsIs,    // cannot be used: one warning, and the file is not changed
+        MovedAside,  // not a store: one warning naming where it went
+    } fate;
     bool keepsValues;  // the game shows the stored high score
 };
 
@@ -67,12 +71,17 @@ std::string randomBytes(size_t n) {
     return out;
 }
 
+const char* kGameStore =
+    "PRAGMA journal_mode = WAL;"
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+    "INSERT INTO prefs VALUES ('HighScore', 777), ('HasPlayed', 1), ('VecesPerdido', 1);";
+
 const Case kCases[] = {
     {"RandomBytes",
      [](const std::string&, const std::string& store) {
          std::ofstream(store, std::ios::binary) << randomBytes(9000);
      },
-     true, false},
+     Case::MovedAside, false},
     {"TruncatedStore",
      [](const std::string&, const std::string& store) {
          sql(store, kStore);
@@ -81,35 +90,50 @@ const Case kCases[] = {
                             std::string(200, 'x') + "')");
          fs::resize_file(store, fs::file_size(store) / 2);
      },
-     true, false},
+     Case::MovedAside, false},
     {"AnotherProgramsDatabase",
      [](const std::string&, const std::string& store) {
          sql(store,
              "CREATE TABLE contacts (name TEXT, phone TEXT);"
              "INSERT INTO contacts VALUES ('ana', '555');");
      },
-     true, false},
+     Case::MovedAside, false},
+    // Not being allowed to read a file says nothing of what is in it.
     {"UnreadableFile",
      [](const std::string&, const std::string& store) {
          sql(store, kStore);
          ::chmod(store.c_str(), 0);
      },
-     true, false},
+     Case::LeftAsIs, false},
     {"ReadOnlyFile",
      [](const std::string&, const std::string& store) {
          sql(store, kStore);
          ::chmod(store.c_str(), 0444);
      },
-     false, true},
+     Case::LeftAsIs, true},
     {"ReadOnlyFolder",
      [](const std::string& dir, const std::string& store) {
          sql(store, kStore);
          ::chmod(dir.c_str(), 0555);
      },
-     false, true},
+     Case::LeftAsIs, true},
+    // The game's own store keeps a write-ahead log, which needs files beside it that a folder
+    // that cannot be written to (or a read-only file system) refuses.
+    {"GameStoreInAReadOnlyFolder",
+     [](const std::string& dir, const std::string& store) {
+         sql(store, kGameStore);
+         ::chmod(dir.c_str(), 0555);
+     },
+     Case::LeftAsIs, true},
+    {"LogFileIsALinkToNothing",
+     [](const std::string& dir, const std::string& store) {
+         sql(store, kGameStore);
+         fs::create_symlink(dir + "/nowhere", store + "-wal");
+     },
+     Case::LeftAsIs, true},
     {"EmptyFile",
      [](const std::string&, const std::string& store) { std::ofstream(store, std::ios::binary); },
-     false, false},
+     Case::Used, false},
 };
 
 class HostileFilesTest : public testsupport::TempDirTest,
@@ -190,9 +214,12 @@ TEST_P(HostileFilesTest, BothScenesPlayAndAnUnusableFileIsKeptUnderANameTold) {
              log),
         0);
     std::vector<std::string> warnings;
+    // Writes still pending at exit are named as lost, once, besides the warning of the fault.
+    int lost = 0;
     for (const auto& l : log)
         if (l.rfind("[warning]", 0) == 0)
-            warnings.push_back(l);
+            (l.find(" lost: ") == std::string::npos ? warnings.push_back(l) : void(++lost));
+    EXPECT_LE(lost, 1);
     auto report = nlohmann::json::parse(readBytes(out + "/menu.json"));
     EXPECT_EQ(report["scene"], "Run");
     if (c.keepsValues) {
@@ -206,21 +233,27 @@ TEST_P(HostileFilesTest, BothScenesPlayAndAnUnusableFileIsKeptUnderANameTold) {
     for (const auto& e : fs::directory_iterator(saveDir))
         if (e.path().filename().string().find(".corrupt-") != std::string::npos)
             aside.push_back(e.path());
-    if (c.movedAside) {
-        ASSERT_EQ(aside.size(), 1u);
-        ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
-        EXPECT_NE(warnings[0].find("moved it to " + aside[0].string()), std::string::npos)
-            << warnings[0];
-        // Moved, never changed.
-        ::chmod(aside[0].c_str(), 0600);
-        EXPECT_EQ(readBytes(aside[0].string()), before);
-    } else {
-        EXPECT_TRUE(aside.empty());
-        if (c.keepsValues) {
+    switch (c.fate) {
+        case Case::MovedAside:
+            ASSERT_EQ(aside.size(), 1u);
+            ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+            EXPECT_NE(warnings[0].find("moved it to " + aside[0].string()), std::string::npos)
+                << warnings[0];
+            // Moved, never changed.
+            ::chmod(aside[0].c_str(), 0600);
+            EXPECT_EQ(readBytes(aside[0].string()), before);
+            break;
+        case Case::LeftAsIs:
+            EXPECT_TRUE(aside.empty());
+            ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+            EXPECT_NE(warnings[0].find(store), std::string::npos) << warnings[0];
+            ::chmod(store.c_str(), 0600);
             EXPECT_EQ(readBytes(store), before);
-        } else {
+            break;
+        case Case::Used:
+            EXPECT_TRUE(aside.empty());
             EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
-        }
+            break;
     }
 
     // A second launch straight into a run, over whatever the first one left.

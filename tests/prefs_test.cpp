@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -584,16 +585,21 @@ TEST_F(PrefsTest, UnusablePathFallsBackToMemory) {
     EXPECT_EQ(movedAside(), std::vector<std::string>{});
 }
 
-TEST_F(PrefsTest, UnreadableFileIsMovedAside) {
+// Not being allowed to read a file says nothing about what is in it.
+TEST_F(PrefsTest, UnreadableFileIsLeftAsItIs) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads any file";
     }
     Prefs::open(path_)->setInt("n", 1);
     ASSERT_EQ(::chmod(path_.c_str(), 0), 0);
     auto prefs = Prefs::open(path_);
-    ASSERT_EQ(movedAside().size(), 1u);
+    EXPECT_EQ(movedAside(), std::vector<std::string>{});
+    EXPECT_EQ(warnings().size(), 1u);
+    EXPECT_NE(prefs->notice().find(path_), std::string::npos) << prefs->notice();
     prefs->setInt("n", 2);
     EXPECT_EQ(prefs->getInt("n"), 2);
+    ::chmod(path_.c_str(), 0600);
+    EXPECT_EQ(Prefs::open(path_)->getInt("n"), 1);
 }
 
 // Limits the size of files this process may write, as a full disk would.
@@ -639,6 +645,78 @@ TEST_F(PrefsTest, FailedWritesKeepTheirValuesWarnOnceAndAreRetried) {
     EXPECT_EQ(prefs->getString("b", ""), "x");
     EXPECT_EQ(prefs->getInt("c"), 3);
     EXPECT_FALSE(prefs->hasKey("before"));
+}
+
+// Another connection (the sqlite3 shell in a transaction) holds the write lock.
+class LockedPrefsTest : public PrefsTest {
+protected:
+    void lock() {
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &other_), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void unlock() {
+        sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other_);
+        other_ = nullptr;
+    }
+    void TearDown() override {
+        if (other_) {
+            unlock();
+        }
+        PrefsTest::TearDown();
+    }
+    sqlite3* other_ = nullptr;
+};
+
+TEST_F(LockedPrefsTest, WritesTurnedAwayArePendingAndLandAtTheNextWriteOrSceneLoad) {
+    auto prefs = Prefs::open(path_);
+    lock();
+    prefs->setInt("a", 1);
+    prefs->setInt("b", 2);
+    EXPECT_EQ(prefs->pendingWrites(), 2u);
+    EXPECT_EQ(prefs->getInt("a"), 1);
+    EXPECT_EQ(warnings().size(), 1u);
+    EXPECT_NE(prefs->notice().find(path_), std::string::npos);
+    unlock();
+    prefs->checkpoint();  // a scene load
+    EXPECT_EQ(prefs->pendingWrites(), 0u);
+
+    lock();
+    prefs->setInt("c", 3);
+    unlock();
+    prefs->setInt("d", 4);  // takes the one turned away along
+    EXPECT_EQ(prefs->pendingWrites(), 0u);
+    prefs.reset();
+    prefs = Prefs::open(path_);
+    EXPECT_EQ(prefs->getInt("a"), 1);
+    EXPECT_EQ(prefs->getInt("b"), 2);
+    EXPECT_EQ(prefs->getInt("c"), 3);
+    EXPECT_EQ(prefs->getInt("d"), 4);
+}
+
+TEST_F(LockedPrefsTest, FinishWaitsForTheLockAndTellsWhatIsLostWhenItStays) {
+    auto prefs = Prefs::open(path_);
+    lock();
+    prefs->setInt("a", 1);
+    std::thread releaser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        unlock();
+    });
+    EXPECT_TRUE(prefs->finish(std::chrono::seconds(5)));
+    releaser.join();
+    EXPECT_EQ(RawDb(path_).rows("SELECT value FROM prefs WHERE key = 'a'"),
+              std::vector<std::string>{"1"});
+
+    lock();
+    prefs->setInt("a", 2);
+    prefs->setString("b", "x");
+    engine::log::clearCaptured();
+    EXPECT_FALSE(prefs->finish(std::chrono::milliseconds(200)));
+    const auto warned = warnings();
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("2 values could not be written to " + path_ + " and are lost: a, b"),
+              std::string::npos)
+        << warned[0];
 }
 
 // Opens the store at path and writes k<first>, k<first+1>... = the same number for ever,

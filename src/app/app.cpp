@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/FrameStats.h"
+#include "app/MemoryReserve.h"
 #include "app/ScriptPlayer.h"
 #include "app/Trace.h"
 #include "app/options.h"
@@ -20,6 +21,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
+#include "engine/store_lock.h"
 #include "engine/wav_writer.h"
 #include "scenes/scenes.h"
 
@@ -122,6 +124,31 @@ int runGame(int argc, char** argv) {
         }
     }
 
+    // One game per store: a second would read the store once and later write its own values
+    // over the first's. Taken before the store or a window is opened, so a second game touches
+    // nothing.
+    engine::StoreLock storeLock;
+    if (prefsPath != ":memory:") {
+        std::string why;
+        switch (storeLock.acquire(prefsPath, why)) {
+            case engine::StoreLock::Result::Held:
+                break;
+            case engine::StoreLock::Result::InUse: {
+                const std::string text =
+                    "the save " + prefsPath + " is in use by another running game";
+                std::cerr << "underrun: " << text << "\n";
+                if (!opt.headless)
+                    engine::showErrorBox("Underrun", "The save " + prefsPath +
+                                                         " is in use by another running game.");
+                return 3;
+            }
+            case engine::StoreLock::Result::Unavailable:
+                // A folder that takes no lock file takes no writes either; the store says so.
+                engine::log::info("prefs: no lock is held (" + why + ")");
+                break;
+        }
+    }
+
     std::unique_ptr<engine::Platform> platform;
     try {
         platform = opt.headless ? engine::makeHeadlessPlatform(opt.width, opt.height)
@@ -134,6 +161,7 @@ int runGame(int argc, char** argv) {
     }
 
     auto prefs = engine::Prefs::open(prefsPath);
+    endIfMemoryRanOut();
     prefs->setWriteLog(opt.logPrefs);
     engine::LocalAdService::Settings adSettings;
     adSettings.behaviour = opt.ads;
@@ -159,6 +187,7 @@ int runGame(int argc, char** argv) {
         std::cerr << "underrun: " << ex.what() << "\n";
         return 2;
     }
+    endIfMemoryRanOut();
     if (!scenes::sceneAvailable(eng, opt.scene)) {
         std::cerr << "underrun: --scene: the scene '" << opt.scene << "' is not built yet\n";
         return 2;
@@ -191,6 +220,7 @@ int runGame(int argc, char** argv) {
             break;
         auto t0 = std::chrono::steady_clock::now();
         eng.frame();
+        endIfMemoryRanOut();
         trace.frame(eng);
         if (opt.stats) {
             auto t1 = std::chrono::steady_clock::now();
@@ -203,6 +233,9 @@ int runGame(int argc, char** argv) {
             }
         }
     }
+
+    // Writes another program's lock turned away get a last chance before they are lost.
+    prefs->finish();
 
     int code = 0;
     if (!opt.audioOutPath.empty()) {

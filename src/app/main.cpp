@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <new>
 
+#include "app/MemoryReserve.h"
 #include "app/app.h"
 
 int main(int argc, char** argv) {
+    app::keepMemoryReserve();
     try {
         return app::runGame(argc, argv);
     } catch (const std::bad_alloc&) {

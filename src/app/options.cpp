@@ -50,7 +50,9 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     cli.add_option("--script", o.scriptPath, "scripted input file");
     cli.add_flag("--autopilot", o.autopilot, "a player bot taps to jump");
     cli.add_option("--ads", ads, "the local ad service: ready, never, error, fail, skip, slow");
-    cli.add_option("--log", o.logTarget, "info and warning lines to a file (- for standard error)");
+    cli.add_option("--log", o.logTarget,
+                   "info and warning lines to a file (- for standard error); without it, warnings "
+                   "go to standard error");
     cli.add_option("--report", o.reportPath, "write a JSON report on exit");
     std::vector<std::string> shots;
     cli.add_option("--screenshot", shots, "save the frame at game time T as PNG: T:PATH");

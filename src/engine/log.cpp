@@ -50,19 +50,21 @@ bool setTarget(const std::string& target) {
     State& s = state();
     try {
         std::shared_ptr<spdlog::logger> next;
-        if (target == "-") {
+        if (target.empty() || target == "-") {
             next = std::make_shared<spdlog::logger>(
                 "underrun", std::make_shared<spdlog::sinks::stderr_sink_st>());
-        } else if (!target.empty()) {
+        } else {
             // spdlog would make missing folders; a log path names a file in a folder that exists.
             if (!std::ofstream(target, std::ios::app))
                 return false;
             next = std::make_shared<spdlog::logger>(
                 "underrun", std::make_shared<spdlog::sinks::basic_file_sink_st>(target, true));
         }
-        if (next) {
-            next->set_pattern("[%l] %v");
-            next->flush_on(spdlog::level::info);
+        next->set_pattern("[%l] %v");
+        next->flush_on(spdlog::level::info);
+        // Without a log of its own a player still sees what went wrong: warnings only.
+        if (target.empty()) {
+            next->set_level(spdlog::level::warn);
         }
         s.out = next;
         return true;

@@ -1,5 +1,5 @@
 // Info and warning log lines. The game writes a few fixed lines ("Pausado", ...); tests read
-// them back through the capture below. Output goes to a file, to standard error, or nowhere.
+// them back through the capture below. Output goes to a file or to standard error; tests that never set a target print nothing.
 #pragma once
 
 #include <string>
@@ -18,7 +18,8 @@ struct Line {
 void info(std::string_view text);
 void warn(std::string_view text);
 
-// Where lines go besides the capture: "" = nowhere, "-" = standard error, else a file path.
+// Where lines go besides the capture: "" = warnings only to standard error (the default),
+// "-" = every line to standard error, else every line to a file at that path.
 // Returns false (and keeps the old target) when the file cannot be opened.
 bool setTarget(const std::string& target);
 

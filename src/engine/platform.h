@@ -67,6 +67,9 @@ std::unique_ptr<Platform> makeHeadlessPlatform(int width, int height);
 std::unique_ptr<Platform> makeSdlPlatform(int width, int height, const std::string& title);
 // True when a window can be opened here (a display is reachable).
 bool displayAvailable(std::string& why);
+// A message box with one OK button, for an error that ends the game before its window opens;
+// waits until it is dismissed. Does nothing when no box can be shown.
+void showErrorBox(const std::string& title, const std::string& text);
 // The per-user data folder (SDL's, made when missing unless make is false), ending in '/', for
 // either backend. Empty, with why set, when there is none or its base folder (XDG_DATA_HOME, or
 // HOME without it) is empty or not absolute: a relative base would follow the current folder.

@@ -1,6 +1,7 @@
 #include "engine/prefs.h"
 
 #include "engine/log.h"
+#include "engine/store_lock.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -16,6 +17,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -39,16 +41,24 @@ struct Attached {
     ValueMap values;
     std::string fault;  // empty when the store is usable
     int code = SQLITE_OK;
-    bool transient = false;  // the file may well be ours, but is busy or memory ran out
-    bool diskFault = false;  // the file may well be ours, but the disk failed or is full
+    // SQLite read the file and found it is not a database or is damaged, or it is a database
+    // without our table. Any other fault (no file handle left, I/O, memory, a full disk, a lock,
+    // permissions) says nothing about the file itself.
+    bool notStore = false;
 };
 
 bool fail(Attached& a, int rc, std::string text) {
     const int primary = rc & 0xff;
     a.code = primary;
-    a.transient = primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
-    a.diskFault = primary == SQLITE_IOERR || primary == SQLITE_FULL;
+    a.notStore = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
     a.fault = std::move(text);
+    return false;
+}
+
+// A database that SQLite reads well but that does not hold our table.
+bool failShape(Attached& a, std::string text) {
+    fail(a, SQLITE_ERROR, std::move(text));
+    a.notStore = true;
     return false;
 }
 
@@ -96,7 +106,7 @@ bool hasOurTable(Attached& a) {
         return false;
     }
     if (!isTable) {
-        return fail(a, SQLITE_ERROR, "it holds no prefs table");
+        return failShape(a, "it holds no prefs table");
     }
     struct Column {
         std::string name, type;
@@ -116,7 +126,7 @@ bool hasOurTable(Attached& a) {
     };
     if (columns.size() != 2 || !is(columns[0], "key", "TEXT", 1) ||
         !is(columns[1], "value", "", 0)) {
-        return fail(a, SQLITE_ERROR, "its prefs table has another shape");
+        return failShape(a, "its prefs table has another shape");
     }
     return true;
 }
@@ -231,6 +241,12 @@ Attached attach(const std::string& path, bool onDisk) {
         return a;
     }
     sqlite3_busy_timeout(raw, 250);
+    // A file this process may only read (SQLite falls back to reading when writing is refused)
+    // is used like any other store that cannot take writes.
+    if (onDisk && sqlite3_db_readonly(raw, "main") == 1) {
+        fail(a, SQLITE_READONLY, "it is read-only");
+        return a;
+    }
 
     int objects = 0;
     if (!each(a, "SELECT count(*) FROM sqlite_schema",
@@ -249,8 +265,9 @@ Attached attach(const std::string& path, bool onDisk) {
         a.fault.clear();
     }
     if (onDisk && mode != "wal") {
-        // A read-only file refuses the log; its values can still be read, and writes warn.
-        log::warn(fmt::format("prefs: {} cannot keep a write-ahead log (journal mode {})", path,
+        // Writes still land through a rollback journal where the folder takes one; where it does
+        // not, the first failed write warns.
+        log::info(fmt::format("prefs: {} cannot keep a write-ahead log (journal mode {})", path,
                               mode.empty() ? "unchanged" : mode));
     }
     // With a write-ahead log and synchronous=NORMAL a commit has written its log frames to the
@@ -277,18 +294,6 @@ bool exists(const std::string& path) {
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Makes the missing folders above path, private to the user.
-void makeFolders(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    std::filesystem::path sofar;
-    for (const auto& part : parent) {
-        sofar /= part;
-        if (!exists(sofar.string())) {
-            ::mkdir(sofar.c_str(), 0700);
-        }
-    }
 }
 
 // SQLite gives its log files the mode of the database file, so this keeps them private too.
@@ -339,19 +344,23 @@ std::string fileUri(const std::string& path, std::string_view query) {
     return uri;
 }
 
-// The values of the store at path, read without writing anything (no log, no shared-memory
-// file), for a session whose disk cannot take a write; nullopt when they cannot be read.
-std::optional<ValueMap> readWithoutWriting(const std::string& path) {
-    const std::string uri = fileUri(path, "immutable=1");
+// Opens the store at path read-only and immutable: nothing is written beside it (no log, no
+// shared-memory file) and a log beside it is not read. Loads the values when the file is ours.
+Attached readImmutable(const std::string& path) {
     Attached a;
     sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const int rc = sqlite3_open_v2(fileUri(path, "immutable=1").c_str(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     a.db.reset(raw);
-    if (rc != SQLITE_OK || !hasOurTable(a) || !quickCheck(a) || !load(a, path)) {
-        return std::nullopt;
+    int objects = 0;
+    if ((rc == SQLITE_OK || failSql(a, rc)) &&
+        each(a, "SELECT count(*) FROM sqlite_schema",
+             [&](sqlite3_stmt* s) { objects = sqlite3_column_int(s, 0); }) &&
+        objects > 0) {
+        (void)(hasOurTable(a) && quickCheck(a) && load(a, path));
     }
-    return std::move(a.values);
+    a.db.reset();
+    return a;
 }
 
 // Reads the store at path into a, opened read-only so that nothing is written beside it. With a
@@ -398,6 +407,14 @@ bool readStore(Attached& a, const std::string& path) {
     return read;
 }
 
+std::string cannotSaveNotice(const std::string& path) {
+    return "Progress cannot be saved to " + path;
+}
+
+std::string movedNotice(const std::string& target) {
+    return "Your save could not be read and was kept as " + target;
+}
+
 }  // namespace
 
 std::unique_ptr<Prefs> Prefs::read(const std::string& path, std::string& error) {
@@ -422,21 +439,26 @@ std::unique_ptr<Prefs> Prefs::read(const std::string& path, std::string& error) 
 }
 
 std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
-    auto make = [&](Attached a) {
+    auto make = [&](Attached a, std::string notice = {}) {
+        std::unique_ptr<Prefs> prefs;
         if (!a.fault.empty()) {
-            return std::unique_ptr<Prefs>(new Prefs(nullptr, nullptr, nullptr, path, {}));
+            prefs.reset(new Prefs(nullptr, nullptr, nullptr, path, {}));
+        } else {
+            prefs.reset(new Prefs(a.db.release(), a.upsert.release(), a.erase.release(), path,
+                                  std::move(a.values)));
         }
-        return std::unique_ptr<Prefs>(new Prefs(a.db.release(), a.upsert.release(),
-                                                a.erase.release(), path, std::move(a.values)));
+        prefs->notice_ = std::move(notice);
+        return prefs;
     };
     const std::string memoryOnly = "; this session's values are kept in memory only";
+    const std::string cannotSave = cannotSaveNotice(path);
     if (path == ":memory:") {
         return make(attach(path, false));
     }
 
     const bool existed = exists(path);
     if (!existed) {
-        makeFolders(path);
+        makePrivateFolders(path);
         createPrivateFile(path);
     }
     // SQLite would follow a link that leads nowhere and make its target, wherever that is and
@@ -448,28 +470,36 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
                 fmt::format("prefs: {} is a symbolic link to nothing; no store is made "
                             "through it{}",
                             path, memoryOnly));
-            return make(attach(":memory:", false));
+            return make(attach(":memory:", false), cannotSave + ".");
         }
     }
     Attached first = attach(path, true);
     if (first.fault.empty()) {
         return make(std::move(first));
     }
-    if (!existed || first.transient || !isRegularFile(path)) {
+    if (!existed || !isRegularFile(path)) {
         log::warn(fmt::format("prefs: cannot open {} ({}){}", path, first.fault, memoryOnly));
-        return make(attach(":memory:", false));
+        return make(attach(":memory:", false), cannotSave + ".");
     }
-    if (first.diskFault) {
-        // A full or failing disk says nothing about the file: it is left where it is, and its
-        // values are played with from memory until a later launch can write again.
+    // Only a file that SQLite itself finds is no store of ours, twice, is moved aside: a second,
+    // read-only open must agree, so a fault of the moment (no file handle left, a full disk, a
+    // lock, a log file that is a link) never costs the player the store.
+    if (!first.notStore || !readImmutable(path).notStore) {
         first.db.reset();
         Attached memory = attach(":memory:", false);
-        if (std::optional<ValueMap> values = readWithoutWriting(path)) {
-            memory.values = std::move(*values);
+        Attached kept;
+        if (!readStore(kept, path)) {
+            kept = readImmutable(path);
         }
-        log::warn(fmt::format("prefs: cannot write to {} ({}){}; the file is left as it is", path,
-                              first.fault, memoryOnly));
-        return make(std::move(memory));
+        const bool read = kept.fault.empty();
+        if (read) {
+            memory.values = std::move(kept.values);
+        }
+        log::warn(
+            fmt::format("prefs: cannot use {} ({}); {}this session's values are kept in "
+                        "memory only; the file is left as it is",
+                        path, first.fault, read ? "its values are read and " : ""));
+        return make(std::move(memory), cannotSave + ".");
     }
 
     // The files are renamed while SQLite still has them open: on closing a file that is not a
@@ -481,7 +511,7 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
         log::warn(fmt::format(
             "prefs: {} is not a readable store ({}) and could not be moved aside ({}){}", path,
             first.fault, error, memoryOnly));
-        return make(attach(":memory:", false));
+        return make(attach(":memory:", false), cannotSave + ".");
     }
     createPrivateFile(path);
     Attached fresh = attach(path, true);
@@ -490,12 +520,12 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
             "prefs: {} is not a readable store ({}); moved it to {}, but no fresh store "
             "could be made there ({}){}",
             path, first.fault, *moved, fresh.fault, memoryOnly));
-        return make(attach(":memory:", false));
+        return make(attach(":memory:", false), movedNotice(*moved) + ". " + cannotSave + ".");
     }
     log::warn(fmt::format(
         "prefs: {} is not a readable store ({}); moved it to {} and started a fresh store", path,
         first.fault, *moved));
-    return make(std::move(fresh));
+    return make(std::move(fresh), movedNotice(*moved) + ".");
 }
 
 std::string Prefs::defaultPath(const std::string& folder, std::string_view whyNone) {
@@ -512,6 +542,11 @@ Prefs::Prefs(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* erase, std::string
     : db_(db), upsert_(upsert), erase_(erase), path_(std::move(path)), values_(std::move(values)) {
     const char* file = db_ ? sqlite3_db_filename(db_, "main") : nullptr;
     inFile_ = file && *file;
+    if (db_) {
+        // A write that meets another program's lock waits no longer than this before it is kept
+        // pending, so a frame never stalls on it.
+        sqlite3_busy_timeout(db_, kPlayBusyMilliseconds);
+    }
 }
 
 Prefs::~Prefs() {
@@ -608,7 +643,9 @@ bool Prefs::persist(std::string_view key, std::string& error) {
                               SQLITE_STATIC);
         }
     }
-    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    const int rc = sqlite3_step(statement);
+    const bool done = rc == SQLITE_DONE;
+    lastWriteCode_ = rc & 0xff;
     if (!done) {
         error = sqlite3_errmsg(db_);
     }
@@ -622,9 +659,40 @@ void Prefs::warnFailure(std::string_view error) {
         return;
     }
     warnedFailure_ = true;
+    if (notice_.empty()) {
+        notice_ = cannotSaveNotice(path_) + ".";
+    }
     log::warn(fmt::format(
         "prefs: could not write to {} ({}); values are kept in memory and the game goes on", path_,
         error));
+}
+
+bool Prefs::finish(std::chrono::milliseconds patience) {
+    if (!db_ || unsaved_.empty()) {
+        return true;
+    }
+    // Nothing draws now, so each try may wait on a lock for longer than in play.
+    sqlite3_busy_timeout(db_, 100);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    saveUnsaved();
+    // Only a lock goes away by waiting; a full or failing disk is not waited for.
+    auto locked = [&] { return lastWriteCode_ == SQLITE_BUSY || lastWriteCode_ == SQLITE_LOCKED; };
+    while (!unsaved_.empty() && locked() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        saveUnsaved();
+    }
+    sqlite3_busy_timeout(db_, kPlayBusyMilliseconds);
+    if (unsaved_.empty()) {
+        return true;
+    }
+    std::string keys;
+    for (const std::string& key : unsaved_) {
+        keys += (keys.empty() ? "" : ", ") + key;
+    }
+    log::warn(fmt::format("prefs: {} value{} could not be written to {} and {} lost: {}",
+                          unsaved_.size(), unsaved_.size() == 1 ? "" : "s", path_,
+                          unsaved_.size() == 1 ? "is" : "are", keys));
+    return false;
 }
 
 void Prefs::checkpoint() {

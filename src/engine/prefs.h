@@ -1,11 +1,14 @@
 // The saved state: integer and text values by key, kept from one launch to the next in a SQLite
 // file that can be read and mended with the sqlite3 shell (table `prefs`, integers stored as
 // integers, texts as text). Reads come from an in-memory copy; every write is committed at once.
-// The store never stops the game: a file that is not ours is moved aside and replaced, a store
-// that cannot be made on disk is kept in memory, and a failed write keeps its value in memory;
-// each of these is told once in a warning. Main loop only; no locking.
+// The store never stops the game: a file that SQLite finds is not a store of ours is moved aside
+// and replaced; a store that cannot be used for any other reason is left as it is, read where it
+// can be, and kept in memory; a failed write keeps its value in memory and is retried. Each of
+// these is told once in a warning and in notice(). Main loop only; one game per store is
+// ensured by StoreLock (store_lock.h), not here.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,8 +29,10 @@ public:
     using Value = std::variant<int, std::string>;
 
     // Opens or creates the store at path (":memory:" for a store that lives only in memory).
-    // A file there that is not a readable store of ours is renamed to
-    // "<path>.corrupt-YYYYMMDD-HHMMSS" (with "-2", "-3"... when taken) and a fresh store is made.
+    // A file there that SQLite reads as not a database, as damaged, or as a database without our
+    // table, twice (the second time read-only), is renamed to "<path>.corrupt-YYYYMMDD-HHMMSS"
+    // (with "-2", "-3"... when taken) and a fresh store is made. On any other fault the file is
+    // left alone, its values are read without writing, and the session plays from memory.
     // Never returns null.
     static std::unique_ptr<Prefs> open(const std::string& path);
     // The values of the store at path, for a command that only reads: nothing is created, moved
@@ -50,6 +55,21 @@ public:
     void setInt(std::string_view key, int value);
     void setString(std::string_view key, std::string_view value);
     void deleteKey(std::string_view key);
+
+    // Retries the writes that did not land until they do or, while another program holds the
+    // store locked, until patience runs out; then warns that those left are lost. Call before
+    // exiting.
+    // Gives whether every write is in the file.
+    bool finish(std::chrono::milliseconds patience = std::chrono::seconds(5));
+    // Keys whose last write has not reached the file yet.
+    size_t pendingWrites() const { return unsaved_.size(); }
+
+    // A short line for the player when something went wrong with the store this session (it
+    // cannot be saved, or an unreadable one was moved aside), naming the file; empty otherwise.
+    const std::string& notice() const { return notice_; }
+
+    // How long a write in play waits on another program's lock before it is kept pending.
+    static constexpr int kPlayBusyMilliseconds = 4;
 
     // Folds the write-ahead log into the file. The automatic checkpoint is off because it stalls
     // a write for about a frame; call this where a stall is invisible (scene loads).
@@ -82,6 +102,8 @@ private:
     std::map<std::string, Value, std::less<>> values_;
     // Keys whose last write did not reach the file; retried with the next writes.
     std::set<std::string, std::less<>> unsaved_;
+    std::string notice_;
+    int lastWriteCode_ = 0;  // SQLite's primary result code of the last write to the file
     bool warnedFailure_ = false;
     bool writeLog_ = false;
     bool inFile_ = false;  // the connection is to a file, not to memory

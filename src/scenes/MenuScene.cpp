@@ -185,6 +185,16 @@ void buildMainScreen(engine::Scene& s, GameObject& c, menuController& menu) {
     picture(rect(s, c, "colinas", kBottom, {0, 0}, {2560, 1280}), "bg_hills");
     picture(rect(s, c, "logo", kTop, {0, 90}, {1024, 256}), "logo");
 
+    // Told where the player looks first when this session's progress cannot be kept, or a save
+    // that could not be read was moved aside.
+    if (const std::string& notice = s.engine().prefs().notice(); !notice.empty()) {
+        GameObject& band = rect(s, c, "avisoGuardado", kTop, {0, 300}, {1240, 112});
+        image(band, {20, 24, 40, 210}).raycastTarget = false;
+        engine::Text& text =
+            label(s, band, "texto", notice, kCentre, {0, 0}, {1200, 104}, 32, kWhite, 0, true);
+        text.wrap = true;
+    }
+
     GameObject& plaque = rect(s, c, "placaHighscore", kCentre, {0, 30}, {560, 200});
     image(plaque, kWhite, "ui_panel").raycastTarget = false;
     menu.cartelHighscore = &label(s, plaque, "cartelHighscore", "HIGHSCORE \n0m", kCentre, {0, 0},

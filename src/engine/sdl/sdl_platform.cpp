@@ -282,6 +282,10 @@ std::unique_ptr<Platform> makeSdlPlatform(int width, int height, const std::stri
     return std::make_unique<SdlPlatform>(width, height, title);
 }
 
+void showErrorBox(const std::string& title, const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
 bool displayAvailable(std::string& why) {
 #if defined(__linux__) && !defined(__ANDROID__)
     // With no display server named there is nothing to ask; asking makes SDL's drivers print
