@@ -27,6 +27,14 @@ using nlohmann::json;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -203,6 +211,8 @@ TEST_F(StoreSharingTest, FirstLaunchesAtOnceNeverMoveTheOthersStoreAside) {
 
 // Out of descriptors, the store cannot be opened; that says nothing about the file.
 TEST_F(StoreSharingTest, OutOfFileDescriptorsTheStoreIsReadAndLeftAsItIs) {
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
     seed(store);
     sql(store, "PRAGMA wal_checkpoint(TRUNCATE)");
     const std::string before = readAll(store);
