@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "content/BlockMaps.h"
 #include "content/Characters.h"
 #include "content/Interface.h"
 #include "content/Pixels.h"
@@ -146,6 +147,20 @@ engine::Sprite sprite(const engine::TextureStore& store, const std::string& name
     s.pixelsPerUnit = place.pixelsPerUnit;
     s.frame = place.frame;
     return s;
+}
+
+engine::Bitmap terrainTileset(const engine::TextureStore& store) {
+    Bitmap sheet;
+    for (int tile = 1; tile <= terrain::kTileCount; ++tile) {
+        const Bitmap* b = store.get(store.find(terrain::picture(tile)));
+        assert(b && "every terrain picture is made");
+        if (tile == 1)
+            sheet = Bitmap(b->width * terrain::kTileCount, b->height);
+        for (int y = 0; y < b->height; ++y)
+            for (int x = 0; x < b->width; ++x)
+                sheet.set((tile - 1) * b->width + x, y, b->get(x, y));
+    }
+    return sheet;
 }
 
 engine::Bitmap windowIcon() {
