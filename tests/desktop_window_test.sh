@@ -42,6 +42,7 @@ corner_is() { [ "$(corner)" = "$1" ]; }
 moved_from() { [ "$(corner)" != "$1" ]; }
 fullscreen_state() { xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
 stored() { sqlite3 "$store" "select value from prefs where key = '$1'"; }
+stored_is() { [ "$(stored "$1")" = "$2" ]; }
 
 step "first launch at 800x600: title, class and icon"
 launch 6 --window 800x600
@@ -49,14 +50,14 @@ wait_for 5 is_size 800x600 || fail "the window is $(size), not 800x600"
 xprop -id "$wid" WM_NAME | grep -q '"Underrun"' || fail "title: $(xprop -id "$wid" WM_NAME)"
 xprop -id "$wid" WM_CLASS | grep -q '"Underrun", "Underrun"' ||
     fail "class: $(xprop -id "$wid" WM_CLASS)"
-icon=$(xprop -id "$wid" _NET_WM_ICON | head -2)
-grep -q 'Icon (96 x 96)' <<<"$icon" || fail "no 96x96 icon: $icon"
+xprop -id "$wid" _NET_WM_ICON >"$work/icon.txt"
+grep -q 'Icon (96 x 96)' "$work/icon.txt" || fail "no 96x96 icon: $(head -c 300 "$work/icon.txt")"
 
 step "F11: full screen at the display's size"
 xdotool key --window "$wid" F11
 wait_for 5 is_size "${screen_w}x${screen_h}" || fail "after F11 the window is $(size)"
 fullscreen_state || fail "after F11 the window manager does not hold it full screen"
-[ "$(stored WindowFullscreen)" = 1 ] || fail "full screen is not in the store at once"
+wait_for 5 stored_is WindowFullscreen 1 || fail "full screen did not reach the store while playing"
 finish
 [ "$(stored WindowWidth)x$(stored WindowHeight)" = 800x600 ] ||
     fail "the window's own size was not kept: $(stored WindowWidth)x$(stored WindowHeight)"

@@ -128,7 +128,7 @@ SDL_Renderer* openRenderer(SDL_Window* window) {
     return r;
 }
 
-// Whether a window of that size at x, y shows at least a corner on some display.
+// Whether the window's top-left corner, a square of 64 pixels at x, y, lies on some display.
 bool onSomeDisplay(const WindowPlacement& p) {
     constexpr int kCorner = 64;
     const SDL_Rect corner{p.x, p.y, kCorner, kCorner};
