@@ -45,7 +45,7 @@ stored() { sqlite3 "$store" "select value from prefs where key = '$1'"; }
 stored_is() { [ "$(stored "$1")" = "$2" ]; }
 
 step "first launch at 800x600: title, class and icon"
-launch 6 --window 800x600
+launch 6 --window 800x600 --report "$work/first.json" --screenshot "5:$out/fullscreen.png"
 wait_for 5 is_size 800x600 || fail "the window is $(size), not 800x600"
 xprop -id "$wid" WM_NAME | grep -q '"Underrun"' || fail "title: $(xprop -id "$wid" WM_NAME)"
 xprop -id "$wid" WM_CLASS | grep -q '"Underrun", "Underrun"' ||
@@ -59,6 +59,16 @@ wait_for 5 is_size "${screen_w}x${screen_h}" || fail "after F11 the window is $(
 fullscreen_state || fail "after F11 the window manager does not hold it full screen"
 wait_for 5 stored_is WindowFullscreen 1 || fail "full screen did not reach the store while playing"
 finish
+# The menu laid out again for the display's size, every label on the screen inside its place
+# (panels parked off the screen show nothing).
+jq -e ".window == {\"width\": $screen_w, \"height\": $screen_h}" "$work/first.json" >/dev/null ||
+    fail "the game drew at $(jq -c .window "$work/first.json") when full screen"
+misfits='[.window as $s | .labels[] | select((.fits | not) and .x < $s.width and .y < $s.height
+          and .x + .w > 0 and .y + .h > 0)]'
+jq -e "$misfits == []" "$work/first.json" >/dev/null ||
+    fail "labels that do not fit full screen: $(jq -c "$misfits" "$work/first.json")"
+[ "$(identify -format '%wx%h' "$out/fullscreen.png")" = "${screen_w}x${screen_h}" ] ||
+    fail "the full screen picture is $(identify -format '%wx%h' "$out/fullscreen.png")"
 [ "$(stored WindowWidth)x$(stored WindowHeight)" = 800x600 ] ||
     fail "the window's own size was not kept: $(stored WindowWidth)x$(stored WindowHeight)"
 
