@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "block_map_fixture.h"
+#include "content/Art.h"
+#include "engine/paint/canvas.h"
 #include "scenes/RunSettings.h"
 
 namespace {
@@ -58,6 +63,105 @@ TEST(BlockMaps, EveryCourseBlockLoads) {
         if (i != 16 && i != 18 && i != 27)
             expected.push_back(i);
     EXPECT_EQ(indices, expected);
+}
+
+// Tiled and tmxrasterizer show a block as the game draws it only while the tileset image beside
+// the maps is the game's own ground tiles, laid out as every map's tileset says.
+TEST(BlockMaps, TheTilesetImageBesideTheMapsIsTheGamesOwnTiles) {
+    engine::TextureStore store;
+    content::art::makeAll(store);
+    const engine::Bitmap want = content::art::terrainTileset(store);
+    engine::Bitmap shipped;
+    std::string error;
+    ASSERT_TRUE(engine::readPng(kBlocksDir + "/terrain.png", shipped, error)) << error;
+    ASSERT_EQ(shipped.width, want.width);
+    ASSERT_EQ(shipped.height, want.height);
+    EXPECT_TRUE(shipped.pixels == want.pixels)
+        << "assets/blocks/terrain.png is not the game's tiles; remake it with "
+           "tools/content.sh --tileset assets/blocks/terrain.png";
+    for (int index : content::courseBlockIndices()) {
+        const std::string file =
+            kBlocksDir + "/block_" + (index < 10 ? "0" : "") + std::to_string(index) + ".json";
+        SCOPED_TRACE(file);
+        const json tileset = json::parse(std::ifstream(file))["tilesets"][0];
+        EXPECT_EQ(tileset["image"], "terrain.png");
+        EXPECT_EQ(tileset["imagewidth"], want.width);
+        EXPECT_EQ(tileset["imageheight"], want.height);
+        EXPECT_EQ(tileset["columns"], content::terrain::kTileCount);
+    }
+}
+
+// The Tiled project's lists and defaults are what the loader takes: a designer who picks from them
+// makes a map the game plays, and a property left at the default Tiled shows (and does not save)
+// means what Tiled shows.
+TEST_F(BlockMapFiles, TheTiledProjectOffersWhatTheLoaderTakes) {
+    const json project = json::parse(std::ifstream(kBlocksDir + "/underrun.tiled-project"));
+    ASSERT_EQ(project["objectTypesFile"], "objecttypes.json");
+    const json types = json::parse(std::ifstream(kBlocksDir + "/objecttypes.json"));
+    std::map<std::string, json> enums;
+    for (const json& t : project["propertyTypes"])
+        if (t["type"] == "enum")
+            enums[t["name"]] = t;
+
+    auto withObject = [](json object) {
+        json map = validMap();
+        map["layers"][1]["objects"] = json::array({std::move(object)});
+        return map;
+    };
+    auto same = [](const BlockObject& a, const BlockObject& b) {
+        return a.kind == b.kind && a.look == b.look && a.solid == b.solid &&
+               a.velocidad == b.velocidad && a.entrada == b.entrada && a.quest == b.quest;
+    };
+    std::set<std::string> kinds;
+    for (const json& type : types) {
+        const std::string kind = type["name"];
+        SCOPED_TRACE(kind);
+        kinds.insert(kind);
+        EXPECT_EQ(type["color"].get<std::string>().size(), 9u) << "no colour #aarrggbb";
+        json props = json::array();
+        for (const json& p : type["properties"])
+            props.push_back(property(p["name"], p["type"], p["value"]));
+        const json object = rectObject(1, kind, kind, 64, 224, 32, 32, props);
+        BlockMap full;
+        ASSERT_NO_THROW(full = load(withObject(object)))
+            << failure([&] { load(withObject(object)); });
+        for (std::size_t i = 0; i < props.size(); ++i) {
+            const std::string name = props[i]["name"];
+            SCOPED_TRACE(name);
+            json without = object;
+            without["properties"].erase(i);
+            // A property the loader needs says so; any other one's default is the loader's.
+            std::string why = failure([&] { load(withObject(without)); });
+            if (why == "(loaded)")
+                EXPECT_TRUE(same(load(withObject(without)).objects[0], full.objects[0]));
+            else
+                EXPECT_NE(why.find("needs property '" + name + "'"), std::string::npos) << why;
+
+            const json& p = type["properties"][i];
+            if (!p.contains("propertytype"))
+                continue;
+            ASSERT_TRUE(enums.count(p["propertytype"])) << p["propertytype"];
+            const json& e = enums[p["propertytype"]];
+            for (std::size_t v = 0; v < e["values"].size(); ++v) {
+                const std::string label = e["values"][v];
+                if (e["storageType"] == "int") {
+                    // Stored as its place in the list: the label starts with that number.
+                    EXPECT_EQ(label.substr(0, label.find(' ')), std::to_string(v));
+                    continue;
+                }
+                json picked = object;
+                picked["properties"][i]["value"] = label;
+                EXPECT_EQ(failure([&] { load(withObject(picked)); }), "(loaded)") << label;
+            }
+        }
+    }
+    EXPECT_EQ(kinds,
+              (std::set<std::string>{"lava", "obstacle", "portal", "quest", "stuck", "walker"}));
+    for (const json& world : enums.at("World")["values"]) {
+        json map = validMap();
+        map["properties"][1]["value"] = world;
+        EXPECT_EQ(failure([&] { load(map); }), "(loaded)") << world;
+    }
 }
 
 TEST_F(BlockMapFiles, ABrokenMapIsRefusedWithItsFileAndFault) {

@@ -63,6 +63,24 @@ TEST_F(CliTest, HeadlessRunWritesTheReport) {
     EXPECT_TRUE(report["texts"].is_object());
 }
 
+TEST_F(CliTest, VersionPrintsTheNameAndTheBuildsVersion) {
+    Result r = run("--version");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("Underrun ") + UNDERRUN_VERSION + "\n");
+    EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST_F(CliTest, HelpNamesWhatEachOptionTakes) {
+    Result r = run("--help");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* shown : {"--frames N ", "--seconds S ", "--seed N ", "--hz N ",
+                              "--window WxH ", "--prefs PATH ", "--today YYYY-MM-DD ",
+                              "--screenshot T:PATH ", "--blocks DIR ", "--ads MODE ", "--version "})
+        EXPECT_NE(r.out.find(shown), std::string::npos) << shown << " missing from:\n" << r.out;
+    // CLI11's placeholder for an option whose value has no name of its own.
+    EXPECT_EQ(r.out.find("TEXT"), std::string::npos) << r.out;
+}
+
 TEST_F(CliTest, BadOptionsExitTwoNamingTheOption) {
     struct Case {
         std::string args;

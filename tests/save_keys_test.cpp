@@ -1,11 +1,14 @@
 #include "save/SaveKeys.h"
 
 #include "engine/calendar.h"
+#include "engine/platform.h"
 #include "engine/prefs.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,11 @@ TEST(SaveKeysTest, FreshStoreReadsTheDocumentedDefaults) {
         {save::PrimeraMision, "PrimeraMision", 0},
         {save::SegundaMision, "SegundaMision", 0},
         {save::TerceraMision, "TerceraMision", 0},
+        {save::WindowFullscreen, "WindowFullscreen", 0},
+        {save::WindowWidth, "WindowWidth", 1280},
+        {save::WindowHeight, "WindowHeight", 720},
+        {save::WindowX, "WindowX", 0},
+        {save::WindowY, "WindowY", 0},
     };
     const auto prefs = engine::Prefs::open(":memory:");
     for (const auto& c : cases) {
@@ -100,3 +108,66 @@ TEST(SaveKeysDeathTest, ChallengeNumbersOutsideTheCatalogueAreAProgrammerError) 
 }
 
 }  // namespace
+
+TEST(SaveKeysTest, TheWindowIsReadBackAsItWasWritten) {
+    struct Case {
+        const char* what;
+        engine::WindowPlacement written;
+    } cases[] = {
+        {"a window at a place",
+         {.width = 800, .height = 600, .positioned = true, .x = 40, .y = 30}},
+        {"full screen, over a window left of the main display",
+         {.width = 1024,
+          .height = 768,
+          .positioned = true,
+          .x = -1500,
+          .y = 12,
+          .fullscreen = true}},
+        {"the smallest and the largest sizes", {.width = 64, .height = 4320}},
+        {"the largest width", {.width = 7680, .height = 64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto prefs = engine::Prefs::open(":memory:");
+        save::writeWindow(*prefs, c.written);
+        engine::WindowPlacement read;
+        save::readWindow(*prefs, read);
+        EXPECT_EQ(read, c.written);
+    }
+}
+
+TEST(SaveKeysTest, AStoredWindowTheGameCannotUseLeavesTheDefault) {
+    const engine::WindowPlacement base{.width = 1280, .height = 720};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> ints;
+        std::vector<std::pair<const char*, const char*>> texts;
+        engine::WindowPlacement want;
+    } cases[] = {
+        {"nothing stored", {}, {}, base},
+        {"too narrow", {{"WindowWidth", 63}, {"WindowHeight", 600}}, {}, base},
+        {"too tall", {{"WindowWidth", 800}, {"WindowHeight", 4321}}, {}, base},
+        {"too wide", {{"WindowWidth", 7681}, {"WindowHeight", 600}}, {}, base},
+        {"a width without a height", {{"WindowWidth", 800}}, {}, base},
+        {"a height as text", {{"WindowWidth", 800}}, {{"WindowHeight", "600"}}, base},
+        {"x without y", {{"WindowX", 10}}, {}, base},
+        {"y as text", {{"WindowX", 10}}, {{"WindowY", "10"}}, base},
+        {"full screen only as 1", {{"WindowFullscreen", 2}}, {}, base},
+        {"full screen as text", {}, {{"WindowFullscreen", "1"}}, base},
+        {"a place at 0, 0 is a place",
+         {{"WindowX", 0}, {"WindowY", 0}},
+         {},
+         {.width = 1280, .height = 720, .positioned = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto prefs = engine::Prefs::open(":memory:");
+        for (const auto& [key, value] : c.ints)
+            prefs->setInt(key, value);
+        for (const auto& [key, value] : c.texts)
+            prefs->setString(key, value);
+        engine::WindowPlacement read = base;
+        save::readWindow(*prefs, read);
+        EXPECT_EQ(read, c.want);
+    }
+}

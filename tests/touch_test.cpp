@@ -177,6 +177,39 @@ TEST(SdlEventMapping, SequencesOfSdlEventsBecomeFingersAndKeys) {
         EXPECT_EQ(mapAll(c.events), c.want) << c.what;
 }
 
+TEST(SdlEventMapping, F11AndAltEnterSwitchFullScreenAndNeverReachTheGame) {
+    auto withMod = [](SDL_Event e, Uint16 mod) {
+        e.key.keysym.mod = mod;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        bool toggles;
+    } cases[] = {
+        {"F11", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F11), true},
+        {"F11 with Shift", withMod(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F11), KMOD_LSHIFT), true},
+        {"F11 held (a repeat)", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F11, true), false},
+        {"F11 let go", keyEvent(SDL_KEYUP, SDL_SCANCODE_F11), false},
+        {"left Alt+Enter", withMod(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), KMOD_LALT), true},
+        {"right Alt+Enter", withMod(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), KMOD_RALT), true},
+        {"Alt+keypad Enter", withMod(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER), KMOD_LALT),
+         true},
+        {"Alt+Enter held", withMod(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN, true), KMOD_LALT),
+         false},
+        {"Enter alone", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), false},
+        {"Ctrl+Enter", withMod(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), KMOD_LCTRL), false},
+        {"Alt+Space", withMod(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), KMOD_LALT), false},
+        {"F3", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F3), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::SdlEventMapper::togglesFullscreen(c.event), c.toggles) << c.what;
+        if (c.toggles) {
+            EXPECT_TRUE(mapAll({c.event}).empty()) << c.what << " reached the game";
+        }
+    }
+}
+
 // ---- Through SDL's queue and the window backend ----
 
 // The window backend with the headless clock: SDL's own event queue and the backend's own
@@ -184,8 +217,16 @@ TEST(SdlEventMapping, SequencesOfSdlEventsBecomeFingersAndKeys) {
 // Frames are drawn but not painted: painting is not what is tested here, and SDL's dummy video
 // driver makes it slow.
 class SteadyWindow : public engine::Platform {
+    static engine::WindowSetup setup() {
+        engine::WindowSetup s;
+        s.placement.width = kWidth;
+        s.placement.height = kHeight;
+        s.title = "touch test";
+        return s;
+    }
+
 public:
-    SteadyWindow() : window_(engine::makeSdlPlatform(kWidth, kHeight, "touch test")) {}
+    SteadyWindow() : window_(engine::makeSdlPlatform(setup())) {}
     bool headless() const override { return false; }
     double nextFrame(int) override { return 1.0 / 60; }
     void pollEvents(std::vector<PlatformEvent>& out) override { window_->pollEvents(out); }

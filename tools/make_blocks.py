@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the course block templates as Tiled JSON maps, assets/blocks/block_NN.json, and the
-small terrain tileset image they use, assets/blocks/terrain.png.
+"""Writes the course block templates as Tiled JSON maps, assets/blocks/block_NN.json.
 
-Run from anywhere: python3 tools/make_blocks.py. The maps open in the Tiled editor, where a
-designer can keep editing them; rerunning this script overwrites them.
+Run from anywhere: python3 tools/make_blocks.py. The maps open in the Tiled editor with the
+project assets/blocks/underrun.tiled-project, where a designer can keep editing them; rerunning
+this script overwrites them. Their tileset image, assets/blocks/terrain.png, is the game's own
+ground tiles: `tools/content.sh --tileset assets/blocks/terrain.png` writes it.
 
 Layout rules every block follows (the game's tests check them on the written maps):
   - at least 3 m of flat ground at both ends, so neighbouring blocks never combine into an
@@ -17,9 +18,7 @@ Layout rules every block follows (the game's tests check them on the written map
 import json
 import math
 import re
-import struct
 import sys
-import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -94,11 +93,11 @@ class Block:
     def _quest(self, name, x, w, lowest, tipo):
         bottom = math.ceil(max(lowest, QUEST_LOWEST) * 10 - 1e-6) / 10
         self._add("quest", "quest " + name, x, bottom, w, QUEST_TOP - bottom,
-                  tipoDeObstaculo=("int", tipo))
+                  tipoDeObstaculo=("int", tipo, "ObstacleType"))
 
     def obstacle(self, look, x, w, h, solid=False):
         name = self._name(look)
-        props = {"look": ("string", look)}
+        props = {"look": ("string", look, "ObstacleLook")}
         if solid:
             props["solid"] = ("bool", True)
         self._add("obstacle", name, x, GROUND, w, h, **props)
@@ -138,8 +137,9 @@ class Block:
 
     def walker(self, look, x, velocidad):
         w, h = WALKER_SIZE[look]
-        self._add("walker", look, x, GROUND, w, h, look=("string", look),
-                  velocidad=("float", velocidad), quest=("int", WALKER_QUEST[look]))
+        self._add("walker", look, x, GROUND, w, h, look=("string", look, "WalkerLook"),
+                  velocidad=("float", velocidad),
+                  quest=("int", WALKER_QUEST[look], "ObstacleType"))
         return self
 
     def portal(self, entrada):
@@ -148,7 +148,7 @@ class Block:
         self._add("portal", name, x, GROUND, PORTAL_WIDTH, PORTAL_HEIGHT, entrada=("bool", entrada))
         if entrada:
             self._add("quest", "quest " + name, x, GROUND, PORTAL_WIDTH, PORTAL_HEIGHT,
-                      tipoDeObstaculo=("int", QUEST_PORTAL))
+                      tipoDeObstaculo=("int", QUEST_PORTAL, "ObstacleType"))
         return self
 
 
@@ -210,10 +210,17 @@ def pixels(metres):
     return int(value) if value == int(value) else value
 
 
+def tiled_property(name, kind, value, enum=None):
+    """A custom property; `enum` names its list of values in the Tiled project."""
+    prop = {"name": name, "type": kind, "value": value}
+    if enum:
+        prop["propertytype"] = enum
+    return prop
+
+
 def tiled_object(obj, object_id):
     x, y, w, h = obj["rect"]
-    props = [{"name": name, "type": kind, "value": value}
-             for name, (kind, value) in sorted(obj["props"].items())]
+    props = [tiled_property(name, *spec) for name, spec in sorted(obj["props"].items())]
     result = {
         "id": object_id,
         "name": obj["name"],
@@ -247,9 +254,9 @@ def tiled_map(block):
         "nextlayerid": 3,
         "nextobjectid": len(objects) + 1,
         "properties": [
-            {"name": "index", "type": "int", "value": block.index},
-            {"name": "world", "type": "string",
-             "value": "underworld" if block.underworld else "surface"},
+            tiled_property("index", "int", block.index),
+            tiled_property("world", "string", "underworld" if block.underworld else "surface",
+                           "World"),
         ],
         "tilesets": [{
             "firstgid": 1,
@@ -285,48 +292,13 @@ def map_text(block):
     return text.replace('"@GROUND@"', grid) + "\n"
 
 
-# Tileset colours: a designer tells grass, dirt, netherrack and stone apart at a glance.
-TILE_COLOURS = {
-    GRASS_TOP: ((121, 85, 58), (96, 66, 44), (76, 175, 80)),
-    DIRT: ((121, 85, 58), (96, 66, 44), None),
-    NETHERRACK_TOP: ((110, 30, 30), (140, 45, 45), (200, 70, 40)),
-    NETHERRACK: ((110, 30, 30), (140, 45, 45), None),
-    STONE: ((128, 128, 128), (100, 100, 100), None),
-}
-
-
-def tile_pixel(tile, x, y):
-    body, speck, top = TILE_COLOURS[tile]
-    if top and y < TILE // 4:
-        return top
-    if (x * 7 + y * 13) % 11 == 0:
-        return speck
-    if x == 0 or y == TILE - 1:
-        return tuple(max(0, c - 25) for c in body)  # faint edge so single tiles stand out
-    return body
-
-
-def png(width, height, pixel):
-    """A minimal RGB PNG: one IDAT of unfiltered rows."""
-    def chunk(kind, payload):
-        return (struct.pack(">I", len(payload)) + kind + payload +
-                struct.pack(">I", zlib.crc32(kind + payload) & 0xFFFFFFFF))
-    raw = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y))
-                   for y in range(height))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     indices = [b.index for b in BLOCKS]
     assert len(set(indices)) == len(indices), "a block index is laid out twice"
     for block in BLOCKS:
         (OUT / f"block_{block.index:02}.json").write_text(map_text(block))
-    (OUT / "terrain.png").write_bytes(
-        png(TILE * 5, TILE, lambda x, y: tile_pixel(x // TILE + 1, x % TILE, y)))
-    print(f"wrote {len(BLOCKS)} blocks and terrain.png to {OUT}")
+    print(f"wrote {len(BLOCKS)} blocks to {OUT}")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 
 #include "app/FrameStats.h"
@@ -16,6 +17,7 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/script.h"
+#include "content/Art.h"
 #include "dev/DebugOverlay.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -23,6 +25,7 @@
 #include "engine/prefs.h"
 #include "engine/store_lock.h"
 #include "engine/wav_writer.h"
+#include "save/SaveKeys.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -40,6 +43,20 @@ bool readFile(const std::string& path, std::string& out) {
     ss << in.rdbuf();
     out = ss.str();
     return !in.bad();
+}
+
+// The desktop window as the last launch left it, with the size of --window when given.
+engine::WindowSetup windowSetup(const Options& opt, const engine::Prefs& prefs) {
+    engine::WindowSetup setup;
+    save::readWindow(prefs, setup.placement);
+    if (opt.windowGiven) {
+        setup.placement.width = opt.width;
+        setup.placement.height = opt.height;
+    }
+    setup.title = "Underrun";
+    setup.className = "Underrun";
+    setup.icon = content::art::windowIcon();
+    return setup;
 }
 
 }  // namespace
@@ -149,20 +166,21 @@ int runGame(int argc, char** argv) {
         }
     }
 
+    // Opened before the window, which opens where the store says it was left.
+    auto prefs = engine::Prefs::open(prefsPath);
+    endIfMemoryRanOut();
+    prefs->setWriteLog(opt.logPrefs);
     std::unique_ptr<engine::Platform> platform;
     try {
         platform = opt.headless ? engine::makeHeadlessPlatform(opt.width, opt.height)
-                                : engine::makeSdlPlatform(opt.width, opt.height, "Underrun");
+                                : engine::makeSdlPlatform(windowSetup(opt, *prefs));
     } catch (const std::bad_alloc&) {
         throw;  // said as out of memory by main
     } catch (const std::exception& ex) {
         std::cerr << "underrun: " << ex.what() << "\n";
         return 1;
     }
-
-    auto prefs = engine::Prefs::open(prefsPath);
-    endIfMemoryRanOut();
-    prefs->setWriteLog(opt.logPrefs);
+    std::optional<engine::WindowPlacement> placement = platform->windowPlacement();
     engine::LocalAdService::Settings adSettings;
     adSettings.behaviour = opt.ads;
     engine::LocalAdService ads(adSettings);
@@ -222,6 +240,15 @@ int runGame(int argc, char** argv) {
         eng.frame();
         endIfMemoryRanOut();
         trace.frame(eng);
+        // Full screen is remembered as soon as it is switched; the window's size and place at
+        // the end.
+        if (placement) {
+            auto now = platform->windowPlacement();
+            if (now && now->fullscreen != placement->fullscreen) {
+                save::writeWindow(*prefs, *now);
+                placement = now;
+            }
+        }
         if (opt.stats) {
             auto t1 = std::chrono::steady_clock::now();
             stats.add(std::chrono::duration<double>(t1 - t0).count(), eng.time().time,
@@ -234,6 +261,8 @@ int runGame(int argc, char** argv) {
         }
     }
 
+    if (auto now = platform->windowPlacement())
+        save::writeWindow(*prefs, *now);
     // Writes another program's lock turned away get a last chance before they are lost.
     prefs->finish();
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/calendar.h"
+#include "engine/platform.h"
 
 namespace app {
 namespace {
@@ -16,8 +17,7 @@ bool parseDouble(const std::string& s, double& out) {
     return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
 }
 
-// Up to 8K UHD: beyond it a frame takes seconds to draw and the back buffers alone take gigabytes.
-constexpr int kMaxWidth = 7680, kMaxHeight = 4320;
+constexpr int kMaxWidth = engine::kMaxWindowWidth, kMaxHeight = engine::kMaxWindowHeight;
 
 bool parseSize(const std::string& s, int& w, int& h) {
     size_t x = s.find('x');
@@ -26,7 +26,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
     auto parse = [](const std::string& part, int& v, int most) {
         const char* end = part.data() + part.size();
         auto r = std::from_chars(part.data(), end, v);
-        return r.ec == std::errc() && r.ptr == end && v >= 64 && v <= most;
+        return r.ec == std::errc() && r.ptr == end && v >= engine::kMinWindowSide && v <= most;
     };
     return parse(s.substr(0, x), w, kMaxWidth) && parse(s.substr(x + 1), h, kMaxHeight);
 }
@@ -35,46 +35,63 @@ bool parseSize(const std::string& s, int& w, int& h) {
 
 int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     CLI::App cli{"Underrun: a one-touch endless runner", "underrun"};
+    cli.set_version_flag("--version", "Underrun " UNDERRUN_VERSION, "print the name and version");
     cli.add_flag("--headless", o.headless,
                  "no window and no audio device; every frame is exactly 1/60 s (1/N with --hz)");
     // Taken as text and checked here: CLI11 would let hex, overflow and NaN through.
     std::string frames, seconds;
-    auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames");
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of game time");
-    cli.add_option("--prefs", o.prefsPath, "the saved-state file");
+    auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames")->type_name("N");
+    auto* secondsOpt =
+        cli.add_option("--seconds", seconds, "stop after S seconds of game time")->type_name("S");
+    cli.add_option("--prefs", o.prefsPath, "the saved-state file")->type_name("PATH");
     std::string seed;
-    auto* seedOpt = cli.add_option("--seed", seed, "seed of every random draw (0 or more)");
+    auto* seedOpt =
+        cli.add_option("--seed", seed, "seed of every random draw (0 or more)")->type_name("N");
     std::string today, ads = "ready", window, scene = o.scene;
-    auto* todayOpt = cli.add_option("--today", today, "the calendar's today, YYYY-MM-DD");
-    cli.add_option("--scene", scene, "the first scene: Menu or Run");
-    cli.add_option("--script", o.scriptPath, "scripted input file");
+    auto* todayOpt =
+        cli.add_option("--today", today, "the calendar's today")->type_name("YYYY-MM-DD");
+    cli.add_option("--scene", scene, "the first scene: Menu or Run")->type_name("NAME");
+    cli.add_option("--script", o.scriptPath, "scripted input file")->type_name("PATH");
     cli.add_flag("--autopilot", o.autopilot, "a player bot taps to jump");
-    cli.add_option("--ads", ads, "the local ad service: ready, never, error, fail, skip, slow");
+    cli.add_option("--ads", ads, "the local ad service: ready, never, error, fail, skip, slow")
+        ->type_name("MODE");
     cli.add_option("--log", o.logTarget,
                    "info and warning lines to a file (- for standard error); without it, warnings "
-                   "go to standard error");
-    cli.add_option("--report", o.reportPath, "write a JSON report on exit");
+                   "go to standard error")
+        ->type_name("PATH");
+    cli.add_option("--report", o.reportPath, "write a JSON report on exit")->type_name("PATH");
     std::vector<std::string> shots;
-    cli.add_option("--screenshot", shots, "save the frame at game time T as PNG: T:PATH");
-    auto* windowOpt = cli.add_option("--window", window, "window size WxH (default 1280x720)");
+    cli.add_option("--screenshot", shots, "save the frame at game time T as PNG")
+        ->type_name("T:PATH");
+    auto* windowOpt =
+        cli.add_option("--window", window, "window size (default 1280x720, or the last one)")
+            ->type_name("WxH");
     cli.add_option("--blocks", o.blockDir,
-                   "folder of block maps to play instead of the shipped ones");
+                   "folder of block maps to play instead of the shipped ones")
+        ->type_name("DIR");
     cli.add_flag("--dump-prefs", o.dumpPrefs, "print the saved state as JSON and exit");
     cli.add_flag("--stats", o.stats, "print frame statistics at the end");
     cli.add_flag("--log-prefs", o.logPrefs,
                  "log every write to the saved state (key and value) at info level");
     std::string hz;
-    auto* hzOpt = cli.add_option(
-        "--hz", hz, "frames per second, 30 to 240 (headless exactly; in a window without vsync)");
+    auto* hzOpt =
+        cli.add_option("--hz", hz,
+                       "frames per second, 30 to 240 (headless exactly; in a window without vsync)")
+            ->type_name("N");
     cli.add_option("--trace", o.tracePath,
-                   "a JSON line a frame: the runner's drawn and stepped x, the camera's x");
+                   "a JSON line a frame: the runner's drawn and stepped x, the camera's x")
+        ->type_name("PATH");
     cli.add_option("--audio-out", o.audioOutPath,
-                   "write the game's mixed sound to a WAV file (16-bit, 44.1 kHz stereo)");
+                   "write the game's mixed sound to a WAV file (16-bit, 44.1 kHz stereo)")
+        ->type_name("PATH");
 
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         cli.exit(e);  // prints the help
+        return -1;
+    } catch (const CLI::CallForVersion& e) {
+        cli.exit(e);
         return -1;
     } catch (const CLI::ParseError& e) {
         err = std::string("underrun: ") + e.what();
@@ -127,7 +144,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
               "' (ready, never, error, fail, skip or slow)";
         return 2;
     }
-    if (windowOpt->count() && !parseSize(window, o.width, o.height)) {
+    o.windowGiven = windowOpt->count() > 0;
+    if (o.windowGiven && !parseSize(window, o.width, o.height)) {
         err = "underrun: --window: '" + window + "' is not a size like 1280x720 (64x64 to " +
               std::to_string(kMaxWidth) + "x" + std::to_string(kMaxHeight) + ")";
         return 2;

@@ -31,7 +31,8 @@ struct Options {
     std::vector<Screenshot> screenshots;
     int width = 1280;
     int height = 720;
-    std::string blockDir;  // block maps to load instead of the shipped ones
+    bool windowGiven = false;  // --window: the size wins over the one the store remembers
+    std::string blockDir;      // block maps to load instead of the shipped ones
     bool dumpPrefs = false;
     bool stats = false;
     bool logPrefs = false;     // every write to the saved state as info lines
@@ -40,8 +41,8 @@ struct Options {
     std::string audioOutPath;  // the mixed sound as WAV; empty: none
 };
 
-// Parses argv. Returns 0 to go on, -1 when the help was printed (end with 0), or 2 for a bad
-// option with the message in `err`.
+// Parses argv. Returns 0 to go on, -1 when the help or the version was printed (end with 0), or 2
+// for a bad option with the message in `err`.
 int parseOptions(int argc, char** argv, Options& out, std::string& err);
 
 }  // namespace app

@@ -27,6 +27,15 @@ engine::Sprite sprite(const engine::TextureStore& store, const std::string& name
 // "fall", "idle". Named "default", "korvak", "bilmo", "darvu", "quilto", "farnek" for skins 1..6.
 engine::ControllerPtr runnerController(const engine::TextureStore& store, int skin);
 
+// The block maps' terrain tileset (assets/blocks/terrain.png): the ground tiles as the game
+// draws them, in tile id order side by side.
+engine::Bitmap terrainTileset(const engine::TextureStore& store);
+
+// The window's icon: the runner of skin 1 standing, as big as whole pixels allow on a clear
+// square of kIconSize pixels a side.
+inline constexpr int kIconSize = 96;
+engine::Bitmap windowIcon();
+
 // One looping state "loop" for "creeper", "skeleton" (walk cycles) or "lava" (bubbling).
 // Asserts the name is one of these.
 engine::ControllerPtr loopController(const engine::TextureStore& store, const std::string& what);

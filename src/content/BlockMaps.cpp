@@ -374,6 +374,21 @@ BlockObject readObject(const std::string& file, const json& objectJson, const Bl
 
 }  // namespace
 
+const char* terrain::picture(int tile) {
+    switch (tile) {
+        case kGrassTop:
+            return "tile_grass";
+        case kDirt:
+            return "tile_dirt";
+        case kNetherrackTop:
+            return "tile_netherrack_top";
+        case kNetherrack:
+            return "tile_netherrack";
+        default:
+            return "tile_stone";
+    }
+}
+
 engine::Rect obstacleDeadlyArea(const BlockObject& obstacle) {
     const engine::Rect& a = obstacle.area;
     return {a.x + kObstacleInset, a.y + kObstacleInset, a.w - 2 * kObstacleInset,

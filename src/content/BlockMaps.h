@@ -20,6 +20,9 @@ inline constexpr int kNetherrackTop = 3;
 inline constexpr int kNetherrack = 4;
 inline constexpr int kStone = 5;
 inline constexpr int kTileCount = 5;
+
+// The picture (content/Art.h) the game draws tile 1..kTileCount with.
+const char* picture(int tile);
 }  // namespace terrain
 
 // One object of a block map, converted to metres.

@@ -2,12 +2,14 @@
 // pivot and pixels per metre), and the animation controllers that show them.
 #include "content/Art.h"
 
+#include <algorithm>
 #include <cassert>
 #include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "content/BlockMaps.h"
 #include "content/Characters.h"
 #include "content/Interface.h"
 #include "content/Pixels.h"
@@ -145,6 +147,43 @@ engine::Sprite sprite(const engine::TextureStore& store, const std::string& name
     s.pixelsPerUnit = place.pixelsPerUnit;
     s.frame = place.frame;
     return s;
+}
+
+engine::Bitmap terrainTileset(const engine::TextureStore& store) {
+    Bitmap sheet;
+    for (int tile = 1; tile <= terrain::kTileCount; ++tile) {
+        const Bitmap* b = store.get(store.find(terrain::picture(tile)));
+        assert(b && "every terrain picture is made");
+        if (tile == 1)
+            sheet = Bitmap(b->width * terrain::kTileCount, b->height);
+        for (int y = 0; y < b->height; ++y)
+            for (int x = 0; x < b->width; ++x)
+                sheet.set((tile - 1) * b->width + x, y, b->get(x, y));
+    }
+    return sheet;
+}
+
+engine::Bitmap windowIcon() {
+    const Bitmap runner = drawRunnerIdle(1);
+    int left = runner.width, top = runner.height, right = -1, bottom = -1;
+    for (int y = 0; y < runner.height; ++y)
+        for (int x = 0; x < runner.width; ++x)
+            if (runner.get(x, y).a > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    assert(right >= 0 && "the runner has pixels");
+    Bitmap figure(right - left + 1, bottom - top + 1);
+    for (int y = 0; y < figure.height; ++y)
+        for (int x = 0; x < figure.width; ++x)
+            figure.set(x, y, runner.get(left + x, top + y));
+    const int k = std::max(1, kIconSize / std::max(figure.width, figure.height));
+    const Bitmap big = scaled(figure, k);
+    Bitmap icon(kIconSize, kIconSize);
+    blit(icon, big, (kIconSize - big.width) / 2, (kIconSize - big.height) / 2);
+    return icon;
 }
 
 engine::ControllerPtr runnerController(const engine::TextureStore& store, int skin) {

@@ -1,6 +1,7 @@
 // underrun_content: writes the content the game makes by code where a person can look at it or
-// listen to it: every sound clip as a WAV file, the pictures as a contact sheet. tools/content.sh
-// builds and runs it. Exits 2 on a bad option or a file it cannot write.
+// listen to it: every sound clip as a WAV file, the pictures as a contact sheet, and the terrain
+// tileset the block maps show in Tiled. tools/content.sh builds and runs it. Exits 2 on a bad
+// option or a file it cannot write.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -90,6 +91,32 @@ bool writeContactSheet(const std::string& path) {
     return false;
 }
 
+bool writeTileset(const std::string& path) {
+    engine::TextureStore store;
+    content::art::makeAll(store);
+    engine::DrawList list;
+    engine::DrawCommand copy;
+    copy.kind = engine::DrawCommand::Kind::Texture;
+    copy.texture = store.add("terrain tileset", content::art::terrainTileset(store));
+    const engine::Bitmap* sheet = store.get(copy.texture);
+    list.width = sheet->width;
+    list.height = sheet->height;
+    list.clear = {0, 0, 0, 0};
+    copy.dst = {0, 0, float(sheet->width), float(sheet->height)};
+    list.commands.push_back(copy);
+    std::string error;
+    try {
+        engine::SoftwareCanvas canvas(list.width, list.height);
+        canvas.paint(list, store);
+        if (canvas.savePng(path, error))
+            return true;
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    std::cerr << "underrun_content: --tileset: " << error << "\n";
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +127,10 @@ int main(int argc, char** argv) {
         "--sounds", soundDir, "every sound clip as a 16-bit mono WAV file in this folder");
     CLI::Option* sheet =
         cli.add_option("--contact-sheet", sheetPath, "a PNG of every picture, and two scenes");
+    std::string tilesetPath;
+    CLI::Option* tileset =
+        cli.add_option("--tileset", tilesetPath,
+                       "the block maps' terrain tileset as PNG (assets/blocks/terrain.png)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -108,13 +139,16 @@ int main(int argc, char** argv) {
         std::cerr << "underrun_content: " << e.what() << "\n";
         return 2;
     }
-    if (!*sounds && !*sheet) {
-        std::cerr << "underrun_content: give --sounds DIR or --contact-sheet PATH\n";
+    if (!*sounds && !*sheet && !*tileset) {
+        std::cerr
+            << "underrun_content: give --sounds DIR, --contact-sheet PATH or --tileset PATH\n";
         return 2;
     }
     if (*sounds && !writeSounds(soundDir))
         return 2;
     if (*sheet && !writeContactSheet(sheetPath))
+        return 2;
+    if (*tileset && !writeTileset(tilesetPath))
         return 2;
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,31 @@ struct PlatformEvent {
     Key key = Key::Escape;
 };
 
+// Window sizes the game accepts: up to 8K UHD (beyond it a frame takes seconds to draw and the
+// back buffers alone take gigabytes).
+inline constexpr int kMinWindowSide = 64;
+inline constexpr int kMaxWindowWidth = 7680, kMaxWindowHeight = 4320;
+
+// Where the window is on the desktop. width, height and x, y are the window's when it is not
+// full screen (kept while it is, for coming back); without a position it opens centred.
+struct WindowPlacement {
+    int width = 1280;
+    int height = 720;
+    bool positioned = false;
+    int x = 0, y = 0;
+    bool fullscreen = false;  // full screen at the display's own size
+
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+// How the window opens.
+struct WindowSetup {
+    WindowPlacement placement;
+    std::string title;
+    std::string className;  // what a task bar groups it by (X11's WM_CLASS); empty: SDL's
+    Bitmap icon;            // empty: none
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -60,11 +86,16 @@ public:
         double shown = 0;
     };
     virtual FrameTimes lastFrameTimes() const { return {}; }
+
+    // The window's placement now; none headless. F11 and Alt+Enter switch the SDL backend's
+    // window between full screen and a window by themselves.
+    virtual std::optional<WindowPlacement> windowPlacement() const { return std::nullopt; }
 };
 
 // Backends. Each throws std::runtime_error with a clear message when it cannot start.
 std::unique_ptr<Platform> makeHeadlessPlatform(int width, int height);
-std::unique_ptr<Platform> makeSdlPlatform(int width, int height, const std::string& title);
+// A window placed as `setup` says; a position off every display is taken as none.
+std::unique_ptr<Platform> makeSdlPlatform(const WindowSetup& setup);
 // True when a window can be opened here (a display is reachable).
 bool displayAvailable(std::string& why);
 // A message box with one OK button, for an error that ends the game before its window opens;

@@ -7,7 +7,8 @@
 
 namespace engine {
 class Prefs;
-}
+struct WindowPlacement;
+}  // namespace engine
 
 namespace save {
 
@@ -59,9 +60,24 @@ constexpr int plusOne(int value) {
     return value == 2147483647 ? value : value + 1;
 }
 
+// The desktop window as it was left: 1 when full screen, the size and place of the window (its
+// size when not full screen). Written only by a game in a window.
+inline constexpr IntKey WindowFullscreen{"WindowFullscreen", 0};
+inline constexpr IntKey WindowWidth{"WindowWidth", 1280};
+inline constexpr IntKey WindowHeight{"WindowHeight", 720};
+// Both present, or the window opens centred.
+inline constexpr IntKey WindowX{"WindowX", 0};
+inline constexpr IntKey WindowY{"WindowY", 0};
+
 // Reads the key with its default.
 int read(const engine::Prefs& prefs, IntKey key);
 std::string read(const engine::Prefs& prefs, TextKey key);
+
+// The window as it was left, over `base`: a stored size outside what the game accepts, or one
+// of the pair missing, leaves base's size; WindowFullscreen counts only as 1.
+void readWindow(const engine::Prefs& prefs, engine::WindowPlacement& base);
+// Writes the keys that differ from the store.
+void writeWindow(engine::Prefs& prefs, const engine::WindowPlacement& placement);
 
 // Whether sound effects are on: every effect plays only when "Sonido" is 1.
 bool soundOn(const engine::Prefs& prefs);

@@ -33,21 +33,6 @@ constexpr int kHazardOrder = 2;
 constexpr int kPortalOrder = 1;
 constexpr int kWalkerOrder = 4;
 
-const char* tilePicture(int tile) {
-    switch (tile) {
-        case 1:
-            return "tile_grass";
-        case 2:
-            return "tile_dirt";
-        case 3:
-            return "tile_netherrack_top";
-        case 4:
-            return "tile_netherrack";
-        default:
-            return "tile_stone";
-    }
-}
-
 engine::Vec3 centre(const engine::Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2, 0};
 }
@@ -101,7 +86,7 @@ void addRunUp(engine::Scene& s, GameObject& root, const content::BlockMap& map, 
         engine::Rect r{left - metres, run::kMapTop - run.row - 1, float(metres), 1};
         GameObject& g = s.create("antesDelInicio", &root);
         g.setLocalPosition(centre(r));
-        tiledPicture(s, g, r, tilePicture(run.tile), kGroundOrder);
+        tiledPicture(s, g, r, content::terrain::picture(run.tile), kGroundOrder);
     }
 }
 
@@ -135,7 +120,7 @@ void addGround(engine::Scene& s, GameObject& root, const content::BlockMap& map)
         engine::Rect r{left + run.firstColumn, run::kMapTop - run.row - 1, float(run.columns), 1};
         GameObject& g = s.create("tiles", &root);
         g.setLocalPosition(centre(r));
-        tiledPicture(s, g, r, tilePicture(run.tile), kGroundOrder);
+        tiledPicture(s, g, r, content::terrain::picture(run.tile), kGroundOrder);
     }
 }
 

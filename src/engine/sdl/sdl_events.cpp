@@ -24,6 +24,14 @@ bool keyOf(SDL_Scancode code, Key& key) {
 
 }  // namespace
 
+bool SdlEventMapper::togglesFullscreen(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat)
+        return false;
+    const SDL_Scancode code = e.key.keysym.scancode;
+    const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+    return code == SDL_SCANCODE_F11 || (enter && (e.key.keysym.mod & KMOD_ALT));
+}
+
 int SdlEventMapper::fingerIdOf(SDL_TouchID device, SDL_FingerID finger, bool claim) {
     for (size_t i = 0; i < fingers_.size(); ++i) {
         const FingerSlot& s = fingers_[i];

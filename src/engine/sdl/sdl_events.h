@@ -13,6 +13,8 @@
 //   from the background on a phone), size changed.
 // - Focus lost forgets every press, as the engine does: a button let go outside the window
 //   would otherwise swallow the next press.
+// - F11 and Alt+Enter switch full screen: the window's business, never the game's
+//   (togglesFullscreen; translate drops them).
 // Not supported: other mouse buttons, the mouse wheel, text input.
 #pragma once
 
@@ -28,6 +30,9 @@ class SdlEventMapper {
 public:
     // Appends what `e` means to `out`; `width` and `height` are the window's size in pixels.
     void translate(const SDL_Event& e, int width, int height, std::vector<PlatformEvent>& out);
+    // Whether `e` asks to switch between a window and full screen: F11, or Enter with Alt held,
+    // going down (not a repeat).
+    static bool togglesFullscreen(const SDL_Event& e);
 
 private:
     struct FingerSlot {

@@ -14,6 +14,9 @@
 // - Sound mixed by the engine's mixer and played through SDL2_mixer; without a sound device the
 //   mixer runs on the frame clock, unheard but still recordable.
 // - The per-user data folder for the saved state (SDL_GetPrefPath), for either backend.
+// - The window's title, icon and class name; its size and place as asked, a place off every
+//   display taken as none; F11 and Alt+Enter switch it between a window and full screen at the
+//   display's own size, and its placement is there to be remembered.
 // Not supported: more than one window.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -124,15 +128,44 @@ SDL_Renderer* openRenderer(SDL_Window* window) {
     return r;
 }
 
+// Whether the window's top-left corner, a square of 64 pixels at x, y, lies on some display.
+bool onSomeDisplay(const WindowPlacement& p) {
+    constexpr int kCorner = 64;
+    const SDL_Rect corner{p.x, p.y, kCorner, kCorner};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_HasIntersection(&corner, &bounds))
+            return true;
+    }
+    return false;
+}
+
+void setIcon(SDL_Window* window, const Bitmap& icon) {
+    if (icon.width <= 0 || icon.height <= 0)
+        return;
+    // Bitmap pixels are r << 24 | g << 16 | b << 8 | a: SDL's packed RGBA8888. SDL copies them.
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(icon.pixels.data()), icon.width, icon.height, 32, icon.width * 4,
+        SDL_PIXELFORMAT_RGBA8888));
+    if (surface)
+        SDL_SetWindowIcon(window, surface.get());
+}
+
 class SdlPlatform : public Platform {
 public:
-    SdlPlatform(int width, int height, const std::string& title) {
-        window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                       SDL_WINDOWPOS_CENTERED, width, height,
-                                       SDL_WINDOW_RESIZABLE));
+    explicit SdlPlatform(const WindowSetup& setup) : windowed_(setup.placement) {
+        const bool placed = windowed_.positioned && onSomeDisplay(windowed_);
+        windowed_.positioned = placed;
+        const int x = placed ? windowed_.x : int(SDL_WINDOWPOS_CENTERED);
+        const int y = placed ? windowed_.y : int(SDL_WINDOWPOS_CENTERED);
+        const Uint32 flags =
+            SDL_WINDOW_RESIZABLE | (setup.placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window_.reset(
+            SDL_CreateWindow(setup.title.c_str(), x, y, windowed_.width, windowed_.height, flags));
         if (!window_) {
             throw std::runtime_error(fmt::format("cannot open a window: {}", SDL_GetError()));
         }
+        setIcon(window_.get(), setup.icon);
         renderer_.reset(openRenderer(window_.get()));
         if (!renderer_) {
             throw std::runtime_error(fmt::format("cannot draw in the window: {}", SDL_GetError()));
@@ -177,8 +210,20 @@ public:
 
     void pollEvents(std::vector<PlatformEvent>& out) override {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
-            events_.translate(e, width(), height(), out);
+        while (SDL_PollEvent(&e)) {
+            if (SdlEventMapper::togglesFullscreen(e))
+                toggleFullscreen();
+            else
+                events_.translate(e, width(), height(), out);
+        }
+    }
+
+    std::optional<WindowPlacement> windowPlacement() const override {
+        if (!fullscreen())
+            return windowedNow();
+        WindowPlacement p = windowed_;
+        p.fullscreen = true;
+        return p;
     }
 
     int width() const override {
@@ -211,6 +256,36 @@ public:
     FrameTimes lastFrameTimes() const override { return times_; }
 
 private:
+    bool fullscreen() const {
+        return SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+
+    WindowPlacement windowedNow() const {
+        WindowPlacement p;
+        SDL_GetWindowSize(window_.get(), &p.width, &p.height);
+        SDL_GetWindowPosition(window_.get(), &p.x, &p.y);
+        // An X11 window manager puts the frame, not the window, where the window is asked to
+        // go: the frame's corner is the place that opens the window here again.
+        int top = 0, left = 0;
+        if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11" &&
+            SDL_GetWindowBordersSize(window_.get(), &top, &left, nullptr, nullptr) == 0) {
+            p.x -= left;
+            p.y -= top;
+        }
+        p.positioned = true;
+        return p;
+    }
+
+    // The window's size and place are kept while full screen, for coming back and to remember.
+    void toggleFullscreen() {
+        const bool on = !fullscreen();
+        if (on)
+            windowed_ = windowedNow();
+        if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            log::warn(
+                fmt::format("cannot switch full screen {}: {}", on ? "on" : "off", SDL_GetError()));
+    }
+
     // Some renderers grant vsync and do not wait for the display (SDL's software renderer, a
     // virtual screen): the frames would run as fast as they can. The first frames tell; when
     // they do not come at the display's refresh rate (or it is unknown), the backend paces them
@@ -270,16 +345,20 @@ private:
     bool vsync_ = false;  // the display paces the frames: presenting waits for it
     std::vector<double> judged_;
     SdlEventMapper events_;
+    WindowPlacement windowed_;  // the window's own size and place, for when it is full screen
     Uint64 start_ = 0;
     FrameTimes times_;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> makeSdlPlatform(int width, int height, const std::string& title) {
+std::unique_ptr<Platform> makeSdlPlatform(const WindowSetup& setup) {
     // The phone's Back key arrives as a key instead of closing the app.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    return std::make_unique<SdlPlatform>(width, height, title);
+    // Read when the video subsystem starts; a class the player set stays.
+    if (!setup.className.empty())
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", setup.className.c_str(), 0);
+    return std::make_unique<SdlPlatform>(setup);
 }
 
 void showErrorBox(const std::string& title, const std::string& text) {
