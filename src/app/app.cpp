@@ -10,9 +10,12 @@
 #include <sstream>
 
 #include "app/FrameStats.h"
+#include "app/Playback.h"
+#include "app/Recorder.h"
 #include "app/ScriptPlayer.h"
 #include "app/Trace.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/report.h"
 #include "app/script.h"
 #include "dev/DebugOverlay.h"
@@ -38,6 +41,87 @@ bool readFile(const std::string& path, std::string& out) {
     ss << in.rdbuf();
     out = ss.str();
     return !in.bad();
+}
+
+// "YYYY-MM-DD" of a calendar's today.
+std::string isoDate(const engine::Calendar& calendar) {
+    const std::string t = engine::Calendar::toText(calendar.today());  // MM/dd/yyyy HH:mm:ss
+    return t.substr(6, 4) + "-" + t.substr(0, 2) + "-" + t.substr(3, 2);
+}
+
+std::string blockFolder(const std::string& dir) {
+    return dir.empty() ? std::string(UNDERRUN_ASSET_DIR) + "/blocks" : dir;
+}
+
+// A store in memory holding the values a replay started with.
+std::unique_ptr<engine::Prefs> storeOf(const Replay& replay) {
+    auto prefs = engine::Prefs::open(":memory:");
+    for (const auto& [key, value] : replay.prefs) {
+        if (const int* i = std::get_if<int>(&value))
+            prefs->setInt(key, *i);
+        else
+            prefs->setString(key, std::get<std::string>(value));
+    }
+    return prefs;
+}
+
+// One game over a platform and a store: its ad service and engine, set up as `play` says, its
+// scenes registered. Throws content::BlockMapError when a block map cannot be used.
+class Game {
+public:
+    Game(engine::Platform& platform, engine::Prefs& prefs, const Replay& play, bool autopilot)
+        : ads_(adSettings(play)), engine_(platform, prefs, ads_, play.seed) {
+        engine_.fixFrameRate(play.hz);
+        engine_.calendar().setToday(std::stoi(play.today.substr(0, 4)),
+                                    std::stoi(play.today.substr(5, 2)),
+                                    std::stoi(play.today.substr(8, 2)));
+        scenes::Settings settings;
+        settings.autopilot = autopilot;
+        settings.blockDir = play.blocks;
+        scenes::registerScenes(engine_, settings);
+    }
+    engine::Engine& engine() { return engine_; }
+
+private:
+    static engine::LocalAdService::Settings adSettings(const Replay& play) {
+        engine::LocalAdService::Settings s;
+        engine::parseAdBehaviour(play.ads, s.behaviour);
+        return s;
+    }
+    engine::LocalAdService ads_;
+    engine::Engine engine_;
+};
+
+// Plays `replay` in the window of a game that is under way, from the replay's start until its
+// end, Escape or the window closing (true then). The game waits meanwhile; the replay plays
+// from a store in memory, so nothing it does is saved.
+bool watch(engine::Platform& platform, const Replay& replay) {
+    const scenes::ProcessFlags flags = scenes::saveProcessFlags();
+    scenes::resetProcessFlags();
+    bool closed = false;
+    {
+        auto prefs = storeOf(replay);
+        ReplayPlatform screen(platform, replay);
+        Game game(screen, *prefs, replay, false);
+        engine::Engine& e = game.engine();
+        dev::DebugOverlay overlay(e);
+        e.beforeInput = [&screen](engine::Engine& en) { screen.pushInput(en); };
+        e.loadScene(replay.scene);
+        while (!e.quitRequested() && !screen.over())
+            e.frame();
+        closed = screen.closed();
+    }
+    scenes::restoreProcessFlags(flags);
+    return closed;
+}
+
+// Where the last and the best run's replays are kept: the store's folder; empty for a store in
+// memory.
+std::string replayFolder(const std::string& prefsPath) {
+    if (prefsPath == ":memory:")
+        return "";
+    const std::filesystem::path parent = std::filesystem::path(prefsPath).parent_path();
+    return parent.empty() ? "./" : parent.string() + "/";
 }
 
 }  // namespace
@@ -86,8 +170,39 @@ int runGame(int argc, char** argv) {
         std::cout << prefs->toJson() << "\n";
         return 0;
     }
+    const bool replaying = !opt.replayPath.empty();
+    Replay play;  // what shapes play: from the replay, or from the options
+    if (replaying) {
+        std::string text;
+        if (!readFile(opt.replayPath, text)) {
+            std::cerr << "underrun: --replay: cannot read '" << opt.replayPath << "'\n";
+            return 2;
+        }
+        if (!parseReplay(text, opt.replayPath, UNDERRUN_VERSION, play, err)) {
+            std::cerr << "underrun: --replay: " << err << "\n";
+            return 2;
+        }
+        if (courseDigest(blockFolder(play.blocks)) != play.blocksHash) {
+            std::cerr << "underrun: --replay: " << opt.replayPath << ": the block maps in '"
+                      << blockFolder(play.blocks) << "' are not those it was recorded with\n";
+            return 2;
+        }
+    } else {
+        play.game = UNDERRUN_VERSION;
+        play.seed = opt.seed;
+        play.hz = opt.hz;
+        play.width = opt.width;
+        play.height = opt.height;
+        play.scene = opt.scene;
+        play.ads = engine::adBehaviourName(opt.ads);
+        // A launch keeps the day it started on, so that its replay plays the same day.
+        play.today = opt.today ? *opt.today : isoDate(engine::Calendar());
+        play.blocks = opt.blockDir;
+        play.blocksHash = courseDigest(blockFolder(opt.blockDir));
+    }
+
     std::string prefsPath = opt.prefsPath;
-    if (prefsPath.empty()) {
+    if (prefsPath.empty() && !replaying) {
         std::string why;
         const std::string folder = engine::userDataFolder(why);
         prefsPath = engine::Prefs::defaultPath(folder, why);
@@ -124,8 +239,8 @@ int runGame(int argc, char** argv) {
 
     std::unique_ptr<engine::Platform> platform;
     try {
-        platform = opt.headless ? engine::makeHeadlessPlatform(opt.width, opt.height)
-                                : engine::makeSdlPlatform(opt.width, opt.height, "Underrun");
+        platform = opt.headless ? engine::makeHeadlessPlatform(play.width, play.height)
+                                : engine::makeSdlPlatform(play.width, play.height, "Underrun");
     } catch (const std::bad_alloc&) {
         throw;  // said as out of memory by main
     } catch (const std::exception& ex) {
@@ -133,34 +248,36 @@ int runGame(int argc, char** argv) {
         return 1;
     }
 
-    auto prefs = engine::Prefs::open(prefsPath);
-    prefs->setWriteLog(opt.logPrefs);
-    engine::LocalAdService::Settings adSettings;
-    adSettings.behaviour = opt.ads;
-    engine::LocalAdService ads(adSettings);
-    engine::Engine eng(*platform, *prefs, ads, opt.seed);
-    eng.fixFrameRate(opt.hz);
-    dev::DebugOverlay overlay(eng);  // F3
-    if (opt.today) {
-        // Checked as YYYY-MM-DD by parseOptions.
-        eng.calendar().setToday(std::stoi(opt.today->substr(0, 4)),
-                                std::stoi(opt.today->substr(5, 2)),
-                                std::stoi(opt.today->substr(8, 2)));
+    std::unique_ptr<engine::Prefs> prefs;
+    if (replaying) {
+        prefs = storeOf(play);
+    } else {
+        prefs = engine::Prefs::open(prefsPath);
+        prefs->setWriteLog(opt.logPrefs);
+        for (auto& entry : prefs->entries())
+            play.prefs.push_back(std::move(entry));
     }
+    // A launch is recorded through a platform that tells each frame to the recorder; a replay
+    // plays through one that gives the recorded frames.
+    Recorder recorder(play);
+    RecordingPlatform recording(*platform, recorder);
+    ReplayPlatform playback(*platform, play);
+    engine::Platform& screen = replaying ? static_cast<engine::Platform&>(playback)
+                                         : static_cast<engine::Platform&>(recording);
 
-    scenes::Settings settings;
-    settings.autopilot = opt.autopilot;
-    settings.blockDir = opt.blockDir;
+    std::unique_ptr<Game> game;
     try {
-        scenes::registerScenes(eng, settings);
+        game = std::make_unique<Game>(screen, *prefs, play, opt.autopilot);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& ex) {
         std::cerr << "underrun: " << ex.what() << "\n";
         return 2;
     }
-    if (!scenes::sceneAvailable(eng, opt.scene)) {
-        std::cerr << "underrun: --scene: the scene '" << opt.scene << "' is not built yet\n";
+    engine::Engine& eng = game->engine();
+    dev::DebugOverlay overlay(eng);  // F3
+    if (!scenes::sceneAvailable(eng, play.scene)) {
+        std::cerr << "underrun: --scene: the scene '" << play.scene << "' is not built yet\n";
         return 2;
     }
 
@@ -170,24 +287,51 @@ int runGame(int argc, char** argv) {
                      [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
     size_t nextShot = 0;
     eng.beforeInput = [&](engine::Engine& e) {
-        script.beforeFrame(e);
+        if (replaying)
+            playback.pushInput(e);
+        else
+            script.beforeFrame(e);
         // A shot due at T is the frame that ends at or just after T.
         while (nextShot < shots.size() && e.time().time + 1.0 / 120 >= shots[nextShot].time) {
             e.requestScreenshot(shots[nextShot].path);
             ++nextShot;
         }
     };
+    if (!replaying)
+        eng.onInput = [&recorder](const engine::PlatformEvent& e) { recorder.event(e); };
 
-    eng.onSceneLoaded = [&](engine::Scene& s) { trace.sceneLoaded(eng, s); };
+    // The run under way: the frame it began at, and its scene once it has ended (until the next
+    // scene load), when F5 watches it again.
+    uint64_t runStart = 1;
+    const engine::Scene* endedRun = nullptr;
+    std::optional<Replay> lastRun;
+    const std::string folder = replaying ? "" : replayFolder(prefsPath);
+    bool warnedReplayFile = false;
+    auto keep = [&](const char* name, const Replay& replay) {
+        std::string why;
+        const std::string path = folder + name;
+        if (!writeFileAtomically(path, writeReplay(replay), why) && !warnedReplayFile) {
+            engine::log::warn("replay: cannot write '" + path + "': " + why);
+            warnedReplayFile = true;
+        }
+    };
+    eng.onSceneLoaded = [&](engine::Scene& s) {
+        trace.sceneLoaded(eng, s);
+        runStart = eng.time().frameCount + 1;
+        endedRun = nullptr;
+    };
+    scenes::RunTally tally = scenes::runTally(*prefs);
     if (!opt.audioOutPath.empty())
         platform->audio().setSink(&audioOut);
-    eng.loadScene(opt.scene);
+    eng.loadScene(play.scene);
     FrameStats stats;
     auto start = std::chrono::steady_clock::now();
     while (!eng.quitRequested()) {
         if (opt.frames && eng.time().frameCount >= *opt.frames)
             break;
         if (opt.seconds && eng.time().time >= *opt.seconds - 1e-9)
+            break;
+        if (replaying && playback.over())
             break;
         auto t0 = std::chrono::steady_clock::now();
         eng.frame();
@@ -202,6 +346,23 @@ int runGame(int argc, char** argv) {
                 stats.addShown(shown.begun, shown.shown);
             }
         }
+        if (replaying)
+            continue;
+        // A run has ended when the end screen has counted it.
+        const scenes::RunTally now = scenes::runTally(*prefs);
+        if (now.ended > tally.ended && eng.activeSceneName() == "Run") {
+            lastRun = recorder.replay(runStart);
+            endedRun = &eng.scene();
+            if (!folder.empty()) {
+                keep("last.replay", *lastRun);
+                if (now.best > tally.best)
+                    keep("best.replay", *lastRun);
+            }
+        }
+        tally = now;
+        if (endedRun == &eng.scene() && eng.input().keyDown(engine::Key::F5) && lastRun &&
+            watch(*platform, *lastRun))
+            eng.quit();
     }
 
     int code = 0;
@@ -219,6 +380,14 @@ int runGame(int argc, char** argv) {
     if (!eng.screenshotError().empty()) {
         std::cerr << "underrun: --screenshot: " << eng.screenshotError() << "\n";
         code = code ? code : 1;
+    }
+    if (!opt.recordPath.empty()) {
+        std::string why;
+        if (!writeFileAtomically(opt.recordPath, writeReplay(recorder.replay(1)), why)) {
+            std::cerr << "underrun: --record: cannot write '" << opt.recordPath << "': " << why
+                      << "\n";
+            code = code ? code : 1;
+        }
     }
     if (!opt.reportPath.empty()) {
         std::ofstream out(opt.reportPath);
