@@ -155,6 +155,28 @@ TEST_F(ReplayRunTest, NothingIsWrittenForAStoreInMemoryNorByAPlayback) {
     EXPECT_FALSE(fs::exists(path("best.replay")));
 }
 
+TEST_F(ReplayRunTest, AReplayThatCannotBeKeptIsOneWarningAndTheGamePlaysOn) {
+    // Two runs end (the second when its offer runs out); the last run's replay cannot replace a
+    // folder of that name.
+    fs::create_directories(path("store/last.replay"));
+    write("twice.script", "1 tap CerrarInfo\n11 tap Rendirse\n14 tap endPanel/RestartPartida\n");
+    const Result r = run("--prefs " + path("store/p.db") + " --scene Run --seed 3 --seconds 45 " +
+                         "--script " + path("twice.script") + " --log " + path("log.txt"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string log = slurp(path("log.txt"));
+    const std::string warning =
+        "replay: cannot write " + path("store/last.replay") + ": Is a directory";
+    ASSERT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find(warning), log.rfind(warning)) << log;
+    const std::string cmd = std::string(UNDERRUN_BINARY) + " --prefs " + path("store/p.db") +
+                            " --dump-prefs >" + path("dump.json");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_NE(slurp(path("dump.json")).find("\"VecesPerdido\":2"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(path("store/best.replay")));
+    for (const auto& e : fs::directory_iterator(path("store")))
+        EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
 TEST_F(ReplayRunTest, AReplayThatCannotBePlayedIsRefusedWithOneLine) {
     fs::create_directory(path("blocks"));
     for (const auto& e :

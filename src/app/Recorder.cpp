@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "content/BlockMaps.h"
 
@@ -71,6 +72,56 @@ double RecordingPlatform::nextFrame(int targetFrameRate) {
     const double seconds = inner_.nextFrame(targetFrameRate);
     recorder_.frameBegins(seconds, inner_.width(), inner_.height());
     return seconds;
+}
+
+ReplayKeeper::ReplayKeeper(std::string folder)
+    : folder_(std::move(folder)), worker_([this] { work(); }) {}
+
+ReplayKeeper::~ReplayKeeper() {
+    finish();
+}
+
+std::string ReplayKeeper::finish() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable())
+        worker_.join();
+    return takeFault();
+}
+
+void ReplayKeeper::keep(const std::string& name, Replay replay) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_[name] = std::move(replay);
+    }
+    wake_.notify_one();
+}
+
+std::string ReplayKeeper::takeFault() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(fault_, std::string());
+}
+
+void ReplayKeeper::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+        if (pending_.empty())
+            return;  // stopping, and every write given is done
+        auto first = pending_.begin();
+        const std::string path = folder_ + first->first;
+        const Replay replay = std::move(first->second);
+        pending_.erase(first);
+        lock.unlock();
+        std::string why;
+        const bool written = writeFileAtomically(path, writeReplay(replay), why);
+        lock.lock();
+        if (!written && fault_.empty())
+            fault_ = path + ": " + why;
+    }
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string& why) {

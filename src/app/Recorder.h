@@ -2,7 +2,11 @@
 // platform that wraps the real one) and every input event the engine applies.
 #pragma once
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/replay.h"
 #include "engine/platform.h"
@@ -50,6 +54,34 @@ public:
 private:
     engine::Platform& inner_;
     Recorder& recorder_;
+};
+
+// Keeps replays as files in a folder, written off the main loop (a long launch's replay takes
+// tens of milliseconds to write): the newest replay given for a name wins. The destructor waits
+// for every write given (finish).
+class ReplayKeeper {
+public:
+    explicit ReplayKeeper(std::string folder);
+    ~ReplayKeeper();
+    ReplayKeeper(const ReplayKeeper&) = delete;
+    ReplayKeeper& operator=(const ReplayKeeper&) = delete;
+
+    void keep(const std::string& name, Replay replay);
+    // "PATH: why" of the first write that failed since the last call; empty when none did.
+    std::string takeFault();
+    // Waits for every write given, then takes the fault as takeFault does; keeps nothing more.
+    std::string finish();
+
+private:
+    void work();
+
+    const std::string folder_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<std::string, Replay> pending_;
+    std::string fault_;
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
 // Writes `text` to `path` as a new file of mode 0600 that replaces the old one at once (a file

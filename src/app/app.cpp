@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 
 #include "app/FrameStats.h"
@@ -306,15 +307,10 @@ int runGame(int argc, char** argv) {
     const engine::Scene* endedRun = nullptr;
     std::optional<Replay> lastRun;
     const std::string folder = replaying ? "" : replayFolder(prefsPath);
+    std::optional<ReplayKeeper> keeper;
+    if (!folder.empty())
+        keeper.emplace(folder);
     bool warnedReplayFile = false;
-    auto keep = [&](const char* name, const Replay& replay) {
-        std::string why;
-        const std::string path = folder + name;
-        if (!writeFileAtomically(path, writeReplay(replay), why) && !warnedReplayFile) {
-            engine::log::warn("replay: cannot write '" + path + "': " + why);
-            warnedReplayFile = true;
-        }
-    };
     eng.onSceneLoaded = [&](engine::Scene& s) {
         trace.sceneLoaded(eng, s);
         runStart = eng.time().frameCount + 1;
@@ -353,11 +349,16 @@ int runGame(int argc, char** argv) {
         if (now.ended > tally.ended && eng.activeSceneName() == "Run") {
             lastRun = recorder.replay(runStart);
             endedRun = &eng.scene();
-            if (!folder.empty()) {
-                keep("last.replay", *lastRun);
+            if (keeper) {
+                keeper->keep("last.replay", *lastRun);
                 if (now.best > tally.best)
-                    keep("best.replay", *lastRun);
+                    keeper->keep("best.replay", *lastRun);
             }
+        }
+        if (std::string fault;
+            keeper && !warnedReplayFile && !(fault = keeper->takeFault()).empty()) {
+            engine::log::warn("replay: cannot write " + fault);
+            warnedReplayFile = true;
         }
         tally = now;
         if (endedRun == &eng.scene() && eng.input().keyDown(engine::Key::F5) && lastRun &&
@@ -365,6 +366,8 @@ int runGame(int argc, char** argv) {
             eng.quit();
     }
 
+    if (std::string fault; keeper && !warnedReplayFile && !(fault = keeper->finish()).empty())
+        engine::log::warn("replay: cannot write " + fault);
     int code = 0;
     if (!opt.audioOutPath.empty()) {
         platform->audio().setSink(nullptr);
