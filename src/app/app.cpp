@@ -24,6 +24,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
+#include "engine/ui.h"
 #include "engine/wav_writer.h"
 #include "scenes/scenes.h"
 
@@ -93,6 +94,29 @@ private:
     engine::Engine engine_;
 };
 
+// Over a replay watched from the end screen: a plate at the bottom saying that it is one and the
+// way out.
+void drawReplayCue(engine::Engine& e, engine::DrawList& list) {
+    constexpr engine::Rect kPlate{660, 975, 600, 70};  // canvas units, over the ground
+    const float s = e.ui().scale();
+    // Below 16:9 the canvas grows taller: the plate stays at its bottom.
+    const float top = engine::UiSystem::canvasSize(list.width, list.height).y - 1080;
+    engine::DrawCommand plate;
+    plate.kind = engine::DrawCommand::Kind::FillRect;
+    plate.dst = {kPlate.x * s, (kPlate.y + top) * s, kPlate.w * s, kPlate.h * s};
+    plate.color = {0, 0, 0, 150};
+    list.commands.push_back(plate);
+    engine::DrawCommand words;
+    words.kind = engine::DrawCommand::Kind::Text;
+    words.dst = plate.dst;
+    words.color = {255, 255, 255, 255};
+    words.text = "REPLAY - Esc to leave";
+    words.fontSize = 40 * s;
+    words.alignX = 0;
+    words.alignY = 0;
+    list.commands.push_back(std::move(words));
+}
+
 // Plays `replay` in the window of a game that is under way, from the replay's start until its
 // end, Escape or the window closing (true then). The game waits meanwhile; the replay plays
 // from a store in memory, so nothing it does is saved.
@@ -106,6 +130,10 @@ bool watch(engine::Platform& platform, const Replay& replay) {
         Game game(screen, *prefs, replay, false);
         engine::Engine& e = game.engine();
         dev::DebugOverlay overlay(e);
+        e.onDraw = [&e, overlaid = e.onDraw](engine::DrawList& list) {
+            overlaid(list);
+            drawReplayCue(e, list);
+        };
         e.beforeInput = [&screen](engine::Engine& en) { screen.pushInput(en); };
         e.loadScene(replay.scene);
         while (!e.quitRequested() && !screen.over())
