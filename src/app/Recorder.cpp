@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 #include "content/BlockMaps.h"
@@ -74,8 +75,7 @@ double RecordingPlatform::nextFrame(int targetFrameRate) {
     return seconds;
 }
 
-ReplayKeeper::ReplayKeeper(std::string folder)
-    : folder_(std::move(folder)), worker_([this] { work(); }) {}
+ReplayKeeper::ReplayKeeper(std::string folder) : folder_(std::move(folder)) {}
 
 ReplayKeeper::~ReplayKeeper() {
     finish();
@@ -93,6 +93,21 @@ std::string ReplayKeeper::finish() {
 }
 
 void ReplayKeeper::keep(const std::string& name, Replay replay) {
+    if (!worker_.joinable()) {
+        try {
+            worker_ = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            // No thread to be had (memory runs short): written here, then.
+            std::string why;
+            const std::string path = folder_ + name;
+            if (!writeFileAtomically(path, writeReplay(replay), why)) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (fault_.empty())
+                    fault_ = path + ": " + why;
+            }
+            return;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_[name] = std::move(replay);

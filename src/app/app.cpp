@@ -364,7 +364,7 @@ int runGame(int argc, char** argv) {
             auto t1 = std::chrono::steady_clock::now();
             stats.add(std::chrono::duration<double>(t1 - t0).count(), eng.time().time,
                       std::chrono::duration<double>(t1 - start).count());
-            engine::Platform::FrameTimes shown = platform->lastFrameTimes();
+            engine::Platform::FrameTimes shown = screen.lastFrameTimes();
             if (shown.shown > 0) {
                 stats.setTargetFrameRate(eng.targetFrameRate());
                 stats.addShown(shown.begun, shown.shown);
