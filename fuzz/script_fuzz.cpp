@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 require(!a.name.empty(), "tap names a control");
                 break;
             case ScriptAction::Kind::Key:
-                require(a.name == "escape" || a.name == "f3", "known key");
+                require(a.name == "escape" || a.name == "f3" || a.name == "f5", "known key");
                 break;
             case ScriptAction::Kind::FocusLost:
             case ScriptAction::Kind::FocusGained:

@@ -43,6 +43,7 @@ TEST(Script, GoodLines) {
         {"3 jump 0.25", "1 t3 jump seconds=0.25"},
         {"4 key escape", "1 t4 key name=escape"},
         {"4 key f3", "1 t4 key name=f3"},
+        {"4 key f5", "1 t4 key name=f5"},
         {"6 focus lost", "1 t6 focusLost"},
         {"f7 focus gained # back", "1 f7 focusGained"},
         {"f0 quit", "1 f0 quit"},

@@ -82,7 +82,9 @@ void ScriptPlayer::perform(engine::Engine& e, const ScriptAction& a) {
             }
             break;
         case ScriptAction::Kind::Key: {
-            const engine::Key key = a.name == "f3" ? engine::Key::F3 : engine::Key::Escape;
+            const engine::Key key = a.name == "f3"   ? engine::Key::F3
+                                    : a.name == "f5" ? engine::Key::F5
+                                                     : engine::Key::Escape;
             e.pushKey(key, true);
             releases_.push_back({nextFrame, 0, true, key, {}});
             break;

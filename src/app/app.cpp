@@ -12,9 +12,12 @@
 
 #include "app/FrameStats.h"
 #include "app/MemoryReserve.h"
+#include "app/Playback.h"
+#include "app/Recorder.h"
 #include "app/ScriptPlayer.h"
 #include "app/Trace.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/report.h"
 #include "app/script.h"
 #include "content/Art.h"
@@ -24,6 +27,7 @@
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/store_lock.h"
+#include "engine/ui.h"
 #include "engine/wav_writer.h"
 #include "save/SaveKeys.h"
 #include "scenes/scenes.h"
@@ -57,6 +61,114 @@ engine::WindowSetup windowSetup(const Options& opt, const engine::Prefs& prefs) 
     setup.className = "Underrun";
     setup.icon = content::art::windowIcon();
     return setup;
+}
+
+// "YYYY-MM-DD" of a calendar's today.
+std::string isoDate(const engine::Calendar& calendar) {
+    const std::string t = engine::Calendar::toText(calendar.today());  // MM/dd/yyyy HH:mm:ss
+    return t.substr(6, 4) + "-" + t.substr(0, 2) + "-" + t.substr(3, 2);
+}
+
+std::string blockFolder(const std::string& dir) {
+    return dir.empty() ? std::string(UNDERRUN_ASSET_DIR) + "/blocks" : dir;
+}
+
+// A store in memory holding the values a replay started with.
+std::unique_ptr<engine::Prefs> storeOf(const Replay& replay) {
+    auto prefs = engine::Prefs::open(":memory:");
+    for (const auto& [key, value] : replay.prefs) {
+        if (const int* i = std::get_if<int>(&value))
+            prefs->setInt(key, *i);
+        else
+            prefs->setString(key, std::get<std::string>(value));
+    }
+    return prefs;
+}
+
+// One game over a platform and a store: its ad service and engine, set up as `play` says, its
+// scenes registered. Throws content::BlockMapError when a block map cannot be used.
+class Game {
+public:
+    Game(engine::Platform& platform, engine::Prefs& prefs, const Replay& play, bool autopilot)
+        : ads_(adSettings(play)), engine_(platform, prefs, ads_, play.seed) {
+        engine_.fixFrameRate(play.hz);
+        engine_.calendar().setToday(std::stoi(play.today.substr(0, 4)),
+                                    std::stoi(play.today.substr(5, 2)),
+                                    std::stoi(play.today.substr(8, 2)));
+        scenes::Settings settings;
+        settings.autopilot = autopilot;
+        settings.blockDir = play.blocks;
+        scenes::registerScenes(engine_, settings);
+    }
+    engine::Engine& engine() { return engine_; }
+
+private:
+    static engine::LocalAdService::Settings adSettings(const Replay& play) {
+        engine::LocalAdService::Settings s;
+        engine::parseAdBehaviour(play.ads, s.behaviour);
+        return s;
+    }
+    engine::LocalAdService ads_;
+    engine::Engine engine_;
+};
+
+// Over a replay watched from the end screen: a plate at the bottom saying that it is one and the
+// way out.
+void drawReplayCue(engine::Engine& e, engine::DrawList& list) {
+    constexpr engine::Rect kPlate{660, 975, 600, 70};  // canvas units, over the ground
+    const float s = e.ui().scale();
+    // Below 16:9 the canvas grows taller: the plate stays at its bottom.
+    const float top = engine::UiSystem::canvasSize(list.width, list.height).y - 1080;
+    engine::DrawCommand plate;
+    plate.kind = engine::DrawCommand::Kind::FillRect;
+    plate.dst = {kPlate.x * s, (kPlate.y + top) * s, kPlate.w * s, kPlate.h * s};
+    plate.color = {0, 0, 0, 150};
+    list.commands.push_back(plate);
+    engine::DrawCommand words;
+    words.kind = engine::DrawCommand::Kind::Text;
+    words.dst = plate.dst;
+    words.color = {255, 255, 255, 255};
+    words.text = "REPLAY - Esc to leave";
+    words.fontSize = 40 * s;
+    words.alignX = 0;
+    words.alignY = 0;
+    list.commands.push_back(std::move(words));
+}
+
+// Plays `replay` in the window of a game that is under way, from the replay's start until its
+// end, Escape or the window closing (true then). The game waits meanwhile; the replay plays
+// from a store in memory, so nothing it does is saved.
+bool watch(engine::Platform& platform, const Replay& replay) {
+    const scenes::ProcessFlags flags = scenes::saveProcessFlags();
+    scenes::resetProcessFlags();
+    bool closed = false;
+    {
+        auto prefs = storeOf(replay);
+        ReplayPlatform screen(platform, replay);
+        Game game(screen, *prefs, replay, false);
+        engine::Engine& e = game.engine();
+        dev::DebugOverlay overlay(e);
+        e.onDraw = [&e, overlaid = e.onDraw](engine::DrawList& list) {
+            overlaid(list);
+            drawReplayCue(e, list);
+        };
+        e.beforeInput = [&screen](engine::Engine& en) { screen.pushInput(en); };
+        e.loadScene(replay.scene);
+        while (!e.quitRequested() && !screen.over())
+            e.frame();
+        closed = screen.closed();
+    }
+    scenes::restoreProcessFlags(flags);
+    return closed;
+}
+
+// Where the last and the best run's replays are kept: the store's folder; empty for a store in
+// memory.
+std::string replayFolder(const std::string& prefsPath) {
+    if (prefsPath == ":memory:")
+        return "";
+    const std::filesystem::path parent = std::filesystem::path(prefsPath).parent_path();
+    return parent.empty() ? "./" : parent.string() + "/";
 }
 
 }  // namespace
@@ -105,8 +217,39 @@ int runGame(int argc, char** argv) {
         std::cout << prefs->toJson() << "\n";
         return 0;
     }
+    const bool replaying = !opt.replayPath.empty();
+    Replay play;  // what shapes play: from the replay, or from the options
+    if (replaying) {
+        std::string text;
+        if (!readFile(opt.replayPath, text)) {
+            std::cerr << "underrun: --replay: cannot read '" << opt.replayPath << "'\n";
+            return 2;
+        }
+        if (!parseReplay(text, opt.replayPath, UNDERRUN_VERSION, play, err)) {
+            std::cerr << "underrun: --replay: " << err << "\n";
+            return 2;
+        }
+        if (courseDigest(blockFolder(play.blocks)) != play.blocksHash) {
+            std::cerr << "underrun: --replay: " << opt.replayPath << ": the block maps in '"
+                      << blockFolder(play.blocks) << "' are not those it was recorded with\n";
+            return 2;
+        }
+    } else {
+        play.game = UNDERRUN_VERSION;
+        play.seed = opt.seed;
+        play.hz = opt.hz;
+        play.width = opt.width;
+        play.height = opt.height;
+        play.scene = opt.scene;
+        play.ads = engine::adBehaviourName(opt.ads);
+        // A launch keeps the day it started on, so that its replay plays the same day.
+        play.today = opt.today ? *opt.today : isoDate(engine::Calendar());
+        play.blocks = opt.blockDir;
+        play.blocksHash = courseDigest(blockFolder(opt.blockDir));
+    }
+
     std::string prefsPath = opt.prefsPath;
-    if (prefsPath.empty()) {
+    if (prefsPath.empty() && !replaying) {
         std::string why;
         const std::string folder = engine::userDataFolder(why);
         prefsPath = engine::Prefs::defaultPath(folder, why);
@@ -145,7 +288,7 @@ int runGame(int argc, char** argv) {
     // over the first's. Taken before the store or a window is opened, so a second game touches
     // nothing.
     engine::StoreLock storeLock;
-    if (prefsPath != ":memory:") {
+    if (!replaying && prefsPath != ":memory:") {
         std::string why;
         switch (storeLock.acquire(prefsPath, why)) {
             case engine::StoreLock::Result::Held:
@@ -167,38 +310,49 @@ int runGame(int argc, char** argv) {
     }
 
     // Opened before the window, which opens where the store says it was left.
-    auto prefs = engine::Prefs::open(prefsPath);
-    endIfMemoryRanOut();
-    prefs->setWriteLog(opt.logPrefs);
+    std::unique_ptr<engine::Prefs> prefs;
+    if (replaying) {
+        prefs = storeOf(play);
+    } else {
+        prefs = engine::Prefs::open(prefsPath);
+        endIfMemoryRanOut();
+        prefs->setWriteLog(opt.logPrefs);
+        for (auto& entry : prefs->entries())
+            play.prefs.push_back(std::move(entry));
+    }
+
     std::unique_ptr<engine::Platform> platform;
     try {
-        platform = opt.headless ? engine::makeHeadlessPlatform(opt.width, opt.height)
-                                : engine::makeSdlPlatform(windowSetup(opt, *prefs));
+        // A replay opens at the size it was recorded at, not where the store left the window.
+        engine::WindowSetup setup = windowSetup(opt, *prefs);
+        if (replaying) {
+            setup.placement = {};
+            setup.placement.width = play.width;
+            setup.placement.height = play.height;
+        }
+        platform = opt.headless ? engine::makeHeadlessPlatform(play.width, play.height)
+                                : engine::makeSdlPlatform(setup);
     } catch (const std::bad_alloc&) {
         throw;  // said as out of memory by main
     } catch (const std::exception& ex) {
         std::cerr << "underrun: " << ex.what() << "\n";
         return 1;
     }
-    std::optional<engine::WindowPlacement> placement = platform->windowPlacement();
-    engine::LocalAdService::Settings adSettings;
-    adSettings.behaviour = opt.ads;
-    engine::LocalAdService ads(adSettings);
-    engine::Engine eng(*platform, *prefs, ads, opt.seed);
-    eng.fixFrameRate(opt.hz);
-    dev::DebugOverlay overlay(eng);  // F3
-    if (opt.today) {
-        // Checked as YYYY-MM-DD by parseOptions.
-        eng.calendar().setToday(std::stoi(opt.today->substr(0, 4)),
-                                std::stoi(opt.today->substr(5, 2)),
-                                std::stoi(opt.today->substr(8, 2)));
-    }
+    std::optional<engine::WindowPlacement> placement;
+    if (!replaying)
+        placement = platform->windowPlacement();
 
-    scenes::Settings settings;
-    settings.autopilot = opt.autopilot;
-    settings.blockDir = opt.blockDir;
+    // A launch is recorded through a platform that tells each frame to the recorder; a replay
+    // plays through one that gives the recorded frames.
+    Recorder recorder(play);
+    RecordingPlatform recording(*platform, recorder);
+    ReplayPlatform playback(*platform, play);
+    engine::Platform& screen = replaying ? static_cast<engine::Platform&>(playback)
+                                         : static_cast<engine::Platform&>(recording);
+
+    std::unique_ptr<Game> game;
     try {
-        scenes::registerScenes(eng, settings);
+        game = std::make_unique<Game>(screen, *prefs, play, opt.autopilot);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& ex) {
@@ -206,8 +360,10 @@ int runGame(int argc, char** argv) {
         return 2;
     }
     endIfMemoryRanOut();
-    if (!scenes::sceneAvailable(eng, opt.scene)) {
-        std::cerr << "underrun: --scene: the scene '" << opt.scene << "' is not built yet\n";
+    engine::Engine& eng = game->engine();
+    dev::DebugOverlay overlay(eng);  // F3
+    if (!scenes::sceneAvailable(eng, play.scene)) {
+        std::cerr << "underrun: --scene: the scene '" << play.scene << "' is not built yet\n";
         return 2;
     }
 
@@ -217,24 +373,46 @@ int runGame(int argc, char** argv) {
                      [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
     size_t nextShot = 0;
     eng.beforeInput = [&](engine::Engine& e) {
-        script.beforeFrame(e);
+        if (replaying)
+            playback.pushInput(e);
+        else
+            script.beforeFrame(e);
         // A shot due at T is the frame that ends at or just after T.
         while (nextShot < shots.size() && e.time().time + 1.0 / 120 >= shots[nextShot].time) {
             e.requestScreenshot(shots[nextShot].path);
             ++nextShot;
         }
     };
+    if (!replaying)
+        eng.onInput = [&recorder](const engine::PlatformEvent& e) { recorder.event(e); };
 
-    eng.onSceneLoaded = [&](engine::Scene& s) { trace.sceneLoaded(eng, s); };
+    // The run under way: the frame it began at, and its scene once it has ended (until the next
+    // scene load), when F5 watches it again.
+    uint64_t runStart = 1;
+    const engine::Scene* endedRun = nullptr;
+    std::optional<Replay> lastRun;
+    const std::string folder = replaying ? "" : replayFolder(prefsPath);
+    std::optional<ReplayKeeper> keeper;
+    if (!folder.empty())
+        keeper.emplace(folder);
+    bool warnedReplayFile = false;
+    eng.onSceneLoaded = [&](engine::Scene& s) {
+        trace.sceneLoaded(eng, s);
+        runStart = eng.time().frameCount + 1;
+        endedRun = nullptr;
+    };
+    scenes::RunTally tally = scenes::runTally(*prefs);
     if (!opt.audioOutPath.empty())
         platform->audio().setSink(&audioOut);
-    eng.loadScene(opt.scene);
+    eng.loadScene(play.scene);
     FrameStats stats;
     auto start = std::chrono::steady_clock::now();
     while (!eng.quitRequested()) {
         if (opt.frames && eng.time().frameCount >= *opt.frames)
             break;
         if (opt.seconds && eng.time().time >= *opt.seconds - 1e-9)
+            break;
+        if (replaying && playback.over())
             break;
         auto t0 = std::chrono::steady_clock::now();
         eng.frame();
@@ -253,19 +431,44 @@ int runGame(int argc, char** argv) {
             auto t1 = std::chrono::steady_clock::now();
             stats.add(std::chrono::duration<double>(t1 - t0).count(), eng.time().time,
                       std::chrono::duration<double>(t1 - start).count());
-            engine::Platform::FrameTimes shown = platform->lastFrameTimes();
+            engine::Platform::FrameTimes shown = screen.lastFrameTimes();
             if (shown.shown > 0) {
                 stats.setTargetFrameRate(eng.targetFrameRate());
                 stats.addShown(shown.begun, shown.shown);
             }
         }
+        if (replaying)
+            continue;
+        // A run has ended when the end screen has counted it.
+        const scenes::RunTally now = scenes::runTally(*prefs);
+        if (now.ended > tally.ended && eng.activeSceneName() == "Run") {
+            lastRun = recorder.replay(runStart);
+            endedRun = &eng.scene();
+            if (keeper) {
+                keeper->keep("last.replay", *lastRun);
+                if (now.best > tally.best)
+                    keeper->keep("best.replay", *lastRun);
+            }
+        }
+        if (std::string fault;
+            keeper && !warnedReplayFile && !(fault = keeper->takeFault()).empty()) {
+            engine::log::warn("replay: cannot write " + fault);
+            warnedReplayFile = true;
+        }
+        tally = now;
+        if (endedRun == &eng.scene() && eng.input().keyDown(engine::Key::F5) && lastRun &&
+            watch(*platform, *lastRun))
+            eng.quit();
     }
 
-    if (auto now = platform->windowPlacement())
-        save::writeWindow(*prefs, *now);
+    if (std::string fault; keeper && !warnedReplayFile && !(fault = keeper->finish()).empty())
+        engine::log::warn("replay: cannot write " + fault);
+    if (placement) {
+        if (auto now = platform->windowPlacement())
+            save::writeWindow(*prefs, *now);
+    }
     // Writes another program's lock turned away get a last chance before they are lost.
     prefs->finish();
-
     int code = 0;
     if (!opt.audioOutPath.empty()) {
         platform->audio().setSink(nullptr);
@@ -281,6 +484,14 @@ int runGame(int argc, char** argv) {
     if (!eng.screenshotError().empty()) {
         std::cerr << "underrun: --screenshot: " << eng.screenshotError() << "\n";
         code = code ? code : 1;
+    }
+    if (!opt.recordPath.empty()) {
+        std::string why;
+        if (!writeFileAtomically(opt.recordPath, writeReplay(recorder.replay(1)), why)) {
+            std::cerr << "underrun: --record: cannot write '" << opt.recordPath << "': " << why
+                      << "\n";
+            code = code ? code : 1;
+        }
     }
     if (!opt.reportPath.empty()) {
         std::ofstream out(opt.reportPath);

@@ -84,6 +84,10 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     cli.add_option("--audio-out", o.audioOutPath,
                    "write the game's mixed sound to a WAV file (16-bit, 44.1 kHz stereo)")
         ->type_name("PATH");
+    cli.add_option("--record", o.recordPath, "write the replay of this launch to a file on exit")
+        ->type_name("PATH");
+    auto* replayOpt =
+        cli.add_option("--replay", o.replayPath, "play a replay back")->type_name("PATH");
 
     try {
         cli.parse(argc, argv);
@@ -96,6 +100,15 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     } catch (const CLI::ParseError& e) {
         err = std::string("underrun: ") + e.what();
         return 2;
+    }
+    // A replay brings what shapes its play with it.
+    for (const char* name : {"--seed", "--today", "--scene", "--script", "--autopilot", "--ads",
+                             "--blocks", "--window", "--hz", "--prefs", "--record"}) {
+        if (replayOpt->count() && cli.get_option(name)->count()) {
+            err = std::string("underrun: --replay: ") + name +
+                  " cannot be given with a replay (the replay sets what shapes its play)";
+            return 2;
+        }
     }
     if (seedOpt->count()) {
         const char* end = seed.data() + seed.size();

@@ -39,6 +39,8 @@ struct Options {
     int hz = 60;               // frames per second: headless exactly, in a window the pacing target
     std::string tracePath;     // a JSON line a frame: the runner and the camera, drawn and stepped
     std::string audioOutPath;  // the mixed sound as WAV; empty: none
+    std::string recordPath;    // the replay of this launch, written on exit
+    std::string replayPath;    // a replay to play back instead of playing
 };
 
 // Parses argv. Returns 0 to go on, -1 when the help or the version was printed (end with 0), or 2

@@ -108,7 +108,7 @@ std::string parseAction(const Fields& f, ScriptAction& action) {
         action.kind = ScriptAction::Kind::Key;
         if (args == 0) {
             wrong = missing;
-        } else if (f[2] != "escape" && f[2] != "f3") {
+        } else if (f[2] != "escape" && f[2] != "f3" && f[2] != "f5") {
             wrong = "unknown key " + quoted(f[2]);
         } else {
             action.name = f[2];

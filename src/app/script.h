@@ -1,6 +1,6 @@
 // Scripted input: one action per line, "WHEN ACTION [ARGS]".
 //   WHEN    a game time in seconds ("2.5") or a frame ("f150")
-//   ACTION  tap NAME | tap X Y | down X Y | up | jump [SECONDS] | key escape|f3 |
+//   ACTION  tap NAME | tap X Y | down X Y | up | jump [SECONDS] | key escape|f3|f5 |
 //           focus lost|gained | quit
 // '#' starts a comment; blank lines are skipped. X and Y are canvas coordinates of the
 // 1920x1080 reference.
@@ -22,7 +22,7 @@ struct ScriptAction {
     bool atFrame = false;  // WHEN was "fN"
     uint64_t frame = 0;
     double time = 0;
-    std::string name;    // TapName: object name or path; Key: key name ("escape", "f3")
+    std::string name;    // TapName: object name or path; Key: key name ("escape", "f3", "f5")
     engine::Vec2 point;  // TapPoint, Down
     double seconds = 0;  // Jump: how long Space is held (0: released the next frame)
 };

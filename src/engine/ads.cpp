@@ -52,18 +52,30 @@ DrawCommand text(Rect dst, std::string s, float size, bool bold) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::pair<const char*, AdBehaviour> kBehaviourNames[] = {
+    {"ready", AdBehaviour::Ready}, {"never", AdBehaviour::Never}, {"error", AdBehaviour::Error},
+    {"fail", AdBehaviour::Fail},   {"skip", AdBehaviour::Skip},   {"slow", AdBehaviour::Slow},
+};
+
+}  // namespace
+
 bool parseAdBehaviour(const std::string& text, AdBehaviour& out) {
-    static constexpr std::pair<const char*, AdBehaviour> names[] = {
-        {"ready", AdBehaviour::Ready}, {"never", AdBehaviour::Never}, {"error", AdBehaviour::Error},
-        {"fail", AdBehaviour::Fail},   {"skip", AdBehaviour::Skip},   {"slow", AdBehaviour::Slow},
-    };
-    for (const auto& [name, behaviour] : names) {
+    for (const auto& [name, behaviour] : kBehaviourNames) {
         if (text == name) {
             out = behaviour;
             return true;
         }
     }
     return false;
+}
+
+std::string adBehaviourName(AdBehaviour behaviour) {
+    for (const auto& [name, b] : kBehaviourNames)
+        if (b == behaviour)
+            return name;
+    return "";
 }
 
 LocalAdService::LocalAdService() : LocalAdService(Settings{}) {}

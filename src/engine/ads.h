@@ -59,6 +59,8 @@ public:
 enum class AdBehaviour { Ready, Never, Error, Fail, Skip, Slow };
 // Parses "ready", "never", "error", "fail", "skip", "slow"; false for anything else.
 bool parseAdBehaviour(const std::string& text, AdBehaviour& out);
+// The name parseAdBehaviour reads as `behaviour`.
+std::string adBehaviourName(AdBehaviour behaviour);
 
 class LocalAdService : public AdService {
 public:

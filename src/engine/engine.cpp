@@ -90,6 +90,11 @@ void Engine::requestScreenshot(const std::string& path) {
 void Engine::applyEvent(const PlatformEvent& e, bool fromWindow) {
     UiSystem& ui = scene_->ui();
     Vec2 p = fromWindow ? ui.toCanvas(e.position) : e.position;
+    if (onInput) {
+        PlatformEvent applied = e;
+        applied.position = p;
+        onInput(applied);
+    }
     switch (e.type) {
         case PlatformEvent::Type::Quit:
             quit_ = true;

@@ -98,6 +98,9 @@ public:
     void pushWindowEvent(PlatformEvent::Type type);
     // Called at the start of every frame before the events are applied (scripts push here).
     std::function<void(Engine&)> beforeInput;
+    // Called with every event as it is applied to this frame's input, its position in canvas
+    // units, the backend's and pushed ones alike (a replay records these).
+    std::function<void(const PlatformEvent&)> onInput;
     // Called after the game's drawing is in the list, before it is painted (debug overlays).
     std::function<void(DrawList&)> onDraw;
     // Called at the very end of every frame (debug overlays, statistics). Not for the game: it

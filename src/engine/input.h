@@ -19,7 +19,7 @@ struct Touch {
     Vec2 position;
 };
 
-enum class Key { Escape, Space, F3, Count };
+enum class Key { Escape, Space, F3, F5, Count };
 
 // Finger ids: the mouse is finger 0, the Space key finger 1, real touches from 2 on.
 inline constexpr int kMouseFinger = 0;

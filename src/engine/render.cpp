@@ -1,11 +1,21 @@
 #include "engine/render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
 namespace engine {
 namespace {
+
+// Versions are unique in the process, not only in one store: a backend that outlives an engine
+// (a replay watched in the window, then the game again) never takes one store's picture for
+// another's of the same id.
+std::atomic<int> lastVersion{0};
+
+int nextVersion() {
+    return ++lastVersion;
+}
 
 uint32_t pack(Color c) {
     return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | uint32_t(c.a);
@@ -36,11 +46,11 @@ TextureId TextureStore::add(const std::string& name, Bitmap bitmap) {
     if (auto it = byName_.find(name); it != byName_.end()) {
         TextureId id = it->second;
         bitmaps_[id - 1] = std::move(bitmap);
-        ++versions_[id - 1];
+        versions_[id - 1] = nextVersion();
         return id;
     }
     bitmaps_.push_back(std::move(bitmap));
-    versions_.push_back(1);
+    versions_.push_back(nextVersion());
     TextureId id = static_cast<TextureId>(bitmaps_.size());
     byName_.emplace(name, id);
     return id;

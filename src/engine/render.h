@@ -34,7 +34,8 @@ public:
     TextureId add(const std::string& name, Bitmap bitmap);
     TextureId find(const std::string& name) const;  // 0 when missing
     const Bitmap* get(TextureId id) const;
-    // Bumped each time a picture changes, so a backend knows to upload it again.
+    // A new one each time a picture changes, so a backend knows to upload it again; no two
+    // pictures of the process share one.
     int version(TextureId id) const;
     size_t size() const { return bitmaps_.size(); }
 

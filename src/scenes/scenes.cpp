@@ -45,6 +45,31 @@ void resetProcessFlags() {
     ObjectPooler::instance = nullptr;
 }
 
+ProcessFlags saveProcessFlags() {
+    return {sceneController::pausa,    sceneController::inNether,
+            playerController::inmune,  playerController::stuck,
+            anuncios::limite,          questController::lleno,
+            sceneController::timeLeft, questController::cantidadMisiones,
+            menuController::list,      ObjectPooler::instance};
+}
+
+void restoreProcessFlags(const ProcessFlags& f) {
+    sceneController::pausa = f.pausa;
+    sceneController::inNether = f.inNether;
+    playerController::inmune = f.inmune;
+    playerController::stuck = f.stuck;
+    anuncios::limite = f.limite;
+    questController::lleno = f.lleno;
+    sceneController::timeLeft = f.timeLeft;
+    questController::cantidadMisiones = f.cantidadMisiones;
+    menuController::list = f.menuList;
+    ObjectPooler::instance = f.pooler;
+}
+
+RunTally runTally(const engine::Prefs& prefs) {
+    return {save::read(prefs, save::VecesPerdido), save::read(prefs, save::HighScore)};
+}
+
 bool sceneAvailable(const engine::Engine& engine, const std::string& name) {
     return engine.hasScene(name);
 }

@@ -7,6 +7,8 @@
 
 #include "engine/engine.h"
 
+class ObjectPooler;
+
 namespace scenes {
 
 struct Settings {
@@ -21,6 +23,25 @@ bool sceneAvailable(const engine::Engine& engine, const std::string& name);
 // Puts the process-wide flags back as a new process has them, so that tests and benchmarks can
 // start each case from there.
 void resetProcessFlags();
+// The process-wide flags as they stand, to put back after another game has played in the same
+// process (a replay watched from the end screen).
+struct ProcessFlags {
+    bool pausa, inNether, inmune, stuck, limite, lleno;
+    float timeLeft;
+    int cantidadMisiones;
+    std::vector<int> menuList;
+    ObjectPooler* pooler;
+};
+ProcessFlags saveProcessFlags();
+void restoreProcessFlags(const ProcessFlags& flags);
+
+// What the saved state says of the runs: how many have ended (counted since the menu was last
+// shown; one more at each end screen) and the best distance.
+struct RunTally {
+    int ended = 0;
+    int best = 0;
+};
+RunTally runTally(const engine::Prefs& prefs);
 
 // The run's state for the report when `scene` is the run scene.
 std::optional<nlohmann::json> runReport(engine::Scene& scene);

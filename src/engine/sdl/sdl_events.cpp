@@ -17,6 +17,9 @@ bool keyOf(SDL_Scancode code, Key& key) {
         case SDL_SCANCODE_F3:
             key = Key::F3;
             return true;
+        case SDL_SCANCODE_F5:
+            key = Key::F5;
+            return true;
         default:
             return false;
     }
