@@ -1,6 +1,7 @@
 // src/run: the run controller, which leads one run of the run scene from start to end.
 #include "run/sceneController.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cmath>
@@ -37,7 +38,7 @@ std::string sceneController::textoDistancia(int metros) {
 }
 
 int sceneController::metrosEnteros() const {
-    return static_cast<int>(std::min<double>(std::lround(puntos), INT_MAX));
+    return static_cast<int>(std::min(puntos, static_cast<double>(INT_MAX)));
 }
 
 void sceneController::playOnce(const engine::ClipPtr& clip) {
