@@ -153,7 +153,7 @@ TEST_F(OriginShiftTest, EverythingMovesTogetherAndTheFrameLooksTheSame) {
 }
 
 // The run scene at its real settings: the frames around the first shift are the same pictures
-// as those of the same run with the origin left where it was.
+// as those of the same run with the origin left where it was, at any frame rate.
 TEST(OriginShiftRunTest, TheFirstShiftOfARunCannotBeSeen) {
     struct Played {
         std::vector<std::string> pictures;
@@ -163,7 +163,7 @@ TEST(OriginShiftRunTest, TheFirstShiftOfARunCannotBeSeen) {
     };
     // Plays seed 1 with the bot; keeps the pictures of frames [from, to), or plays up to the
     // first shift when `to` is 0.
-    auto play = [](bool shift, uint64_t from, uint64_t to) {
+    auto play = [](int hz, bool shift, uint64_t from, uint64_t to) {
         scenes::resetProcessFlags();
         auto platform = engine::makeHeadlessPlatform(2400, 1080);
         auto prefs = engine::Prefs::open(":memory:");
@@ -171,6 +171,7 @@ TEST(OriginShiftRunTest, TheFirstShiftOfARunCannotBeSeen) {
         prefs->setInt("VecesPerdido", 1);
         engine::LocalAdService ads;
         engine::Engine eng(*platform, *prefs, ads, 1);
+        eng.fixFrameRate(hz);
         const auto blocks = content::loadAllBlocks(std::string(UNDERRUN_ASSET_DIR) + "/blocks",
                                                    scenes::run::kBlockWidth);
         scenes::RunSceneOptions o;
@@ -199,19 +200,22 @@ TEST(OriginShiftRunTest, TheFirstShiftOfARunCannotBeSeen) {
         scenes::resetProcessFlags();
         return p;
     };
-    const uint64_t shiftFrame = play(true, UINT64_MAX, 0).shiftFrame;
-    ASSERT_GT(shiftFrame, 0u) << "the run reached the first shift";
-    // A second before it to eight after, while the unshifted run's runner is short of 4096 m.
-    const uint64_t from = shiftFrame - 60, to = shiftFrame + 480;
-    const Played shifted = play(true, from, to), still = play(false, from, to);
-    ASSERT_EQ(shifted.moved, scenes::run::kOriginShiftBy);
-    ASSERT_EQ(still.moved, 0);
-    ASSERT_LT(still.x, 4096);
-    EXPECT_EQ(shifted.x + float(scenes::run::kOriginShiftBy), still.x);
-    ASSERT_EQ(shifted.pictures.size(), to - from);
-    ASSERT_EQ(still.pictures.size(), to - from);
-    for (size_t i = 0; i < shifted.pictures.size(); ++i)
-        ASSERT_EQ(shifted.pictures[i], still.pictures[i]) << "frame " << from + i;
+    for (int hz : {30, 60, 144}) {
+        SCOPED_TRACE(hz);
+        const uint64_t shiftFrame = play(hz, true, UINT64_MAX, 0).shiftFrame;
+        ASSERT_GT(shiftFrame, 0u) << "the run reached the first shift";
+        // A second before it to eight after, while the unshifted run's runner is short of 4096 m.
+        const uint64_t from = shiftFrame - hz, to = shiftFrame + 8 * hz;
+        const Played shifted = play(hz, true, from, to), still = play(hz, false, from, to);
+        ASSERT_EQ(shifted.moved, scenes::run::kOriginShiftBy);
+        ASSERT_EQ(still.moved, 0);
+        ASSERT_LT(still.x, 4096);
+        EXPECT_EQ(shifted.x + float(scenes::run::kOriginShiftBy), still.x);
+        ASSERT_EQ(shifted.pictures.size(), to - from);
+        ASSERT_EQ(still.pictures.size(), to - from);
+        for (size_t i = 0; i < shifted.pictures.size(); ++i)
+            ASSERT_EQ(shifted.pictures[i], still.pictures[i]) << "frame " << from + i;
+    }
 }
 
 class OriginShiftDistanceTest : public testsupport::RunTest {};
