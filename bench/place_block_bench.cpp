@@ -24,6 +24,8 @@ public:
     void restart() {
         startRun();
         runner().GetComponent<engine::Collider2D>()->setEnabled(false);
+        // Moved on by hand, block by block: the world's origin stays where it is.
+        run().originShiftBy = 0;
     }
     // The runner one block width further on, at rest.
     void moveRunner(float width) {

@@ -233,6 +233,8 @@ protected:
     // The run scene on the shipped course, each block template noting its hand-outs.
     void loadCourse() {
         loadRun(shippedBlocks(), false);
+        // The runner is put at a distance by its world x: the origin stays where it is.
+        run().originShiftBy = 0;
         ASSERT_NE(ObjectPooler::instance, nullptr);
         for (ObjectPooler::Pool& p : ObjectPooler::instance->pools) {
             auto& r = p.prefab->AddComponent<Recorder>();

@@ -328,6 +328,23 @@ TEST_F(RunnerTest, ABackgroundScrollsOnlyWhileTheWorldRunsAndTheRunnerIsFree) {
     }
 }
 
+// Hours into a run the offset would have grown into the thousands, where a float cannot hold a
+// frame's step: it starts there.
+TEST_F(RunnerTest, ABackgroundKeepsItsPaceHoweverFarItHasScrolled) {
+    engine::Material* material = nullptr;
+    load([&](Scene& s) {
+        GameObject& bg = s.create("fondo");
+        material = &bg.AddComponent<engine::SpriteRenderer>().material();
+        bg.AddComponent<background_scroll>().xVelocity = 6;  // 0.01 of a width a frame
+    });
+    frames(1);
+    material->mainTextureOffset = {5000.25f, 0};
+    frames(60);
+    const float x = material->mainTextureOffset.x;
+    EXPECT_LT(x, background_scroll::kWrapAt);
+    EXPECT_NEAR(x - std::floor(x), 0.85, 1e-5) << "0.6 of a width on from a quarter";
+}
+
 TEST_F(RunnerTest, ABackgroundFollowsTheRunnerUnlessStuckAndShowsTheUnderworldArt) {
     GameObject *bg = nullptr, *jugador = nullptr, *surface = nullptr, *underworld = nullptr;
     load([&](Scene& s) {

@@ -21,7 +21,7 @@ constexpr float kPadding = 14;
 constexpr float kCharWidth = 0.56f;  // a character's average width, in font sizes
 constexpr int kCooldownBlocks = 8;   // placements until the underworld may open again
 
-std::string band(float puntos) {
+std::string band(double puntos) {
     if (puntos < 200)
         return "0-199";
     if (puntos < 600)

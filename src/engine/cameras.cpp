@@ -91,6 +91,11 @@ void CameraBrain::update(double time, float dt) {
     size_ = wantSize;
 }
 
+void CameraBrain::shiftOrigin(Vec2 by) {
+    position_ = position_ + by;
+    blendFrom_ = blendFrom_ + by;
+}
+
 Vec2 CameraBrain::toScreen(Vec2 world, int width, int height) const {
     float ppm = pixelsPerMetre(height);
     return {width * 0.5f + (world.x - position_.x) * ppm,

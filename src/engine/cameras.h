@@ -57,6 +57,8 @@ public:
     // World point to window pixels for a window of this size.
     Vec2 toScreen(Vec2 world, int width, int height) const;
     float pixelsPerMetre(int height) const { return height / (2 * size_); }
+    // The world moved by `by` (Scene::shiftOrigin): so does the view, and a blend under way.
+    void shiftOrigin(Vec2 by);
 
 private:
     VirtualCamera* pick() const;

@@ -123,6 +123,13 @@ void Body2D::onTransformChanged() {
     body_.ptr->SetTransform({p.x, p.y}, gameObject().rotation() * kDegToRad);
 }
 
+void Body2D::onOriginShifted(Vec2 by) {
+    // The body itself moved with the physics world; its history moves with it, so the drawn pose
+    // goes on between the same two steps.
+    previous_.at = previous_.at + by;
+    current_.at = current_.at + by;
+}
+
 Body2D::Pose Body2D::pose() const {
     Vec3 p = gameObject().position();
     return {{p.x, p.y}, gameObject().rotation()};
@@ -418,6 +425,10 @@ void Physics2D::step(float dt) {
 void Physics2D::interpolate(float alpha) {
     for (Body2D* b : bodies_)
         b->applyInterpolation(alpha);
+}
+
+void Physics2D::shiftOrigin(Vec2 by) {
+    world_->ShiftOrigin({-by.x, -by.y});
 }
 
 void Physics2D::deliver() {

@@ -62,6 +62,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void onTransformChanged() override;
+    void onOriginShifted(Vec2 by) override;
     TransformListener* transformListener() override { return this; }
 
 private:
@@ -108,6 +109,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void onTransformChanged() override;
+    // Its own body moves with the physics world.
+    void onOriginShifted(Vec2) override {}
     TransformListener* transformListener() override { return this; }
 
     // --- Engine internals ---
@@ -142,6 +145,9 @@ public:
     // After the frame's steps: every interpolated body's object is drawn `alpha` (0 to 1) of the
     // way from its last stepped pose but one to its last.
     void interpolate(float alpha);
+    // Moves every body by `by` (Scene::shiftOrigin moves their objects): Box2D's own origin shift,
+    // which keeps contacts, sleep and velocities as they were.
+    void shiftOrigin(Vec2 by);
     // Every body in the world, and those of them taking part in the simulation and awake.
     int bodyCount() const;
     int awakeBodyCount() const;

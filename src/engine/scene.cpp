@@ -219,6 +219,20 @@ void GameObject::transformChanged() {
         ch->transformChanged();
 }
 
+void GameObject::shiftBy(Vec2 by) {
+    localPosition_ = {localPosition_.x + by.x, localPosition_.y + by.y, localPosition_.z};
+    markWorldDirty();
+    originShifted(by);
+}
+
+void GameObject::originShifted(Vec2 by) {
+    for (auto& c : components_)
+        if (auto* l = c->transformListener())
+            l->onOriginShifted(by);
+    for (auto& ch : children_)
+        ch->originShifted(by);
+}
+
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
@@ -428,6 +442,16 @@ void Scene::destroy(GameObject& object, float delaySeconds) {
     if (object.template_ || object.destroyed_)
         return;
     pendingDestroy_.push_back({&object, engine_.time().time + std::max(0.0f, delaySeconds)});
+}
+
+void Scene::shiftOrigin(Vec2 by) {
+    physics_->shiftOrigin(by);
+    for (auto& root : roots_)
+        root->shiftBy(by);
+    cameras_->shiftOrigin(by);
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i])
+            components_[i]->OnOriginShift(by);
 }
 
 GameObject* Scene::findObject(std::string_view nameOrPath) const {

@@ -69,6 +69,9 @@ public:
     // A named message sent to an object and everything below it; components answer the ones
     // they know and ignore the rest.
     virtual void OnMessage(std::string_view /*name*/) {}
+    // The world's origin moved (Scene::shiftOrigin): every object in the world has moved by `by`.
+    // A component that keeps world positions of its own moves them by as much.
+    virtual void OnOriginShift(Vec2 /*by*/) {}
 
     // Copying for instantiate(): ComponentOf<T> gives clone(); a component holding pointers to
     // objects or components of its own tree overrides remap() to point them into the copy.
@@ -249,6 +252,9 @@ private:
     void becameActive();
     void becameInactive();
     void transformChanged();
+    // Moves this root and everything below it by `by` as part of an origin shift.
+    void shiftBy(Vec2 by);
+    void originShifted(Vec2 by);
     const GameObject* drawAnchor() const;
 
     Scene* scene_;
@@ -279,6 +285,8 @@ class TransformListener {
 public:
     virtual ~TransformListener() = default;
     virtual void onTransformChanged() = 0;
+    // The object moved with the whole world; by default the same as any move.
+    virtual void onOriginShifted(Vec2 /*by*/) { onTransformChanged(); }
 };
 
 class Scene {
@@ -324,6 +332,11 @@ public:
     void runUpdates();
     // Destroys objects whose time came.
     void sweep(double now);
+    // Moves the whole world by `by` in one go: every object, the physics world (contacts, sleep
+    // and velocities untouched), the interpolation's poses, the cameras, and whatever components
+    // hold of their own (Component::OnOriginShift). Nothing in the world moves against anything
+    // else, so what is drawn does not change. Not from inside a physics step.
+    void shiftOrigin(Vec2 by);
     // Components in creation order (entries of destroyed components are null until swept).
     const std::vector<Component*>& components() const { return components_; }
     size_t objectCount() const { return objectCount_; }

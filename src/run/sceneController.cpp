@@ -1,7 +1,9 @@
 // src/run: the run controller, which leads one run of the run scene from start to end.
 #include "run/sceneController.h"
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 
 #include "ads/anuncios.h"
@@ -33,6 +35,10 @@ int readInt(engine::Prefs& p, save::IntKey k) {
 std::string sceneController::textoDistancia(int metros) {
     std::string prefix = metros <= 9 ? "000" : metros <= 99 ? "00" : metros <= 999 ? "0" : "";
     return prefix + std::to_string(metros) + " m";
+}
+
+int sceneController::metrosEnteros() const {
+    return static_cast<int>(std::min(puntos, static_cast<double>(INT_MAX)));
 }
 
 void sceneController::playOnce(const engine::ClipPtr& clip) {
@@ -97,10 +103,13 @@ void sceneController::Start() {
 
 void sceneController::Update() {
     if (jugador->activeSelf()) {
-        puntos = std::floor(jugador->position().x);
-        puntuacionInGame->text = textoDistancia(static_cast<int>(puntos));
+        puntos = std::floor(static_cast<double>(originMetres) + jugador->position().x);
+        puntuacionInGame->text = textoDistancia(metrosEnteros());
         while (puntero < jugador->position().x + distanciaDeGeneracion + zonaSegura)
             ConstruirBloque();
+        // Between the frame's steps and its drawing, with the course ahead already built.
+        if (originShiftBy > 0 && jugador->position().x >= originShiftAt)
+            scene().shiftOrigin({-static_cast<float>(originShiftBy), 0});
     } else if (!perdiste) {
         CameraShake();
         _anuncios->HideBanner();
@@ -126,6 +135,11 @@ void sceneController::Update() {
         StartRoutine(SiguienteScene(nextScene));
 
     ShakeTick();
+}
+
+void sceneController::OnOriginShift(engine::Vec2 by) {
+    puntero += by.x;
+    originMetres -= std::llround(by.x);
 }
 
 void sceneController::InicializarParametros() {
@@ -260,7 +274,7 @@ void sceneController::EscribirScore(int valorPuntos, engine::Text* textoPuntos) 
 
 void sceneController::CheckHighscore() {
     if (puntos > readInt(engine().prefs(), save::HighScore)) {
-        engine().prefs().setInt(save::HighScore.name, static_cast<int>(std::lround(puntos)));
+        engine().prefs().setInt(save::HighScore.name, metrosEnteros());
         nuevoRecord = true;
     }
 }
@@ -268,7 +282,7 @@ void sceneController::CheckHighscore() {
 engine::Routine sceneController::MostrarEndScreen() {
     endPanel->SetActive(true);
     CheckHighscore();
-    EscribirScore(static_cast<int>(std::lround(puntos)), textoPuntuacion);
+    EscribirScore(metrosEnteros(), textoPuntuacion);
     EscribirScore(readInt(engine().prefs(), save::HighScore), textoHighScore);
     if (puntos >= 500) {
         ProgresoMision(challenges::kReach500mTwice, challenges::kAddOne);

@@ -4,6 +4,7 @@
 // menu, and the visual reactions to portals, stuck areas and deaths.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/audio.h"
@@ -28,7 +29,9 @@ public:
     static float timeLeft;  // seconds left on the continue offer
     static bool inNether;   // the runner is inside the underworld
 
-    float puntos = 0;
+    // The distance run, in whole metres: the world's x of the runner plus what the origin has
+    // moved back, as a double (exact to 2^53 m).
+    double puntos = 0;
     bool perdiste = false;
     bool nuevoRecord = false;
     bool yaAcaboCountdown = false;
@@ -49,6 +52,12 @@ public:
     float ShakeAmplitude = 1.2f;
     float ShakeFrequency = 2.0f;
     float ShakeElapsedTime = 0;
+    // When the runner passes originShiftAt metres of world x, the whole world moves back
+    // originShiftBy metres (whole blocks), so that its float positions never grow coarse; 0 never
+    // moves it. originMetres counts what the world has moved back.
+    float originShiftAt = 0;
+    int originShiftBy = 0;
+    int64_t originMetres = 0;
     engine::VirtualCamera* VirtualCamera = nullptr;
     engine::GameObject* jugador = nullptr;
     engine::GameObject* vcam1 = nullptr;
@@ -86,6 +95,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnOriginShift(engine::Vec2 by) override;
 
     // Controls of the panels.
     void Pausa();
@@ -111,6 +121,8 @@ public:
 
     // The distance label format: four digits, zero-padded, then " m".
     static std::string textoDistancia(int metros);
+    // The distance as a whole number of metres for the labels and the store, at most INT_MAX.
+    int metrosEnteros() const;
 
 private:
     void InicializarParametros();

@@ -3,6 +3,7 @@
 #include "runner/background_scroll.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "engine/engine.h"
 #include "run/sceneController.h"
@@ -21,6 +22,13 @@ void background_scroll::Start() {
 void background_scroll::Update() {
     if (sceneController::pausa || playerController::stuck)
         return;
-    materialvar->mainTextureOffset =
-        materialvar->mainTextureOffset + offset * engine().time().deltaTime;
+    // The texture wraps, so whole widths dropped from the offset change nothing drawn, and they
+    // keep a frame's step as fine as in a run's first minutes: hours into a run, an offset grown
+    // past a few hundred widths rounds the near layer's 0.0005 a frame by some per cent, and one
+    // past 8192 loses it.
+    engine::Vec2 o = materialvar->mainTextureOffset;
+    for (float* k : {&o.x, &o.y})
+        if (std::fabs(*k) >= kWrapAt)
+            *k -= std::floor(*k);
+    materialvar->mainTextureOffset = o + offset * engine().time().deltaTime;
 }

@@ -8,6 +8,8 @@ class background_scroll : public engine::ComponentOf<background_scroll> {
 public:
     float xVelocity = 0;  // tenths of a texture width per second
     float yVelocity = 0;
+    // Texture widths the offset may grow to before the whole ones are dropped.
+    static constexpr float kWrapAt = 8;
 
     void Awake() override;
     void Start() override;

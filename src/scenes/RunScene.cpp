@@ -196,6 +196,8 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     run.tamañoBloque = kBlockWidth;
     run.distanciaDeGeneracion = kGenerationDistance;
     run.zonaSegura = kSafeZone;
+    run.originShiftAt = kOriginShiftAt;
+    run.originShiftBy = kOriginShiftBy;
     run.alejamientoStuck = kStuckCameraOffset;
     run.nextScene = "Menu";
     run.golpe = content::sounds::get("hit");

@@ -17,6 +17,16 @@ inline constexpr float kMapTop = 6;
 inline constexpr float kGroundTop = -2;
 inline constexpr int kTilePixels = 32;  // pixels per tile in the Tiled maps
 
+// --- The world's origin ---
+// Past kOriginShiftAt metres of world x the whole world moves back kOriginShiftBy metres, a whole
+// number of blocks, so the runner's float x stays between 2080 and 4000 m for ever, exact to
+// 1/4096 m (at 262,144 m a float is only as fine as 1/32 m, and a 0.2 m step is off by 6%). At
+// both ends all that is in play or in view, from 32 m behind the runner to the blocks built 60 m
+// ahead, lies within [2048, 4096), where floats have one spacing: a shift loses nothing, and every
+// step after it rounds as it would have unshifted.
+inline constexpr float kOriginShiftAt = 4000;
+inline constexpr int kOriginShiftBy = 96 * kBlockWidth;
+
 // --- Runner ---
 inline constexpr float kRunnerStartX = 0;
 inline constexpr float kRunnerStartY = -1.43f;  // where a second chance puts it, standing
