@@ -208,12 +208,16 @@ void Engine::frame() {
             if (t->gameObject().activeInHierarchy())
                 t->advance(frameDelta);
         }
+        // The clocks go first: an animator switched on by another's state change below starts
+        // next frame, as it does in the list.
+        scene_->animatorIndex().tick(frameDelta);
         // An animator's state change may switch objects on or off: walk a copy.
         animating_ = scene_->animators;
         for (Animator* a : animating_)
             if (a->isActiveAndEnabled())
                 a->advance(frameDelta);
         scene_->cameras().update(time_.time, frameDelta);
+        showClockedNearView();
     }
 
     // 8. Draw.
@@ -257,6 +261,14 @@ void Engine::replaceScene() {
     scene_->finishLoading();
     if (onSceneLoaded)
         onSceneLoaded(*scene_);
+}
+
+void Engine::showClockedNearView() {
+    // The span of the world that drawWorld looks at.
+    CameraBrain& cam = scene_->cameras();
+    const float halfWidth = platform_.width() / (2 * cam.pixelsPerMetre(platform_.height()));
+    const float centre = cam.position().x;
+    scene_->animatorIndex().showNear(centre - halfWidth, centre + halfWidth);
 }
 
 void Engine::drawWorld(DrawList& list) {
