@@ -9,6 +9,8 @@
 #include <new>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "app/FrameStats.h"
 #include "app/ScriptPlayer.h"
 #include "app/Trace.h"
@@ -21,6 +23,7 @@
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/wav_writer.h"
+#include "scenes/Music.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -43,6 +46,7 @@ bool readFile(const std::string& path, std::string& out) {
 }  // namespace
 
 int runGame(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     Options opt;
     std::string err;
     int parsed = parseOptions(argc, argv, opt, err);
@@ -112,6 +116,7 @@ int runGame(int argc, char** argv) {
         return 2;
     }
 
+    scenes::makeMusicAhead(opt.scene);
     if (!opt.headless) {
         std::string why;
         if (!engine::displayAvailable(why)) {
@@ -183,6 +188,7 @@ int runGame(int argc, char** argv) {
         platform->audio().setSink(&audioOut);
     eng.loadScene(opt.scene);
     FrameStats stats;
+    bool shownFirst = false;
     auto start = std::chrono::steady_clock::now();
     while (!eng.quitRequested()) {
         if (opt.frames && eng.time().frameCount >= *opt.frames)
@@ -192,6 +198,16 @@ int runGame(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         eng.frame();
         trace.frame(eng);
+        if (!shownFirst && !opt.headless) {
+            shownFirst = true;
+            const auto now = std::chrono::steady_clock::now();
+            const double after = std::chrono::duration<double>(now - started).count();
+            const double unixNow =
+                std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+            engine::log::info(fmt::format("first picture {:.1f} ms after start", after * 1e3));
+            stats.setFirstPicture(after, unixNow);
+        }
         if (opt.stats) {
             auto t1 = std::chrono::steady_clock::now();
             stats.add(std::chrono::duration<double>(t1 - t0).count(), eng.time().time,

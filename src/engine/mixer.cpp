@@ -71,6 +71,8 @@ float Limiter::next(float in) {
 }
 
 bool Mixer::over(const Voice& v) {
+    if (!v.clip->ready())
+        return false;  // it starts once its samples are made
     const size_t n = v.clip->samples.size();
     if (n == 0)
         return true;
@@ -180,6 +182,11 @@ void Mixer::renderLocked(int16_t* out, size_t frames) {
     if (!allPaused_) {
         for (auto it = voices_.begin(); it != voices_.end();) {
             Voice& v = it->second;
+            if (!v.clip->ready()) {
+                // The device does not wait for a clip still being made: it starts later.
+                it = v.stopping ? voices_.erase(it) : std::next(it);
+                continue;
+            }
             if (!v.paused)
                 mix(v, bus_.data(), frames);
             const bool gone = over(v) || (v.stopping && v.gain == 0);
@@ -211,10 +218,18 @@ void Mixer::advance(double seconds) {
     AudioSink* sink = nullptr;
     {
         const std::lock_guard lock(mutex_);
+        // A clip that could not be made (out of memory) says so here, on the main loop.
+        for (auto& [id, v] : voices_)
+            if (v.clip->making && v.clip->making->failed())
+                v.clip->waitReady();
         if (clock_ == Clock::Frames) {
             clockSeconds_ += seconds;
             const auto due = uint64_t(std::llround(clockSeconds_ * kRate));
             if (due > rendered_) {
+                // On the frame clock every clip is heard from the frame it was started in, as
+                // every run must sound the same.
+                for (auto& [id, v] : voices_)
+                    v.clip->waitReady();
                 const size_t frames = size_t(due - rendered_);
                 frameBlock_.resize(frames * 2);
                 renderLocked(frameBlock_.data(), frames);

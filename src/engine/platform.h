@@ -65,7 +65,8 @@ public:
 // Backends. Each throws std::runtime_error with a clear message when it cannot start.
 std::unique_ptr<Platform> makeHeadlessPlatform(int width, int height);
 std::unique_ptr<Platform> makeSdlPlatform(int width, int height, const std::string& title);
-// True when a window can be opened here (a display is reachable).
+// True when a window can be opened here (a display is reachable). The connection it made is then
+// left open for the next makeSdlPlatform, whose window's life it shares.
 bool displayAvailable(std::string& why);
 // The per-user data folder (SDL's, made when missing unless make is false), ending in '/', for
 // either backend. Empty, with why set, when there is none or its base folder (XDG_DATA_HOME, or

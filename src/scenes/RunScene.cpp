@@ -205,7 +205,7 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     run.tap = content::sounds::get("tap");
     run.cancel = content::sounds::get("cancel");
 
-    run.musica = &musicSource(s, "music_run", kVolumenMusica);
+    run.musica = &musicSource(s, kRunMusic, kVolumenMusica);
 
     GameObject& adsObject = s.create("anuncios");
     auto& ads = adsObject.AddComponent<anuncios>();

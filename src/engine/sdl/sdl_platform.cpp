@@ -46,6 +46,9 @@ constexpr double kRefreshSlack = 0.15;
 // The video and event subsystems, for as long as the platform lives.
 struct SdlVideo {
     SdlVideo() {
+        // displayAvailable() leaves the video it found running: taken over, not started again.
+        if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_WasInit(SDL_INIT_EVENTS))
+            return;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             throw std::runtime_error(fmt::format("cannot start SDL video: {}", SDL_GetError()));
         }
@@ -297,10 +300,12 @@ bool displayAvailable(std::string& why) {
     std::string error = started ? "" : SDL_GetError();
     const char* current = started ? SDL_GetCurrentVideoDriver() : nullptr;
     std::string driver = current ? current : "";
-    if (started)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // A display that answers stays open for the window's platform: connecting twice (and
+    // reading the input method's tables twice) is a good part of a start.
     if (started && driver != "dummy" && driver != "offscreen")
         return true;
+    if (started)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 #if defined(__linux__) && !defined(__ANDROID__)
     // SDL falls back to its offscreen driver when no display server answers.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
