@@ -11,7 +11,7 @@
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
-// - Sound mixed by the engine's mixer and played through SDL2_mixer; without a sound device the
+// - Sound mixed by the engine's mixer and played on SDL's audio device; without one the
 //   mixer runs on the frame clock, unheard but still recordable.
 // - The per-user data folder for the saved state (SDL_GetPrefPath), for either backend.
 // Not supported: more than one window.
