@@ -355,7 +355,7 @@ void AnimatorIndex::place(Animator* a) {
             picture = 0;
             const AnimationClip& clip = a->controller_->states[a->controller_->defaultState].clip;
             for (const Sprite& f : clip.frames) {
-                const Bitmap* b = textures_.get(f.texture);
+                const Bitmap* b = textures_.measure(f.texture);
                 if (!b) {
                     known = false;
                     break;

@@ -17,7 +17,9 @@
 namespace engine {
 
 Engine::Engine(Platform& platform, Prefs& prefs, AdService& ads, uint64_t seed)
-    : platform_(platform), prefs_(prefs), ads_(ads), random_(seed) {}
+    : platform_(platform), prefs_(prefs), ads_(ads), random_(seed) {
+    textures_.keepPixels(!platform.headless());
+}
 
 Engine::~Engine() {
     scene_.reset();
@@ -293,7 +295,7 @@ void Engine::drawWorld(DrawList& list) {
         Vec2 sizeM{std::fabs(o.localScale.x) * r->size.x, std::fabs(o.localScale.y) * r->size.y};
         Vec2 pivot{0.5f, 0.5f};
         if (r->shape == SpriteRenderer::Shape::Sprite) {
-            const Bitmap* b = textures_.get(r->sprite.texture);
+            const Bitmap* b = textures_.measure(r->sprite.texture);
             if (!b)
                 continue;
             float sw = r->sprite.source.w > 0 ? r->sprite.source.w : b->width;
