@@ -274,6 +274,38 @@ TEST(Mixer, AClipStillBeingMadeIsWaitedForOnTheFrameClockAndStartsLaterOnADevice
     }
 }
 
+// Unheard (no sink on the frame clock) nothing is mixed, yet every voice plays on and ends at
+// the very frame it ends when heard, so the game sees the same sounds playing.
+TEST(Mixer, UnheardVoicesPlayOnAndEndWhenHeardOnesDo) {
+    struct Sink : AudioSink {
+        void write(const int16_t*, size_t) override {}
+    };
+    std::vector<std::vector<bool>> playing(2);
+    for (int heard = 0; heard < 2; ++heard) {
+        Mixer mixer(Mixer::Clock::Frames);
+        Sink sink;
+        if (heard)
+            mixer.setSink(&sink);
+        const int once = mixer.start(constant(0.3f, 5000), 1, false);
+        const int fading = mixer.start(constant(0.2f, 40000), 1, false);
+        const int slow = mixer.start(clip(std::vector<float>(3000, 0.1f), 22050), 0.5f, false);
+        for (int f = 0; f < 60; ++f) {
+            if (f == 10)
+                mixer.stop(fading);
+            if (f == 3)
+                mixer.setVolume(once, 0.2f);
+            mixer.advance(1.0 / 60);
+            for (int v : {once, fading, slow})
+                playing[size_t(heard)].push_back(mixer.isPlaying(v));
+        }
+        EXPECT_EQ(mixer.busPeak() > 0, heard == 1);
+        mixer.setSink(nullptr);
+    }
+    EXPECT_EQ(playing[0], playing[1]);
+    EXPECT_TRUE(playing[0][0]) << "something was playing at first";
+    EXPECT_FALSE(playing[0].back()) << "and everything ended";
+}
+
 TEST(Mixer, StartsBeyondTheVoiceLimitGiveNoVoice) {
     Mixer mixer(Mixer::Clock::Frames);
     const ClipPtr c = constant(0.01f, 44100);

@@ -155,7 +155,7 @@ void Mixer::mix(Voice& v, float* bus, size_t frames) {
         const uint64_t at = v.loop ? v.played % n : v.played;
         const size_t run = size_t(std::min<uint64_t>(frames - i, n - at));
         const float* from = s.data() + at;
-        for (size_t k = 0; k < run; ++k)
+        for (size_t k = 0; bus && k < run; ++k)
             bus[i + k] += from[k] * v.gain;
         i += run;
         v.played += run;
@@ -172,13 +172,13 @@ void Mixer::mix(Voice& v, float* bus, size_t frames) {
         uint64_t at = rate == kRate ? v.played : v.played * rate / kRate;
         if (v.loop)
             at %= n;
-        bus[i] += s[size_t(at)] * v.gain;
+        if (bus)
+            bus[i] += s[size_t(at)] * v.gain;
         ++v.played;
     }
 }
 
-void Mixer::renderLocked(int16_t* out, size_t frames) {
-    bus_.assign(frames, 0.0f);
+void Mixer::playVoices(float* bus, size_t frames) {
     if (!allPaused_) {
         for (auto it = voices_.begin(); it != voices_.end();) {
             Voice& v = it->second;
@@ -188,11 +188,16 @@ void Mixer::renderLocked(int16_t* out, size_t frames) {
                 continue;
             }
             if (!v.paused)
-                mix(v, bus_.data(), frames);
+                mix(v, bus, frames);
             const bool gone = over(v) || (v.stopping && v.gain == 0);
             it = gone ? voices_.erase(it) : std::next(it);
         }
     }
+}
+
+void Mixer::renderLocked(int16_t* out, size_t frames) {
+    bus_.assign(frames, 0.0f);
+    playVoices(bus_.data(), frames);
     float peak = busPeak_;
     for (float v : bus_)
         peak = std::max(peak, std::abs(v));
@@ -231,8 +236,14 @@ void Mixer::advance(double seconds) {
                 for (auto& [id, v] : voices_)
                     v.clip->waitReady();
                 const size_t frames = size_t(due - rendered_);
-                frameBlock_.resize(frames * 2);
-                renderLocked(frameBlock_.data(), frames);
+                if (sink_) {
+                    frameBlock_.resize(frames * 2);
+                    renderLocked(frameBlock_.data(), frames);
+                } else {
+                    // Nobody hears it: the voices play on (and end) without a sample mixed.
+                    playVoices(nullptr, frames);
+                    rendered_ += frames;
+                }
             }
         }
         handOver.swap(pending_);
