@@ -142,15 +142,24 @@ bool Autopilot::clears(float x0, const Arc& arc, const std::vector<Hazard>& haza
         float shift = h.velocidad * (t0 + t);
         return x >= h.from + shift - kMargin - kSafety && x <= h.to + shift + kMargin + kSafety;
     };
-    for (size_t i = 0; i < arc.height.size(); ++i) {
-        float t = i / 120.0f;
-        float x = x0 + v * t;
-        float y = feet + arc.height[i];
-        for (const Hazard& h : hazards)
-            if (inside(h, x, t) && y < h.top + 0.15f)
-                return false;
-    }
     float total = arc.airTime();
+    // Hazards the arc's span cannot reach over its air time (with a metre to spare for rounding)
+    // are passed over without looking at each point of the arc.
+    const float spanTo = x0 + v * total;
+    for (const Hazard& h : hazards) {
+        const float shiftA = h.velocidad * t0, shiftB = h.velocidad * (t0 + total);
+        const float room = kMargin + kSafety + 1;
+        if (spanTo < h.from + std::min(shiftA, shiftB) - room ||
+            x0 > h.to + std::max(shiftA, shiftB) + room)
+            continue;
+        for (size_t i = 0; i < arc.height.size(); ++i) {
+            float t = i / 120.0f;
+            float x = x0 + v * t;
+            float y = feet + arc.height[i];
+            if (y < h.top + 0.15f && inside(h, x, t))
+                return false;
+        }
+    }
     float landing = x0 + v * total;
     for (const Hazard& h : hazards)
         if (inside(h, landing, total))
