@@ -489,6 +489,9 @@ struct Cache {
 };
 
 Cache& cache() {
+    // The recipes are made first, so they outlive the cache whose thread may still use them
+    // while the process ends.
+    recipes();
     static Cache c;
     return c;
 }
@@ -531,7 +534,7 @@ void makeAhead(const std::vector<std::string>& names) {
     }
     if (todo.empty())
         return;
-    // Only this thread writes the samples, and only until it says they are done; until then
+    // Only the maker writes the samples, and only until it says they are done; until then
     // everyone else holding the clip leaves them alone.
     const auto makeAll = [](const auto& clips) {
         for (auto& [clip, making] : clips) {

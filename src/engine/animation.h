@@ -133,7 +133,7 @@ private:
 
 // The clocked animators of a scene: their clocks, and where they stand along x (filed like the
 // renderers, in RendererIndex::kCell cells, again whenever their object moves) so that only
-// those near the view are shown. A long run has some hundreds of them, a few on screen. A clock
+// those near the view are shown: a long run's pooled copies hold most of them, off screen. A clock
 // counts the time of every animator that joined it before its first tick, exactly as each
 // animator's own sum of frame steps would.
 class AnimatorIndex {
@@ -149,7 +149,6 @@ public:
     // A clock of its own going on from time at a new rate.
     int fork(int clock, float rate);
     void leave(int clock);
-    float time(int clock) const { return clocks_[clock].time; }
 
     void add(Animator* a);
     void remove(Animator* a);

@@ -29,7 +29,8 @@ struct Bitmap {
 using TextureId = int;  // 0 is "no texture"
 
 // Every picture of the process, by name. Pictures are made once (at start-up, by code) and
-// kept for the life of the process; the backends upload them when first drawn.
+// kept for the life of the process, headless as their sizes only until one is painted; the
+// backends upload them when first drawn.
 class TextureStore {
 public:
     TextureId add(const std::string& name, Bitmap bitmap);
