@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,41 @@ TEST_F(ArtTest, PicturesAreTheSameEveryTime) {
         ASSERT_NE(b, nullptr) << n;
         EXPECT_TRUE(b->pixels == picture(n).pixels) << n;
     }
+}
+
+// Headless, a store lets the pictures' pixels go once it knows their sizes, and draws a picture
+// again, the same, the first time its pixels are asked for.
+TEST_F(ArtTest, PicturesLetGoAreDrawnAgainTheSameWhenAskedFor) {
+    TextureStore lean;
+    lean.keepPixels(false);
+    content::art::makeAll(lean);
+    for (auto& n : dev::pictureNames()) {
+        SCOPED_TRACE(n);
+        const engine::TextureId id = lean.find(n);
+        ASSERT_EQ(id, store.find(n)) << "the same ids, in the same order";
+        const Bitmap* sized = lean.measure(id);
+        ASSERT_NE(sized, nullptr);
+        EXPECT_EQ(sized->width, picture(n).width);
+        EXPECT_EQ(sized->height, picture(n).height);
+        EXPECT_TRUE(sized->pixels.empty()) << "let go";
+        const int version = lean.version(id);
+        const Bitmap* drawn = lean.get(id);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_TRUE(drawn->pixels == picture(n).pixels);
+        EXPECT_EQ(lean.version(id), version) << "the same picture: nothing to upload again";
+    }
+    int made = 0;
+    lean.add("counted", std::function<Bitmap()>([&made] {
+                 ++made;
+                 return Bitmap(3, 2, {1, 2, 3, 255});
+             }));
+    const engine::TextureId id = lean.find("counted");
+    EXPECT_EQ(lean.measure(id)->width, 3);
+    EXPECT_EQ(made, 1) << "measuring draws nothing";
+    lean.get(id);
+    lean.get(id);
+    EXPECT_EQ(made, 2) << "drawn again once, then kept";
+    EXPECT_EQ(lean.measure(id)->pixels.size(), size_t(6));
 }
 
 // How much the colour changes across the join before column `at` (wrapping round the sides):

@@ -248,6 +248,11 @@ class MixInPlay : public testsupport::RunTest {};
 // The clips' gains are chosen so that what a run plays at once sums below full scale before the
 // limiter; the limiter is there for what is rarer still.
 TEST_F(MixInPlay, WhatARunPlaysTogetherSumsBelowFullScale) {
+    // Listened to, as --audio-out does: unheard, the mixer plays its voices on without mixing.
+    struct Discard : engine::AudioSink {
+        void write(const int16_t*, size_t) override {}
+    } discard;
+    platform->audio().setSink(&discard);
     for (uint64_t seed : {1, 2, 3}) {
         scenes::resetProcessFlags();
         eng.random().setSeed(seed);
@@ -255,6 +260,7 @@ TEST_F(MixInPlay, WhatARunPlaysTogetherSumsBelowFullScale) {
         frames(120 * 60);
     }
     const float peak = static_cast<engine::Mixer&>(platform->audio()).busPeak();
+    platform->audio().setSink(nullptr);
     EXPECT_GT(peak, 0.2f);
     EXPECT_LT(peak, 1.0f);
 }

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/mixer.h"
@@ -217,6 +219,91 @@ TEST(Mixer, TheFrameClockMixesExactlyTheSamplesOfTheTimePassed) {
         mixer.advance(1);
         EXPECT_EQ(sink.frames, size_t(10 * Mixer::kRate));
     }
+}
+
+// A clip still being made on another thread: the frame clock waits for it, so a run sounds the
+// same every time; a device does not wait, and plays it from its first sample once it is there.
+TEST(Mixer, AClipStillBeingMadeIsWaitedForOnTheFrameClockAndStartsLaterOnADevice) {
+    const std::vector<float> samples(3000, 0.25f);
+    struct Made {
+        std::shared_ptr<AudioClip> clip = std::make_shared<AudioClip>();
+        std::shared_ptr<ClipMaking> making = std::make_shared<ClipMaking>();
+        Made() { clip->making = making; }
+    };
+    {
+        struct Sink : AudioSink {
+            std::vector<int16_t> left;
+            void write(const int16_t* s, size_t n) override {
+                for (size_t i = 0; i < n; ++i)
+                    left.push_back(s[2 * i]);
+            }
+        };
+        Made m;
+        Mixer mixer(Mixer::Clock::Frames);
+        Sink sink;
+        mixer.setSink(&sink);
+        const int voice = mixer.start(m.clip, 1, false);
+        EXPECT_TRUE(mixer.isPlaying(voice)) << "playing from the start, as far as the game knows";
+        std::thread maker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            m.clip->samples = samples;
+            m.making->finish();
+        });
+        mixer.advance(0.1);
+        maker.join();
+        ASSERT_EQ(sink.left.size(), size_t(4410));
+        EXPECT_EQ(sink.left[kDelay], pcm(0.25f)) << "heard from its first sample";
+        EXPECT_EQ(sink.left[kDelay + 2999], pcm(0.25f));
+        EXPECT_EQ(sink.left[kDelay + 3000], 0);
+        mixer.setSink(nullptr);
+    }
+    {
+        Made m;
+        Mixer mixer(Mixer::Clock::Device);
+        const int voice = mixer.start(m.clip, 1, false);
+        EXPECT_TRUE(mixer.isPlaying(voice));
+        for (int16_t v : render(mixer, 500))
+            ASSERT_EQ(v, 0);
+        m.clip->samples = samples;
+        m.making->finish();
+        const auto out = render(mixer, 4000);
+        EXPECT_EQ(out[kDelay], pcm(0.25f)) << "from its first sample, not from where it would be";
+        EXPECT_EQ(out[kDelay + 2999], pcm(0.25f));
+        EXPECT_EQ(out[kDelay + 3000], 0);
+        EXPECT_FALSE(mixer.isPlaying(voice));
+    }
+}
+
+// Unheard (no sink on the frame clock) nothing is mixed, yet every voice plays on and ends at
+// the very frame it ends when heard, so the game sees the same sounds playing.
+TEST(Mixer, UnheardVoicesPlayOnAndEndWhenHeardOnesDo) {
+    struct Sink : AudioSink {
+        void write(const int16_t*, size_t) override {}
+    };
+    std::vector<std::vector<bool>> playing(2);
+    for (int heard = 0; heard < 2; ++heard) {
+        Mixer mixer(Mixer::Clock::Frames);
+        Sink sink;
+        if (heard)
+            mixer.setSink(&sink);
+        const int once = mixer.start(constant(0.3f, 5000), 1, false);
+        const int fading = mixer.start(constant(0.2f, 40000), 1, false);
+        const int slow = mixer.start(clip(std::vector<float>(3000, 0.1f), 22050), 0.5f, false);
+        for (int f = 0; f < 60; ++f) {
+            if (f == 10)
+                mixer.stop(fading);
+            if (f == 3)
+                mixer.setVolume(once, 0.2f);
+            mixer.advance(1.0 / 60);
+            for (int v : {once, fading, slow})
+                playing[size_t(heard)].push_back(mixer.isPlaying(v));
+        }
+        EXPECT_EQ(mixer.busPeak() > 0, heard == 1);
+        mixer.setSink(nullptr);
+    }
+    EXPECT_EQ(playing[0], playing[1]);
+    EXPECT_TRUE(playing[0][0]) << "something was playing at first";
+    EXPECT_FALSE(playing[0].back()) << "and everything ended";
 }
 
 TEST(Mixer, StartsBeyondTheVoiceLimitGiveNoVoice) {

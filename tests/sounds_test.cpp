@@ -154,6 +154,22 @@ TEST(Sounds, AFreshMakeGivesTheSameSamplesEveryTime) {
     }
 }
 
+// The music a start makes on a thread of its own is handed out at once and, once made, is the
+// very clip a plain make() gives.
+TEST(Sounds, MusicMadeAheadIsHandedOutAtOnceAndIsTheSameSamples) {
+    makeAhead({"music_menu", "music_run", "no_such_sound"});
+    for (const char* name : {"music_menu", "music_run"}) {
+        SCOPED_TRACE(name);
+        const engine::ClipPtr clip = get(name);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip, get(name)) << "one clip object, made once";
+        clip->waitReady();
+        EXPECT_TRUE(clip->ready());
+        EXPECT_EQ(clip->name, name);
+        EXPECT_EQ(clip->samples, make(name).samples);
+    }
+}
+
 TEST(SoundsDeathTest, AnUnknownNameIsAProgrammerError) {
     EXPECT_DEBUG_DEATH(get("no_such_sound"), "");
     EXPECT_DEBUG_DEATH(make("no_such_sound"), "");

@@ -1,6 +1,7 @@
 // Cameras, timelines, animators, input phases and random numbers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "engine/animation.h"
@@ -128,6 +129,84 @@ TEST_F(SystemsTest, AnimatorTriggersAreUsedUpAndControllerSwapKeepsParameters) {
     EXPECT_FLOAT_EQ(anim->GetFloat("runMultiplier"), 1.3f);
     EXPECT_EQ(anim->controller()->name, "korvak");
 }
+
+// Animators that only play a clip are shown only near the view; one that comes into view
+// shows the frame it would have shown had it been animated all along: the frame of its own time
+// since it was switched on, summed frame by frame at its speed.
+struct ClockedCase {
+    const char* what;
+    int framesAway;    // off view before it comes back
+    int switchOnAt;    // frame the animator is switched on
+    float speed;       // set at the start
+    float speedLater;  // set after half the frames away, 0 for none
+    bool loop;
+};
+
+class ClockedAnimatorTest : public EngineTest, public ::testing::WithParamInterface<ClockedCase> {};
+
+TEST_P(ClockedAnimatorTest, ComingIntoViewShowsTheFrameOfItsTime) {
+    const ClockedCase& c = GetParam();
+    using C = engine::AnimatorController;
+    auto controller = std::make_shared<C>();
+    controller->name = "loop";
+    C::State loop{"loop", {}, "", nullptr};
+    for (int k = 0; k < 5; ++k) {
+        engine::Sprite f;
+        f.texture = eng.textures().add("frame" + std::to_string(k), engine::Bitmap(8, 8));
+        loop.clip.frames.push_back(f);
+    }
+    loop.clip.fps = 7;  // no whole number of frames in a second: every sum counts
+    loop.clip.loop = c.loop;
+    controller->states = {loop};
+    // Another animator on screen all along, switched on with the first: one clock for both.
+    engine::Animator *away = nullptr, *seen = nullptr;
+    load([&](Scene& s) {
+        s.create("vcam").AddComponent<VirtualCamera>();
+        for (engine::Animator** a : {&away, &seen}) {
+            GameObject& o = s.create("walker");
+            o.AddComponent<engine::SpriteRenderer>();
+            *a = &o.AddComponent<engine::Animator>();
+            (*a)->setController(controller);
+            o.SetActive(false);
+        }
+        away->gameObject().setPosition({500, 0, 0});
+    });
+    EXPECT_TRUE(away->clocked());
+    away->setSpeed(c.speed);
+    float expected = 0;
+    for (int f = 0; f < c.switchOnAt + c.framesAway; ++f) {
+        if (f == c.switchOnAt) {
+            away->gameObject().SetActive(true);
+            seen->gameObject().SetActive(true);
+        }
+        if (f == c.switchOnAt + c.framesAway / 2 && c.speedLater > 0)
+            away->setSpeed(c.speedLater);
+        frames(1);
+        if (f >= c.switchOnAt)
+            expected += eng.time().deltaTime * away->speed();
+    }
+    away->gameObject().setPosition({0, 0, 0});
+    frames(1);
+    expected += eng.time().deltaTime * away->speed();
+    size_t frame = static_cast<size_t>(std::floor(expected * loop.clip.fps));
+    frame = c.loop ? frame % 5 : std::min<size_t>(frame, 4);
+    auto* r = away->gameObject().GetComponent<engine::SpriteRenderer>();
+    EXPECT_EQ(r->sprite.texture, loop.clip.frames[frame].texture);
+    if (c.speed == 1 && c.speedLater == 0) {
+        EXPECT_EQ(seen->gameObject().GetComponent<engine::SpriteRenderer>()->sprite.texture,
+                  r->sprite.texture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockedAnimatorTest,
+    ::testing::Values(ClockedCase{"AwayForASecond", 60, 0, 1, 0, true},
+                      ClockedCase{"AwayForLong", 4000, 0, 1, 0, true},
+                      ClockedCase{"SwitchedOnLater", 600, 37, 1, 0, true},
+                      ClockedCase{"AtASpeedOfItsOwn", 900, 0, 1.7f, 0, true},
+                      ClockedCase{"SpeedChangedWhileAway", 900, 5, 1, 0.45f, true},
+                      ClockedCase{"ClipThatRunsOut", 300, 0, 1, 0, false}),
+    [](const ::testing::TestParamInfo<ClockedCase>& info) { return info.param.what; });
 
 TEST_F(SystemsTest, TouchPhasesAndHeldButtonFollowTheFinger) {
     load([](Scene&) {});

@@ -125,6 +125,9 @@ void FrameStats::printPacing(std::FILE* out) const {
 }
 
 void FrameStats::print(std::FILE* out) const {
+    if (firstPicture_ >= 0)
+        std::fprintf(out, "first picture: %.1f ms after start, at unix time %.6f\n",
+                     firstPicture_ * 1e3, firstPictureAt_);
     printPacing(out);
     if (!frames_)
         return;

@@ -28,6 +28,12 @@ public:
     void addShown(double begun, double shown);
     // The frame interval the window aims at; 0 leaves the pacing line out.
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
+    // The first frame shown in a window: seconds after the program started, and the wall clock's
+    // time then (Unix seconds), for a script to measure from before the launch.
+    void setFirstPicture(double afterStart, double unixTime) {
+        firstPicture_ = afterStart;
+        firstPictureAt_ = unixTime;
+    }
     void print(std::FILE* out) const;
 
     // Resident memory of the process now, in bytes (0 where it cannot be read).
@@ -69,6 +75,7 @@ private:
     double lastRssAt_ = -1;
 
     // Pacing in a window.
+    double firstPicture_ = -1, firstPictureAt_ = 0;
     int targetFps_ = 0;
     uint64_t shown_ = 0, late_ = 0, worstAt_ = 0;
     double lastShown_ = 0, worstGap_ = 0, maxWork_ = 0;

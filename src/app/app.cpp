@@ -10,6 +10,8 @@
 #include <optional>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "app/FrameStats.h"
 #include "app/MemoryReserve.h"
 #include "app/Playback.h"
@@ -30,6 +32,7 @@
 #include "engine/ui.h"
 #include "engine/wav_writer.h"
 #include "save/SaveKeys.h"
+#include "scenes/Music.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -49,6 +52,9 @@ bool readFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
+// What a task bar groups the game's windows by.
+constexpr const char* kWindowClass = "Underrun";
+
 // The desktop window as the last launch left it, with the size of --window when given.
 engine::WindowSetup windowSetup(const Options& opt, const engine::Prefs& prefs) {
     engine::WindowSetup setup;
@@ -58,7 +64,7 @@ engine::WindowSetup windowSetup(const Options& opt, const engine::Prefs& prefs) 
         setup.placement.height = opt.height;
     }
     setup.title = "Underrun";
-    setup.className = "Underrun";
+    setup.className = kWindowClass;
     setup.icon = content::art::windowIcon();
     return setup;
 }
@@ -174,6 +180,7 @@ std::string replayFolder(const std::string& prefsPath) {
 }  // namespace
 
 int runGame(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     Options opt;
     std::string err;
     int parsed = parseOptions(argc, argv, opt, err);
@@ -274,9 +281,10 @@ int runGame(int argc, char** argv) {
         return 2;
     }
 
+    scenes::makeMusicAhead(opt.scene);
     if (!opt.headless) {
         std::string why;
-        if (!engine::displayAvailable(why)) {
+        if (!engine::displayAvailable(why, kWindowClass)) {
             std::cerr << "underrun: " << why
                       << "; to play without a window run: underrun --headless --autopilot "
                          "--seconds 60 --report report.json\n";
@@ -406,6 +414,7 @@ int runGame(int argc, char** argv) {
         platform->audio().setSink(&audioOut);
     eng.loadScene(play.scene);
     FrameStats stats;
+    bool shownFirst = false;
     auto start = std::chrono::steady_clock::now();
     while (!eng.quitRequested()) {
         if (opt.frames && eng.time().frameCount >= *opt.frames)
@@ -426,6 +435,16 @@ int runGame(int argc, char** argv) {
                 save::writeWindow(*prefs, *now);
                 placement = now;
             }
+        }
+        if (!shownFirst && !opt.headless) {
+            shownFirst = true;
+            const auto now = std::chrono::steady_clock::now();
+            const double after = std::chrono::duration<double>(now - started).count();
+            const double unixNow =
+                std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+            engine::log::info(fmt::format("first picture {:.1f} ms after start", after * 1e3));
+            stats.setFirstPicture(after, unixNow);
         }
         if (opt.stats) {
             auto t1 = std::chrono::steady_clock::now();

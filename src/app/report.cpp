@@ -44,7 +44,7 @@ bool inside(engine::Rect a, engine::Rect b) {
 // units as the rectangle.
 engine::Rect inner(engine::Engine& e, const engine::Image& panel, engine::Rect r) {
     const engine::Sprite& sp = panel.sprite;
-    const engine::Bitmap* b = e.textures().get(sp.texture);
+    const engine::Bitmap* b = e.textures().measure(sp.texture);
     float tw = sp.source.w > 0 ? sp.source.w : b ? float(b->width) : 0;
     float th = sp.source.w > 0 ? sp.source.h : b ? float(b->height) : 0;
     if (sp.frame <= 0 || tw <= 0 || th <= 0)

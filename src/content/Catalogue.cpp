@@ -134,7 +134,7 @@ engine::AnimationClip clip(const engine::TextureStore& store, const std::vector<
 void makeAll(engine::TextureStore& store) {
     for (Entry& e : catalogue())
         if (store.find(e.name) == 0)
-            store.add(e.name, e.make());
+            store.add(e.name, e.make);
 }
 
 engine::Sprite sprite(const engine::TextureStore& store, const std::string& name) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "content/Synth.h"
@@ -307,7 +309,7 @@ Samples musicRun() {
     };
     constexpr int kStepsPerBar = 16;
     const long n = long(std::size(kBars)) * kStepsPerBar * grid.sixteenth;
-    Mix mix(n, true), lead(n, true);
+    Mix mix(n, true);
 
     const auto melody = notes(
         "E5:2 A4 C5 E5:2 D5 C5   A4:2 C5 F5:2 E5 C5 A4   G4 C5 E5 G5:2 E5 C5 E5   D5:3 B4 G4:2 r:2 "
@@ -317,7 +319,7 @@ Samples musicRun() {
         "G#4:2 B4:2");
     for (const Note& note : melody)  // melody steps are eighths
         addTone(
-            lead,
+            mix,
             {.start = grid.at(2 * note.step),
              .hz = hzOf(note.midi),
              .wave = Wave::Pulse25,
@@ -325,8 +327,7 @@ Samples musicRun() {
              .env = {.attack = 0.005, .hold = grid.length(2 * note.steps) * 0.85, .release = 0.05},
              .vibrato = note.steps > 1 ? 0.15 : 0,
              .lowpass = 5000});
-    addInto(mix.s, lead.s);
-    addEcho(mix.s, lead.s, 3 * grid.sixteenth, 0.3f);
+    addEchoOfItself(mix.s, 3 * grid.sixteenth, 0.3f);
 
     static constexpr int kBassJumps[] = {0, 12, 0, 12, 0, 12, 7, 12};
     static constexpr int kArp[] = {0, 1, 2, 3, 2, 1, 0, 1};  // 3: the root an octave up
@@ -378,21 +379,20 @@ Samples musicMenu() {
     };
     constexpr int kStepsPerBar = 16;
     const long n = long(std::size(kBars)) * kStepsPerBar * grid.sixteenth;
-    Mix mix(n, true), lead(n, true);
+    Mix mix(n, true);
 
     const auto melody = notes(
         "E5:3 D5 C5:2 G4:2   B4:2 D5:2 G5:4   A5:3 G5 E5:2 C5:2   F5:2 E5:2 C5:4 "
         "E5:3 G5 C6:2 B5:2   D6:2 B5:2 G5:4   A5:3 G5 F5:2 C5:2   D5:4 B4:2 D5:2");
     for (const Note& note : melody)  // melody steps are eighths
-        addTone(lead,
+        addTone(mix,
                 {.start = grid.at(2 * note.step),
                  .hz = hzOf(note.midi),
                  .wave = Wave::Triangle,
                  .gain = 0.3f,
                  .env = {.attack = 0.03, .hold = grid.length(2 * note.steps) * 0.9, .release = 0.2},
                  .vibrato = note.steps > 2 ? 0.12 : 0});
-    addInto(mix.s, lead.s);
-    addEcho(mix.s, lead.s, 3 * 2 * grid.sixteenth, 0.25f);
+    addEchoOfItself(mix.s, 3 * 2 * grid.sixteenth, 0.25f);
 
     static constexpr int kArp[] = {0, 1, 2, 3, 2, 1, 0, 2};  // 3: the root an octave up
     uint64_t seed = 200;
@@ -473,20 +473,87 @@ engine::AudioClip make(const std::string& name) {
     return clip;
 }
 
+namespace {
+
+// The process-wide cache the contract promises (clips are immutable once made), and the thread
+// that makes the clips asked for ahead. The thread is joined before the cache goes.
+struct Cache {
+    std::mutex mutex;
+    std::map<std::string, engine::ClipPtr> made;
+    std::thread maker;
+
+    ~Cache() {
+        if (maker.joinable())
+            maker.join();
+    }
+};
+
+Cache& cache() {
+    // The recipes are made first, so they outlive the cache whose thread may still use them
+    // while the process ends.
+    recipes();
+    static Cache c;
+    return c;
+}
+
+}  // namespace
+
 engine::ClipPtr get(const std::string& name) {
-    // The process-wide cache the contract promises: clips are immutable once made.
-    static std::mutex mutex;
-    static std::map<std::string, engine::ClipPtr> made;
-    const std::lock_guard lock(mutex);
-    if (const auto found = made.find(name); found != made.end())
+    Cache& c = cache();
+    const std::lock_guard lock(c.mutex);
+    if (const auto found = c.made.find(name); found != c.made.end())
         return found->second;
     if (!recipes().contains(name)) {
         assert(!"no sound of that name");
         return nullptr;
     }
     auto clip = std::make_shared<const engine::AudioClip>(make(name));
-    made.emplace(name, clip);
+    c.made.emplace(name, clip);
     return clip;
+}
+
+void makeAhead(const std::vector<std::string>& names) {
+    Cache& c = cache();
+    if (c.maker.joinable())
+        c.maker.join();
+    std::vector<std::pair<std::shared_ptr<engine::AudioClip>, std::shared_ptr<engine::ClipMaking>>>
+        todo;
+    {
+        const std::lock_guard lock(c.mutex);
+        for (const std::string& name : names) {
+            if (c.made.contains(name) || !recipes().contains(name))
+                continue;
+            auto making = std::make_shared<engine::ClipMaking>();
+            auto clip = std::make_shared<engine::AudioClip>();
+            clip->name = name;
+            clip->sampleRate = kRate;
+            clip->making = making;
+            c.made.emplace(name, clip);
+            todo.emplace_back(clip, making);
+        }
+    }
+    if (todo.empty())
+        return;
+    // Only the maker writes the samples, and only until it says they are done; until then
+    // everyone else holding the clip leaves them alone.
+    const auto makeAll = [](const auto& clips) {
+        for (auto& [clip, making] : clips) {
+            try {
+                clip->samples = recipes().at(clip->name)();
+                making->finish();
+            } catch (...) {
+                // Out of memory: said on the main loop, where the clip is waited for.
+                clip->samples.clear();
+                making->finish(std::current_exception());
+            }
+        }
+    };
+    try {
+        c.maker = std::thread([todo, makeAll] { makeAll(todo); });
+    } catch (const std::system_error&) {
+        // No thread to be had (no memory for its stack): made here and now instead.
+        makeAll(todo);
+    }
 }
 
 }  // namespace content::sounds

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/audio.h"
 
@@ -19,5 +20,11 @@ engine::ClipPtr get(const std::string& name);
 // A fresh clip made on every call, not kept; the same name always gives the same samples.
 // Unknown name: assert (a release build gives an empty clip).
 engine::AudioClip make(const std::string& name);
+
+// Starts making these clips on a thread of its own, at once; get() hands them out before they
+// are made (not ready() yet). Called at start-up, so that a start need not wait for the music
+// before the first picture; a second call waits for the first one's clips. Unknown or already
+// made names are left out.
+void makeAhead(const std::vector<std::string>& names);
 
 }  // namespace content::sounds

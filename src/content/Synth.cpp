@@ -205,15 +205,20 @@ Samples effect(Mix mix, float peak) {
     return std::move(s);
 }
 
-void addEcho(Samples& to, const Samples& from, long delay, float gain) {
-    const long n = long(from.size());
-    for (long i = 0; i < n; ++i)
-        to[size_t(i)] += gain * from[size_t((i - delay + n) % n)];
-}
-
-void addInto(Samples& to, const Samples& from) {
-    for (size_t i = 0; i < to.size(); ++i)
-        to[i] += from[i];
+void addEchoOfItself(Samples& s, long delay, float gain) {
+    const long n = long(s.size());
+    assert(delay > 0 && delay < n && "an echo within the loop");
+    // The last `delay` samples as they were: the echo of sample i is the one `delay` before it,
+    // round the loop; before i reaches `delay` that one lies ahead, still as it was.
+    Samples kept(static_cast<size_t>(delay));
+    for (long i = 0; i < n; ++i) {
+        const float was = s[size_t(i)];
+        float& slot = kept[size_t(i % delay)];
+        const float echoed = i >= delay ? slot : s[size_t(i - delay + n)];
+        slot = was;
+        // 0 + was: a silent sample of -0 comes out +0, as the echo always made it.
+        s[size_t(i)] = (0.0f + was) + gain * echoed;
+    }
 }
 
 std::vector<Note> notes(std::string_view text) {

@@ -94,10 +94,10 @@ void scaleToRms(Samples& s, float rms);
 // An effect: brought to its peak, then faded in and out so it starts and ends in silence.
 Samples effect(Mix mix, float peak);
 
-// A single-tap echo that wraps around the loop.
-void addEcho(Samples& to, const Samples& from, long delay, float gain);
-
-void addInto(Samples& to, const Samples& from);
+// A single-tap echo of a looping track onto itself: sample i gets `gain` times the sample `delay`
+// before it (round the loop) as it was before the echo. Only `delay` samples are kept aside, not
+// a second copy of the track. 0 < delay < s.size().
+void addEchoOfItself(Samples& s, long delay, float gain);
 
 // A note of a melody: the step it starts on, how many steps it lasts, its MIDI note number.
 struct Note {

@@ -18,10 +18,16 @@ namespace {
 constexpr float kBelowCourse = -7;  // shapes lower than this are the world's floor, not hazards
 constexpr float kMargin = 0.45f;    // the runner's half width and a little room
 constexpr float kSafety = 0.4f;     // room a jump leaves on both sides, for a frame's timing
+// A look at every hazard of the course holds this long at most; in that time neither the runner
+// nor a walker goes further than half the room kept around the view (a walker kicked about by a
+// collision gets a metre more).
+constexpr double kRescanSeconds = 0.5;
+constexpr float kMinScanRoom = 12;
 }  // namespace
 
 void Autopilot::Start() {
     pc_ = runner ? runner->GetComponent<playerController>() : nullptr;
+    run_ = scene().findFirst<sceneController>();
     if (pc_)
         makeArcs();
     // Every hazard of the course exists from the start (the blocks are pooled), so the list of
@@ -36,6 +42,7 @@ void Autopilot::Start() {
         } else if (auto* m = dynamic_cast<moverRB*>(c)) {
             hazard = true;
             vel = m->velocidad;
+            fastestWalker_ = std::max(fastestWalker_, std::fabs(vel));
         }
         if (!hazard)
             continue;
@@ -75,12 +82,43 @@ void Autopilot::makeArcs() {
     }
 }
 
-std::vector<Autopilot::Hazard> Autopilot::hazardsAhead() const {
+float Autopilot::scanRoom() const {
+    return std::max(kMinScanRoom, 2 * (fastestWalker_ * static_cast<float>(kRescanSeconds) + 1));
+}
+
+bool Autopilot::mustRescan(float x) const {
+    if (!scanned_ || engine().time().time - scannedAt_ > kRescanSeconds)
+        return true;
+    if (sceneController::inNether != scannedNether_ || (run_ && run_->puntero != scannedPuntero_))
+        return true;
+    return std::fabs(x - scannedX_) > scanRoom() / 2;
+}
+
+void Autopilot::rescan(float x) {
+    const float room = scanRoom();
+    candidates_.clear();
+    for (size_t i = 0; i < seen_.size(); ++i) {
+        engine::Rect b = seen_[i].collider->bounds();
+        if (b.x + b.w < x - 2 * kMargin - room || b.x > x + lookAhead + room)
+            continue;
+        candidates_.push_back(i);
+    }
+    scanned_ = true;
+    scannedAt_ = engine().time().time;
+    scannedX_ = x;
+    scannedPuntero_ = run_ ? run_->puntero : 0;
+    scannedNether_ = sceneController::inNether;
+}
+
+std::vector<Autopilot::Hazard> Autopilot::hazardsAhead() {
     std::vector<Hazard> out;
     if (!runner || !pc_)
         return out;
     float x = runner->position().x;
-    for (const Seen& s : seen_) {
+    if (mustRescan(x))
+        rescan(x);
+    for (size_t i : candidates_) {
+        const Seen& s = seen_[i];
         if (!s.collider->gameObject().activeInHierarchy() || !s.collider->enabled())
             continue;
         engine::Rect b = s.collider->bounds();
@@ -104,15 +142,24 @@ bool Autopilot::clears(float x0, const Arc& arc, const std::vector<Hazard>& haza
         float shift = h.velocidad * (t0 + t);
         return x >= h.from + shift - kMargin - kSafety && x <= h.to + shift + kMargin + kSafety;
     };
-    for (size_t i = 0; i < arc.height.size(); ++i) {
-        float t = i / 120.0f;
-        float x = x0 + v * t;
-        float y = feet + arc.height[i];
-        for (const Hazard& h : hazards)
-            if (inside(h, x, t) && y < h.top + 0.15f)
-                return false;
-    }
     float total = arc.airTime();
+    // Hazards the arc's span cannot reach over its air time (with a metre to spare for rounding)
+    // are passed over without looking at each point of the arc.
+    const float spanTo = x0 + v * total;
+    for (const Hazard& h : hazards) {
+        const float shiftA = h.velocidad * t0, shiftB = h.velocidad * (t0 + total);
+        const float room = kMargin + kSafety + 1;
+        if (spanTo < h.from + std::min(shiftA, shiftB) - room ||
+            x0 > h.to + std::max(shiftA, shiftB) + room)
+            continue;
+        for (size_t i = 0; i < arc.height.size(); ++i) {
+            float t = i / 120.0f;
+            float x = x0 + v * t;
+            float y = feet + arc.height[i];
+            if (y < h.top + 0.15f && inside(h, x, t))
+                return false;
+        }
+    }
     float landing = x0 + v * total;
     for (const Hazard& h : hazards)
         if (inside(h, landing, total))

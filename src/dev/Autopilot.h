@@ -13,6 +13,7 @@ namespace engine {
 class Collider2D;
 }
 class playerController;
+class sceneController;
 
 namespace dev {
 
@@ -28,8 +29,8 @@ public:
     struct Hazard {
         float from, to, top, velocidad;
     };
-    // The hazards in view ahead of the runner (exposed for tests).
-    std::vector<Hazard> hazardsAhead() const;
+    // The hazards in view ahead of the runner, nearest first.
+    std::vector<Hazard> hazardsAhead();
     // Air time of a full jump (the finger held until the top of the arc).
     float airTime() const;
     // A jump's path: the feet's height above the take-off every 1/120 s, for a finger held
@@ -51,7 +52,22 @@ private:
     };
     void closeInfoPanel();
     void makeArcs();
+    // Which of the hazards can come into view before the next look at all of them: those near
+    // the view then, by more than the runner and the walkers can go meanwhile. A block handed
+    // out, a trip into or out of the underworld, the runner going further than that, or the
+    // time running out calls for a new look.
+    float scanRoom() const;
+    bool mustRescan(float x) const;
+    void rescan(float x);
     std::vector<Seen> seen_;
+    std::vector<size_t> candidates_;  // into seen_, in its order
+    sceneController* run_ = nullptr;
+    float fastestWalker_ = 0;
+    double scannedAt_ = 0;
+    float scannedX_ = 0;
+    float scannedPuntero_ = 0;
+    bool scannedNether_ = false;
+    bool scanned_ = false;
     std::vector<Arc> arcs_;
     playerController* pc_ = nullptr;
     double holdUntil_ = -1;

@@ -1,5 +1,6 @@
 #include "engine/animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -69,20 +70,59 @@ bool Animator::GetTrigger(const std::string& n) const {
 
 void Animator::setController(ControllerPtr controller) {
     std::vector<Value> old = std::move(values_);
+    // The kind may change with the controller: where the animator is kept changes with it.
+    if (slot_.joined)
+        leave();
     controller_ = std::move(controller);
     values_.clear();
     state_ = -1;
-    if (!controller_)
-        return;
-    for (auto& p : controller_->parameters) {
-        Value v{p.name, p.kind, p.defaultValue};
-        for (auto& o : old)
-            if (o.name == p.name && o.kind == p.kind)
-                v.value = o.value;
-        values_.push_back(v);
+    if (controller_) {
+        for (auto& p : controller_->parameters) {
+            Value v{p.name, p.kind, p.defaultValue};
+            for (auto& o : old)
+                if (o.name == p.name && o.kind == p.kind)
+                    v.value = o.value;
+            values_.push_back(v);
+        }
     }
-    if (!controller_->states.empty())
+    if (slot_.joined)
+        join();
+    if (controller_ && !controller_->states.empty())
         enter(controller_->defaultState);
+}
+
+void Animator::setSpeed(float speed) {
+    speed_ = speed;
+    if (slot_.clock >= 0) {
+        AnimatorIndex& index = scene().animatorIndex();
+        slot_.clock = index.fork(slot_.clock, speed);
+    }
+}
+
+bool Animator::clocked() const {
+    return controller_ && !controller_->states.empty() && controller_->transitions.empty() &&
+           controller_->states[controller_->defaultState].speedParameter.empty();
+}
+
+void Animator::join() {
+    if (clocked()) {
+        AnimatorIndex& index = scene().animatorIndex();
+        slot_.clock = index.join(speed_);
+        index.add(this);
+    } else {
+        scene().enlist(scene().animators, this);
+    }
+}
+
+void Animator::leave() {
+    if (slot_.clock >= 0) {
+        AnimatorIndex& index = scene().animatorIndex();
+        index.remove(this);
+        index.leave(slot_.clock);
+        slot_.clock = -1;
+    } else {
+        scene().delist(scene().animators, this);
+    }
 }
 
 const std::string& Animator::currentState() const {
@@ -96,15 +136,22 @@ void Animator::Awake() {
 }
 
 void Animator::OnEnable() {
-    scene().enlist(scene().animators, this);
+    slot_.joined = true;
+    join();
     if (controller_ && !controller_->states.empty())
         enter(controller_->defaultState);
 }
 
 void Animator::OnDisable() {
     if (scene().tearingDown())
-        return;  // the list goes with the scene
-    scene().delist(scene().animators, this);
+        return;  // the list and the index go with the scene
+    leave();
+    slot_.joined = false;
+}
+
+void Animator::onTransformChanged() {
+    if (slot_.placed && !slot_.moved)
+        scene().animatorIndex().moved(this);
 }
 
 void Animator::enter(int state) {
@@ -135,7 +182,7 @@ void Animator::advance(float dt) {
     if (!controller_ || state_ < 0)
         return;
     const auto& st = controller_->states[state_];
-    float rate = speed * (st.speedParameter.empty() ? 1 : GetFloat(st.speedParameter));
+    float rate = speed_ * (st.speedParameter.empty() ? 1 : GetFloat(st.speedParameter));
     stateTime_ += dt * rate;
     float length = st.clip.frames.empty() || st.clip.fps <= 0
                        ? 0
@@ -185,6 +232,159 @@ void Animator::advance(float dt) {
         return;
     }
     show();
+}
+
+// ---- AnimatorIndex ----
+
+namespace {
+
+template <class T>
+void dropFrom(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) {
+        *it = list.back();
+        list.pop_back();
+    }
+}
+
+}  // namespace
+
+void AnimatorIndex::tick(float dt) {
+    for (Clock& c : clocks_)
+        if (c.users > 0)
+            c.time += dt * c.rate;
+    fresh_.clear();
+}
+
+void AnimatorIndex::showNear(float left, float right) {
+    for (Animator* a : moved_) {
+        a->slot_.moved = false;
+        if (a->slot_.placed) {
+            unplace(a);
+            place(a);
+        }
+    }
+    moved_.clear();
+    auto show = [this](Animator* a) {
+        a->stateTime_ = clocks_[a->slot_.clock].time;
+        a->show();
+    };
+    for (Animator* a : wide_)
+        show(a);
+    // A filed animator's picture reaches less than a cell from its object; one more cell each
+    // side covers a drawn pose a step ahead of the stepped one.
+    const int from = int(std::floor(left / RendererIndex::kCell)) - 2;
+    const int to = int(std::floor(right / RendererIndex::kCell)) + 2;
+    for (int c = from; c <= to; ++c)
+        if (auto it = cells_.find(c); it != cells_.end())
+            for (Animator* a : it->second)
+                show(a);
+}
+
+int AnimatorIndex::make(float time, float rate) {
+    int id;
+    if (spare_.empty()) {
+        id = static_cast<int>(clocks_.size());
+        clocks_.push_back({});
+    } else {
+        id = spare_.back();
+        spare_.pop_back();
+    }
+    clocks_[id] = {time, rate, 1};
+    return id;
+}
+
+int AnimatorIndex::join(float rate) {
+    for (int id : fresh_) {
+        if (clocks_[id].rate == rate) {
+            ++clocks_[id].users;
+            return id;
+        }
+    }
+    int id = make(0, rate);
+    fresh_.push_back(id);
+    return id;
+}
+
+int AnimatorIndex::fork(int clock, float rate) {
+    const float time = clocks_[clock].time;
+    leave(clock);
+    return make(time, rate);
+}
+
+void AnimatorIndex::leave(int clock) {
+    if (--clocks_[clock].users > 0)
+        return;
+    if (auto it = std::find(fresh_.begin(), fresh_.end(), clock); it != fresh_.end())
+        fresh_.erase(it);
+    spare_.push_back(clock);
+}
+
+void AnimatorIndex::add(Animator* a) {
+    if (!a->slot_.placed)
+        place(a);
+}
+
+void AnimatorIndex::remove(Animator* a) {
+    if (a->slot_.moved) {
+        dropFrom(moved_, a);
+        a->slot_.moved = false;
+    }
+    if (a->slot_.placed)
+        unplace(a);
+}
+
+void AnimatorIndex::moved(Animator* a) {
+    a->slot_.moved = true;
+    moved_.push_back(a);
+}
+
+void AnimatorIndex::place(Animator* a) {
+    const GameObject& o = a->gameObject();
+    if (!a->renderer_.ptr)
+        a->renderer_.ptr = o.GetComponent<SpriteRenderer>();
+    const SpriteRenderer* r = a->renderer_.ptr;
+    // How far from its object the largest frame of its clip can reach, turned any way; without
+    // a renderer, or with a picture not yet made, it is looked at always.
+    bool known = r != nullptr;
+    float reach = 0;
+    if (r) {
+        Vec2 scale{std::fabs(o.localScale.x) * r->size.x, std::fabs(o.localScale.y) * r->size.y};
+        float picture = std::hypot(scale.x, scale.y);
+        if (r->shape == SpriteRenderer::Shape::Sprite) {
+            picture = 0;
+            const AnimationClip& clip = a->controller_->states[a->controller_->defaultState].clip;
+            for (const Sprite& f : clip.frames) {
+                const Bitmap* b = textures_.measure(f.texture);
+                if (!b) {
+                    known = false;
+                    break;
+                }
+                float sw = f.source.w > 0 ? f.source.w : b->width;
+                float sh = f.source.h > 0 ? f.source.h : b->height;
+                picture = std::max(picture, std::hypot(sw / f.pixelsPerUnit * scale.x,
+                                                       sh / f.pixelsPerUnit * scale.y));
+            }
+        }
+        reach = std::hypot(r->offset.x, r->offset.y) + picture;
+    }
+    a->slot_.placed = true;
+    a->slot_.wide = !known || !(reach < RendererIndex::kCell);
+    if (a->slot_.wide) {
+        wide_.push_back(a);
+        return;
+    }
+    a->slot_.cell = int(std::floor(o.position().x / RendererIndex::kCell));
+    cells_[a->slot_.cell].push_back(a);
+}
+
+void AnimatorIndex::unplace(Animator* a) {
+    if (a->slot_.wide) {
+        dropFrom(wide_, a);
+    } else if (auto it = cells_.find(a->slot_.cell); it != cells_.end()) {
+        dropFrom(it->second, a);
+    }
+    a->slot_.placed = false;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render.h"
@@ -56,7 +57,7 @@ struct AnimatorController {
 };
 using ControllerPtr = std::shared_ptr<const AnimatorController>;
 
-class Animator : public ComponentOf<Animator> {
+class Animator : public ComponentOf<Animator>, public TransformListener {
 public:
     // Unknown parameter names are ignored, as a typo must not crash a run.
     void SetBool(const std::string& name, bool value);
@@ -70,16 +71,26 @@ public:
     const ControllerPtr& controller() const { return controller_; }
     void setController(ControllerPtr controller);
     const std::string& currentState() const;
-    float speed = 1;
+    float speed() const { return speed_; }
+    void setSpeed(float speed);
+
+    // A controller with no transitions and no speed parameter plays one clip whatever is set:
+    // where it is comes from time alone, so the engine keeps its time on a clock shared with the
+    // others switched on at the same moment and shows its frame only near the view.
+    bool clocked() const;
 
     // --- Driven by the engine (step 7) ---
+    // Advances an animator that follows its parameters (the engine's list `Scene::animators`).
     void advance(float dt);
     void Awake() override;
     // Switched on again, an animator starts over from its default state.
     void OnEnable() override;
     void OnDisable() override;
+    void onTransformChanged() override;
+    TransformListener* transformListener() override { return this; }
 
 private:
+    friend class AnimatorIndex;
     struct Value {
         std::string name;
         AnimatorController::ParamKind kind;
@@ -89,6 +100,9 @@ private:
     const Value* find(const std::string& name) const;
     void enter(int state);
     void show();
+    // Into the engine's list or onto a clock and into the index, by kind; and out again.
+    void join();
+    void leave();
     // Set on first use; a copy starts empty.
     struct RendererRef {
         SpriteRenderer* ptr = nullptr;
@@ -96,11 +110,66 @@ private:
         RendererRef(const RendererRef&) {}
         RendererRef& operator=(const RendererRef&) { return *this; }
     };
+    // Where the scene keeps it while it is switched on; a copy starts outside.
+    struct Slot {
+        bool joined = false;  // between OnEnable and OnDisable
+        int clock = -1;       // its clock in the AnimatorIndex, or -1 when it is in the list
+        int cell = 0;
+        bool placed = false;
+        bool wide = false;
+        bool moved = false;
+        Slot() = default;
+        Slot(const Slot&) {}
+        Slot& operator=(const Slot&) { return *this; }
+    };
     RendererRef renderer_;
+    Slot slot_;
     ControllerPtr controller_;
     std::vector<Value> values_;
     int state_ = -1;
     float stateTime_ = 0;
+    float speed_ = 1;
+};
+
+// The clocked animators of a scene: their clocks, and where they stand along x (filed like the
+// renderers, in RendererIndex::kCell cells, again whenever their object moves) so that only
+// those near the view are shown: a long run's pooled copies hold most of them, off screen. A clock
+// counts the time of every animator that joined it before its first tick, exactly as each
+// animator's own sum of frame steps would.
+class AnimatorIndex {
+public:
+    explicit AnimatorIndex(const TextureStore& textures) : textures_(textures) {}
+    // Every clock on by one frame's time.
+    void tick(float dt);
+    // Shows the frame of every clocked animator that may show between these world x.
+    void showNear(float left, float right);
+
+    // A clock starting at 0 at this rate, shared by every animator joining before the next tick.
+    int join(float rate);
+    // A clock of its own going on from time at a new rate.
+    int fork(int clock, float rate);
+    void leave(int clock);
+
+    void add(Animator* a);
+    void remove(Animator* a);
+    void moved(Animator* a);
+
+private:
+    struct Clock {
+        float time = 0;
+        float rate = 1;
+        int users = 0;
+    };
+    void place(Animator* a);
+    void unplace(Animator* a);
+    int make(float time, float rate);
+    const TextureStore& textures_;
+    std::vector<Clock> clocks_;
+    std::vector<int> spare_;  // clocks nobody uses
+    std::vector<int> fresh_;  // clocks made since the last tick
+    std::unordered_map<int, std::vector<Animator*>> cells_;
+    std::vector<Animator*> wide_;
+    std::vector<Animator*> moved_;
 };
 
 }  // namespace engine

@@ -6,6 +6,24 @@
 
 namespace engine {
 
+void ClipMaking::wait() const {
+    if (!done()) {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [this] { return done(); });
+    }
+    if (error_)
+        std::rethrow_exception(error_);
+}
+
+void ClipMaking::finish(std::exception_ptr error) {
+    {
+        const std::lock_guard lock(mutex_);
+        error_ = std::move(error);
+        done_.store(true, std::memory_order_release);
+    }
+    finished_.notify_all();
+}
+
 AudioSource::AudioSource(const AudioSource& o)
     : ComponentOf<AudioSource>(o), clip(o.clip), loop(o.loop), volume(o.volume), mute_(o.mute_) {}
 

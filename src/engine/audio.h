@@ -3,9 +3,13 @@
 // and when.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,12 +17,37 @@
 
 namespace engine {
 
-// Mono samples in [-1, 1].
+// The making of a clip on another thread: done once its samples are all there, or failed (out of
+// memory) with no samples.
+class ClipMaking {
+public:
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    bool failed() const { return done() && error_; }
+    // Waits until it is done; rethrows here what made it fail.
+    void wait() const;
+    // By the thread that made the samples, once they are written, or with what stopped it.
+    void finish(std::exception_ptr error = nullptr);
+
+private:
+    std::exception_ptr error_;  // written before done_
+    std::atomic<bool> done_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable finished_;
+};
+
+// Mono samples in [-1, 1]. A clip may be handed out while another thread still makes its
+// samples (music made while the first scene starts): until ready() nobody reads them.
 struct AudioClip {
     std::string name;
     std::vector<float> samples;
     int sampleRate = 44100;
+    std::shared_ptr<const ClipMaking> making;  // null: made before it was handed out
     double length() const { return sampleRate ? double(samples.size()) / sampleRate : 0; }
+    bool ready() const { return !making || (making->done() && !making->failed()); }
+    void waitReady() const {
+        if (making)
+            making->wait();
+    }
 };
 using ClipPtr = std::shared_ptr<const AudioClip>;
 

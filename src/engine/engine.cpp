@@ -17,7 +17,9 @@
 namespace engine {
 
 Engine::Engine(Platform& platform, Prefs& prefs, AdService& ads, uint64_t seed)
-    : platform_(platform), prefs_(prefs), ads_(ads), random_(seed) {}
+    : platform_(platform), prefs_(prefs), ads_(ads), random_(seed) {
+    textures_.keepPixels(!platform.headless());
+}
 
 Engine::~Engine() {
     scene_.reset();
@@ -213,12 +215,16 @@ void Engine::frame() {
             if (t->gameObject().activeInHierarchy())
                 t->advance(frameDelta);
         }
+        // The clocks go first: an animator switched on by another's state change below starts
+        // next frame, as it does in the list.
+        scene_->animatorIndex().tick(frameDelta);
         // An animator's state change may switch objects on or off: walk a copy.
         animating_ = scene_->animators;
         for (Animator* a : animating_)
             if (a->isActiveAndEnabled())
                 a->advance(frameDelta);
         scene_->cameras().update(time_.time, frameDelta);
+        showClockedNearView();
     }
 
     // 8. Draw.
@@ -264,6 +270,14 @@ void Engine::replaceScene() {
         onSceneLoaded(*scene_);
 }
 
+void Engine::showClockedNearView() {
+    // The span of the world that drawWorld looks at.
+    CameraBrain& cam = scene_->cameras();
+    const float halfWidth = platform_.width() / (2 * cam.pixelsPerMetre(platform_.height()));
+    const float centre = cam.position().x;
+    scene_->animatorIndex().showNear(centre - halfWidth, centre + halfWidth);
+}
+
 void Engine::drawWorld(DrawList& list) {
     CameraBrain& cam = scene_->cameras();
     int w = list.width, h = list.height;
@@ -286,7 +300,7 @@ void Engine::drawWorld(DrawList& list) {
         Vec2 sizeM{std::fabs(o.localScale.x) * r->size.x, std::fabs(o.localScale.y) * r->size.y};
         Vec2 pivot{0.5f, 0.5f};
         if (r->shape == SpriteRenderer::Shape::Sprite) {
-            const Bitmap* b = textures_.get(r->sprite.texture);
+            const Bitmap* b = textures_.measure(r->sprite.texture);
             if (!b)
                 continue;
             float sw = r->sprite.source.w > 0 ? r->sprite.source.w : b->width;

@@ -129,6 +129,8 @@ public:
 private:
     void applyEvent(const PlatformEvent& e, bool fromWindow);
     void replaceScene();
+    // Shows the frames of the clocked animators that may be drawn this frame.
+    void showClockedNearView();
     void drawWorld(DrawList& list);
 
     Platform& platform_;

@@ -71,6 +71,8 @@ float Limiter::next(float in) {
 }
 
 bool Mixer::over(const Voice& v) {
+    if (!v.clip->ready())
+        return false;  // it starts once its samples are made
     const size_t n = v.clip->samples.size();
     if (n == 0)
         return true;
@@ -153,7 +155,7 @@ void Mixer::mix(Voice& v, float* bus, size_t frames) {
         const uint64_t at = v.loop ? v.played % n : v.played;
         const size_t run = size_t(std::min<uint64_t>(frames - i, n - at));
         const float* from = s.data() + at;
-        for (size_t k = 0; k < run; ++k)
+        for (size_t k = 0; bus && k < run; ++k)
             bus[i + k] += from[k] * v.gain;
         i += run;
         v.played += run;
@@ -170,22 +172,32 @@ void Mixer::mix(Voice& v, float* bus, size_t frames) {
         uint64_t at = rate == kRate ? v.played : v.played * rate / kRate;
         if (v.loop)
             at %= n;
-        bus[i] += s[size_t(at)] * v.gain;
+        if (bus)
+            bus[i] += s[size_t(at)] * v.gain;
         ++v.played;
+    }
+}
+
+void Mixer::playVoices(float* bus, size_t frames) {
+    if (!allPaused_) {
+        for (auto it = voices_.begin(); it != voices_.end();) {
+            Voice& v = it->second;
+            if (!v.clip->ready()) {
+                // The device does not wait for a clip still being made: it starts later.
+                it = v.stopping ? voices_.erase(it) : std::next(it);
+                continue;
+            }
+            if (!v.paused)
+                mix(v, bus, frames);
+            const bool gone = over(v) || (v.stopping && v.gain == 0);
+            it = gone ? voices_.erase(it) : std::next(it);
+        }
     }
 }
 
 void Mixer::renderLocked(int16_t* out, size_t frames) {
     bus_.assign(frames, 0.0f);
-    if (!allPaused_) {
-        for (auto it = voices_.begin(); it != voices_.end();) {
-            Voice& v = it->second;
-            if (!v.paused)
-                mix(v, bus_.data(), frames);
-            const bool gone = over(v) || (v.stopping && v.gain == 0);
-            it = gone ? voices_.erase(it) : std::next(it);
-        }
-    }
+    playVoices(bus_.data(), frames);
     float peak = busPeak_;
     for (float v : bus_)
         peak = std::max(peak, std::abs(v));
@@ -211,13 +223,27 @@ void Mixer::advance(double seconds) {
     AudioSink* sink = nullptr;
     {
         const std::lock_guard lock(mutex_);
+        // A clip that could not be made (out of memory) says so here, on the main loop.
+        for (auto& [id, v] : voices_)
+            if (v.clip->making && v.clip->making->failed())
+                v.clip->waitReady();
         if (clock_ == Clock::Frames) {
             clockSeconds_ += seconds;
             const auto due = uint64_t(std::llround(clockSeconds_ * kRate));
             if (due > rendered_) {
+                // On the frame clock every clip is heard from the frame it was started in, as
+                // every run must sound the same.
+                for (auto& [id, v] : voices_)
+                    v.clip->waitReady();
                 const size_t frames = size_t(due - rendered_);
-                frameBlock_.resize(frames * 2);
-                renderLocked(frameBlock_.data(), frames);
+                if (sink_) {
+                    frameBlock_.resize(frames * 2);
+                    renderLocked(frameBlock_.data(), frames);
+                } else {
+                    // Nobody hears it: the voices play on (and end) without a sample mixed.
+                    playVoices(nullptr, frames);
+                    rendered_ += frames;
+                }
             }
         }
         handOver.swap(pending_);

@@ -59,8 +59,9 @@ public:
     static constexpr int kRate = 44100;
     static constexpr int kVoices = 32;  // starts beyond this many give no voice
     // Frames: advance() mixes the samples the frame clock has reached (headless, or a window
-    // without a sound device): the same samples every run for the same calls. Device: a sound
-    // device pulls them with render() from its own thread.
+    // without a sound device): the same samples every run for the same calls. With no sink to
+    // hear them the voices only play on, unmixed; a sink set later hears from then on. Device: a
+    // sound device pulls them with render() from its own thread.
     enum class Clock { Frames, Device };
 
     explicit Mixer(Clock clock) : clock_(clock) {}
@@ -85,8 +86,8 @@ public:
 
     // Mixes the next `frames` frames into `out` (left and right interleaved). Any thread.
     void render(int16_t* out, size_t frames);
-    // The loudest master-bus sample so far, before the limiter: below 1 when the clips' gains
-    // leave the mix headroom.
+    // The loudest master-bus sample mixed so far, before the limiter: below 1 when the clips'
+    // gains leave the mix headroom.
     float busPeak() const;
 
 private:
@@ -100,7 +101,10 @@ private:
         bool stopping = false;  // fading out; gone when silent
     };
     static bool over(const Voice& v);
+    // Adds the voice's next frames to the bus; with no bus it only plays on.
     static void mix(Voice& v, float* bus, size_t frames);
+    // Every voice's next frames, then the voices that are over go.
+    void playVoices(float* bus, size_t frames);
     void renderLocked(int16_t* out, size_t frames);
     Voice* find(int voice);
     const Voice* find(int voice) const;

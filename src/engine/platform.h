@@ -96,8 +96,10 @@ public:
 std::unique_ptr<Platform> makeHeadlessPlatform(int width, int height);
 // A window placed as `setup` says; a position off every display is taken as none.
 std::unique_ptr<Platform> makeSdlPlatform(const WindowSetup& setup);
-// True when a window can be opened here (a display is reachable).
-bool displayAvailable(std::string& why);
+// True when a window can be opened here (a display is reachable). The connection it made is then
+// left open for the next makeSdlPlatform, whose window's life it shares, so the window's class
+// (X11's WM_CLASS; empty: SDL's) is given here.
+bool displayAvailable(std::string& why, const std::string& className = "");
 // A message box with one OK button, for an error that ends the game before its window opens;
 // waits until it is dismissed. Does nothing when no box can be shown.
 void showErrorBox(const std::string& title, const std::string& text);

@@ -46,13 +46,24 @@ TextureId TextureStore::add(const std::string& name, Bitmap bitmap) {
     if (auto it = byName_.find(name); it != byName_.end()) {
         TextureId id = it->second;
         bitmaps_[id - 1] = std::move(bitmap);
+        makers_[id - 1] = nullptr;
         versions_[id - 1] = nextVersion();
         return id;
     }
     bitmaps_.push_back(std::move(bitmap));
+    makers_.emplace_back();
     versions_.push_back(nextVersion());
     TextureId id = static_cast<TextureId>(bitmaps_.size());
     byName_.emplace(name, id);
+    return id;
+}
+
+TextureId TextureStore::add(const std::string& name, std::function<Bitmap()> make) {
+    const TextureId id = add(name, make());
+    if (!keepPixels_) {
+        std::vector<uint32_t>().swap(bitmaps_[id - 1].pixels);
+        makers_[id - 1] = std::move(make);
+    }
     return id;
 }
 
@@ -62,6 +73,16 @@ TextureId TextureStore::find(const std::string& name) const {
 }
 
 const Bitmap* TextureStore::get(TextureId id) const {
+    if (id <= 0 || size_t(id) > bitmaps_.size())
+        return nullptr;
+    if (const auto& make = makers_[id - 1]) {
+        bitmaps_[id - 1] = make();
+        makers_[id - 1] = nullptr;
+    }
+    return &bitmaps_[id - 1];
+}
+
+const Bitmap* TextureStore::measure(TextureId id) const {
     if (id <= 0 || size_t(id) > bitmaps_.size())
         return nullptr;
     return &bitmaps_[id - 1];
@@ -127,7 +148,7 @@ void RendererIndex::place(SpriteRenderer* r) {
     Vec2 size{std::fabs(o.localScale.x) * r->size.x, std::fabs(o.localScale.y) * r->size.y};
     bool known = true;
     if (r->shape == SpriteRenderer::Shape::Sprite) {
-        if (const Bitmap* b = textures_.get(r->sprite.texture)) {
+        if (const Bitmap* b = textures_.measure(r->sprite.texture)) {
             float sw = r->sprite.source.w > 0 ? r->sprite.source.w : b->width;
             float sh = r->sprite.source.h > 0 ? r->sprite.source.h : b->height;
             size = {sw / r->sprite.pixelsPerUnit * size.x, sh / r->sprite.pixelsPerUnit * size.y};

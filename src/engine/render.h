@@ -2,6 +2,7 @@
 // every frame turns into. The backends paint a DrawList; game code never talks to them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,19 +29,30 @@ struct Bitmap {
 using TextureId = int;  // 0 is "no texture"
 
 // Every picture of the process, by name. Pictures are made once (at start-up, by code) and
-// kept for the life of the process; the backends upload them when first drawn.
+// kept for the life of the process, headless as their sizes only until one is painted; the
+// backends upload them when first drawn.
 class TextureStore {
 public:
     TextureId add(const std::string& name, Bitmap bitmap);
+    // A picture that `make` draws, the same every time. Where pixels are not kept, only its size
+    // stays until get() asks for it, which draws it again.
+    TextureId add(const std::string& name, std::function<Bitmap()> make);
+    // Off where nothing may ever be painted (headless): the code-made pictures are some 7 MB.
+    void keepPixels(bool keep) { keepPixels_ = keep; }
     TextureId find(const std::string& name) const;  // 0 when missing
+    // The picture, with its pixels.
     const Bitmap* get(TextureId id) const;
+    // The picture for its width and height, without drawing it: its pixels may not be there.
+    const Bitmap* measure(TextureId id) const;
     // A new one each time a picture changes, so a backend knows to upload it again; no two
     // pictures of the process share one.
     int version(TextureId id) const;
     size_t size() const { return bitmaps_.size(); }
 
 private:
-    std::vector<Bitmap> bitmaps_;  // id - 1
+    mutable std::vector<Bitmap> bitmaps_;  // id - 1; drawn again by get() when let go
+    mutable std::vector<std::function<Bitmap()>> makers_;  // set while the pixels are let go
+    bool keepPixels_ = true;
     std::vector<int> versions_;
     std::unordered_map<std::string, TextureId> byName_;
 };

@@ -330,7 +330,8 @@ Scene::Scene(Engine& engine, std::string name)
       tweens_(std::make_unique<Tweens>()),
       cameras_(std::make_unique<CameraBrain>(*this)),
       ui_(std::make_unique<UiSystem>(*this)),
-      rendererIndex_(std::make_unique<RendererIndex>(engine.textures())) {}
+      rendererIndex_(std::make_unique<RendererIndex>(engine.textures())),
+      animatorIndex_(std::make_unique<AnimatorIndex>(engine.textures())) {}
 
 Scene::~Scene() {
     tearingDown_ = true;

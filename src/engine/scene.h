@@ -40,6 +40,7 @@ class VirtualCamera;
 class SpriteRenderer;
 class Canvas;
 class RendererIndex;
+class AnimatorIndex;
 class TransformListener;
 class Scene;
 class Routine;
@@ -359,10 +360,12 @@ public:
     std::vector<VirtualCamera*> virtualCameras;
     std::vector<Canvas*> canvases;
     // Only the enabled ones (between OnEnable and OnDisable), in creation order: a long run's
-    // pooled copies, switched off, cost the drawing and the animation steps nothing.
+    // pooled copies, switched off, cost the drawing and the animation steps nothing. The
+    // animators that only play a clip on their own clock are not here but in animatorIndex().
     std::vector<Animator*> animators;
     std::vector<SpriteRenderer*> renderers;
     RendererIndex& rendererIndex() { return *rendererIndex_; }
+    AnimatorIndex& animatorIndex() { return *animatorIndex_; }
     // Adds to / takes from a list kept in creation order (these two, and the frame-step lists).
     template <class T>
     void enlist(std::vector<T*>& list, T* c) {
@@ -402,6 +405,7 @@ private:
     std::unique_ptr<CameraBrain> cameras_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<RendererIndex> rendererIndex_;
+    std::unique_ptr<AnimatorIndex> animatorIndex_;
     uint64_t activationStamp_ = 0;
     bool tearingDown_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;

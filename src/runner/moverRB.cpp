@@ -1,6 +1,7 @@
 #include "runner/moverRB.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "engine/physics2d.h"
 #include "run/sceneController.h"
@@ -17,7 +18,14 @@ void moverRB::Update() {
         rb->Sleep();
         return;
     }
-    rb->setVelocity({velocidad, rb->velocity().y});
+    // Box2D's sleep tolerance: a body going faster is kept awake by its own speed, so setting the
+    // speed it already has changes nothing. Most frames it has: five frames in six hold no step
+    // or one with no friction on the walker.
+    constexpr float kKeepsItselfAwake = 0.01f;
+    const engine::Vec2 v = rb->velocity();
+    if (v.x == velocidad && std::fabs(velocidad) > kKeepsItselfAwake && rb->isAwake())
+        return;
+    rb->setVelocity({velocidad, v.y});
 }
 
 void moverRB::OnCollisionEnter2D(engine::GameObject& other) {

@@ -1,6 +1,7 @@
 #include "runner/movimientoLimites.h"
 
 #include <cassert>
+#include <cmath>
 
 void movimientoLimites::Awake() {
     assert(camara && "the scene builder wires the camera to follow");
@@ -8,5 +9,7 @@ void movimientoLimites::Awake() {
 
 void movimientoLimites::Update() {
     engine::Vec3 p = gameObject().position();
-    gameObject().setPosition({camara->position().x, p.y, p.z});
+    const float x = camara->position().x;
+    if (std::fabs(x - p.x) > margen)
+        gameObject().setPosition({x, p.y, p.z});
 }

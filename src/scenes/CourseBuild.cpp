@@ -53,7 +53,7 @@ void standingPicture(engine::Scene& s, GameObject& parent, const engine::Rect& a
     auto& r = v.AddComponent<SpriteRenderer>();
     r.sprite = content::art::sprite(store, picture);
     r.sortingOrder = order;
-    const engine::Bitmap* b = store.get(r.sprite.texture);
+    const engine::Bitmap* b = store.measure(r.sprite.texture);
     float w = (r.sprite.source.w > 0 ? r.sprite.source.w : b->width) / r.sprite.pixelsPerUnit;
     float copies = std::max(1.0f, std::round(area.w / w));
     r.size = {area.w / w, 1};
@@ -67,8 +67,8 @@ SpriteRenderer& tiledPicture(engine::Scene& s, GameObject& o, const engine::Rect
     auto& r = o.AddComponent<SpriteRenderer>();
     r.sprite = content::art::sprite(store, picture);
     r.sprite.pivot = {0.5f, 0.5f};
-    float tw = r.sprite.source.w > 0 ? r.sprite.source.w : store.get(r.sprite.texture)->width;
-    float th = r.sprite.source.h > 0 ? r.sprite.source.h : store.get(r.sprite.texture)->height;
+    float tw = r.sprite.source.w > 0 ? r.sprite.source.w : store.measure(r.sprite.texture)->width;
+    float th = r.sprite.source.h > 0 ? r.sprite.source.h : store.measure(r.sprite.texture)->height;
     float mw = tw / r.sprite.pixelsPerUnit, mh = th / r.sprite.pixelsPerUnit;
     r.size = {area.w / mw, area.h / mh};
     r.material().mainTextureScale = {area.w / mw, area.h / mh};

@@ -375,7 +375,7 @@ void buildMenuScene(engine::Scene& s) {
     menu.tap = content::sounds::get("tap");
     menu.error = content::sounds::get("cancel");
 
-    menu.musica = &musicSource(s, "music_menu", kVolumenMusica);
+    menu.musica = &musicSource(s, kMenuMusic, kVolumenMusica);
 
     GameObject& c = canvas(s, "Canvas", 0);
     buildMainScreen(s, c, menu);

@@ -12,4 +12,12 @@ engine::AudioSource& musicSource(engine::Scene& s, const std::string& clip, floa
     return track;
 }
 
+void makeMusicAhead(const std::string& firstScene) {
+    if (firstScene == "Menu") {
+        content::sounds::makeAhead({kMenuMusic});
+    } else if (firstScene == "Run") {
+        content::sounds::makeAhead({kRunMusic});
+    }
+}
+
 }  // namespace scenes

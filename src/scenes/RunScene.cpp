@@ -173,12 +173,14 @@ void buildBackground(engine::Scene& s, GameObject& runner, const std::string& na
 
 void buildLimits(engine::Scene& s, GameObject& camera) {
     GameObject& limits = s.create("limites");
-    limits.AddComponent<movimientoLimites>().camara = &camera;
+    auto& follow = limits.AddComponent<movimientoLimites>();
+    follow.camara = &camera;
+    follow.margen = kLimitsMargin;
     // Whatever falls below the course is gone.
     GameObject& pit = s.create("vacio", &limits);
     pit.setLocalPosition({0, -9, 0});
     auto& c = pit.AddComponent<engine::Collider2D>();
-    c.size = {80, 2};
+    c.size = {kPitWidth, 2};
     c.isTrigger = true;
     pit.AddComponent<OutOfWorld>();
 }
@@ -205,7 +207,7 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
     run.tap = content::sounds::get("tap");
     run.cancel = content::sounds::get("cancel");
 
-    run.musica = &musicSource(s, "music_run", kVolumenMusica);
+    run.musica = &musicSource(s, kRunMusic, kVolumenMusica);
 
     GameObject& adsObject = s.create("anuncios");
     auto& ads = adsObject.AddComponent<anuncios>();

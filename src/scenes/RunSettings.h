@@ -45,6 +45,10 @@ inline constexpr int kTopSpeed = 10;
 // A walker this far behind the runner is out of every view (the widest, 20:9, reaches 8.3 m
 // behind) and leaves the simulation until its block is handed out again.
 inline constexpr float kLeaveBehindDistance = 30;
+// The floor under the world that takes whatever falls off the course, and how far the camera may
+// get from its middle before it is moved along: it still reaches 30 m on either side of the view.
+inline constexpr float kPitWidth = 80;
+inline constexpr float kLimitsMargin = 10;
 
 // The start block's ground goes on this far left of the course's start (puntero's -7), as
 // scenery: the runner starts at kRunnerStartX and only runs right, yet the main camera there, at

@@ -6,8 +6,9 @@
 // - No window and no events; present() paints nothing.
 // - Screenshots painted by the same Painter as the window, with SDL's software renderer on a
 //   surface of the platform's size, saved as PNG. Needs no display and no SDL_Init.
-// - Sound mixed by the engine's mixer on the frame clock: nothing is heard, but every sample is
-//   made, the same ones every run, and can be recorded.
+// - Sound played by the engine's mixer on the frame clock: nothing is heard, so samples are only
+//   mixed while they are recorded, the same ones every run; unrecorded, the voices play on and
+//   end at the same moments.
 #include <memory>
 #include <stdexcept>
 

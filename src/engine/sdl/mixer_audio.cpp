@@ -1,6 +1,5 @@
 #include "engine/sdl/mixer_audio.h"
 
-#include <SDL_mixer.h>
 #include <fmt/format.h>
 
 #include <stdexcept>
@@ -12,18 +11,25 @@ MixerDevice::MixerDevice(Mixer& mixer) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         throw std::runtime_error(fmt::format("cannot start SDL audio: {}", SDL_GetError()));
     }
+    SDL_AudioSpec want{};
+    want.freq = Mixer::kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &MixerDevice::pull;
+    want.userdata = &mixer;
     // No format change allowed: SDL converts to the hardware, the mixer always makes 44.1 kHz.
-    if (Mix_OpenAudioDevice(Mixer::kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-        std::string why = Mix_GetError();
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device_ == 0) {
+        std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         throw std::runtime_error(fmt::format("cannot open the sound device: {}", why));
     }
-    Mix_HookMusic(&MixerDevice::pull, &mixer);
+    SDL_PauseAudioDevice(device_, 0);
 }
 
 MixerDevice::~MixerDevice() {
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
+    SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

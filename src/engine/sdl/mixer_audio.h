@@ -1,4 +1,4 @@
-// The SDL backend's sound device, on SDL2_mixer.
+// The SDL backend's sound device, on SDL's own audio: the engine's mixer fills every buffer.
 #pragma once
 
 #include <SDL.h>
@@ -9,7 +9,7 @@ namespace engine {
 
 // Opens the sound device for the whole of its life at exactly the mixer's format, 44.1 kHz
 // 16-bit stereo (SDL converts for hardware that runs otherwise), and plays the engine's Mixer on
-// it through SDL2_mixer's music hook: the window hears the very samples a recording gets.
+// it from the device's own thread: the window hears the very samples a recording gets.
 class MixerDevice {
 public:
     explicit MixerDevice(Mixer& mixer);  // throws std::runtime_error when there is no sound device
@@ -19,6 +19,7 @@ public:
 
 private:
     static void pull(void* mixer, Uint8* stream, int bytes);
+    SDL_AudioDeviceID device_ = 0;
 };
 
 }  // namespace engine

@@ -11,7 +11,7 @@
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
-// - Sound mixed by the engine's mixer and played through SDL2_mixer; without a sound device the
+// - Sound mixed by the engine's mixer and played on SDL's audio device; without one the
 //   mixer runs on the frame clock, unheard but still recordable.
 // - The per-user data folder for the saved state (SDL_GetPrefPath), for either backend.
 // - The window's title, icon and class name; its size and place as asked, a place off every
@@ -50,6 +50,9 @@ constexpr double kRefreshSlack = 0.15;
 // The video and event subsystems, for as long as the platform lives.
 struct SdlVideo {
     SdlVideo() {
+        // displayAvailable() leaves the video it found running: taken over, not started again.
+        if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_WasInit(SDL_INIT_EVENTS))
+            return;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             throw std::runtime_error(fmt::format("cannot start SDL video: {}", SDL_GetError()));
         }
@@ -355,7 +358,8 @@ private:
 std::unique_ptr<Platform> makeSdlPlatform(const WindowSetup& setup) {
     // The phone's Back key arrives as a key instead of closing the app.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    // Read when the video subsystem starts; a class the player set stays.
+    // Read when the video subsystem starts (unless displayAvailable started it); a class the
+    // player set stays.
     if (!setup.className.empty())
         SDL_setenv("SDL_VIDEO_X11_WMCLASS", setup.className.c_str(), 0);
     return std::make_unique<SdlPlatform>(setup);
@@ -365,7 +369,10 @@ void showErrorBox(const std::string& title, const std::string& text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
-bool displayAvailable(std::string& why) {
+bool displayAvailable(std::string& why, const std::string& className) {
+    // The class is read when the video subsystem starts, which this does for the window to come.
+    if (!className.empty())
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", className.c_str(), 0);
 #if defined(__linux__) && !defined(__ANDROID__)
     // With no display server named there is nothing to ask; asking makes SDL's drivers print
     // their own complaints, and the player should see one line.
@@ -380,10 +387,12 @@ bool displayAvailable(std::string& why) {
     std::string error = started ? "" : SDL_GetError();
     const char* current = started ? SDL_GetCurrentVideoDriver() : nullptr;
     std::string driver = current ? current : "";
-    if (started)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // A display that answers stays open for the window's platform: connecting twice (and
+    // reading the input method's tables twice) is a good part of a start.
     if (started && driver != "dummy" && driver != "offscreen")
         return true;
+    if (started)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 #if defined(__linux__) && !defined(__ANDROID__)
     // SDL falls back to its offscreen driver when no display server answers.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
