@@ -112,6 +112,23 @@ void forEachRepeat(const DrawCommand& c, const Rect& src, Piece piece) {
     }
 }
 
+// The whole-pixel offsets within an outline of this radius, the glyphs' own place left out.
+std::vector<std::pair<int, int>> ringOffsets(int radius) {
+    std::vector<std::pair<int, int>> ring;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if ((dx || dy) && dx * dx + dy * dy <= radius * radius + radius)
+                ring.emplace_back(dx, dy);
+    return ring;
+}
+
+// A layer is kept only up to twice the output's size: beyond that scaling as drawn is cheaper
+// than the memory.
+constexpr long kMaxLayerShare = 2;
+constexpr int kLayersPerTexture = 12;
+// Frames a layer may go undrawn before it is dropped (a panel shown again soon keeps its own).
+constexpr long kLayerIdleFrames = 120;
+
 // Segments for a circle of this radius so that no chord strays half a pixel from the curve.
 int circleSegments(float radius) {
     if (radius <= 1)
@@ -126,9 +143,15 @@ size_t Painter::TextKeyHash::operator()(const TextKey& k) const {
     return std::hash<std::string>()(k.text) ^ (std::hash<int>()(k.size * 2 + k.bold) << 1);
 }
 
-Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer), fontDir_(fontFolder()) {
+Painter::Painter(SDL_Renderer* renderer, bool scaledLayers)
+    : renderer_(renderer), scaledLayers_(scaledLayers), fontDir_(fontFolder()) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+        const Uint32 format = SDL_GetWindowPixelFormat(window);
+        if (format != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(format) == 4)
+            outputFormat_ = format;
+    }
     if (TTF_Init() != 0) {
         throw std::runtime_error(fmt::format("cannot start SDL_ttf: {}", TTF_GetError()));
     }
@@ -140,6 +163,8 @@ Painter::~Painter() {
             SDL_DestroyTexture(u.texture);
         if (u.band)
             SDL_DestroyTexture(u.band);
+        for (auto& l : u.layers)
+            dropLayer(l);
     }
     for (auto& e : texts_)
         SDL_DestroyTexture(e.texture);
@@ -154,6 +179,19 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     SDL_RenderSetScale(renderer_, 1, 1);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    outW_ = outW;
+    outH_ = outH;
+    ++frame_;
+    if (scaledLayers_ && frame_ % 64 == 0) {
+        for (auto& [id, u] : textures_) {
+            std::erase_if(u.layers, [&](Uploaded::Layer& l) {
+                if (l.lastUsed + kLayerIdleFrames >= frame_)
+                    return false;
+                dropLayer(l);
+                return true;
+            });
+        }
+    }
     scaleX_ = scaleY_ = 1;
     if (list.width > 0 && list.height > 0 && (outW != list.width || outH != list.height)) {
         scaleX_ = float(outW) / list.width;
@@ -165,7 +203,9 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     bottom_ = outH / scaleY_;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-    SDL_RenderClear(renderer_);
+    if (!(scaledLayers_ && software_ && !list.commands.empty() &&
+          coversOutput(list.commands.front(), textures)))
+        SDL_RenderClear(renderer_);
 
     for (const DrawCommand& c : list.commands) {
         if (c.dst.w <= 0 || c.dst.h <= 0)
@@ -253,6 +293,12 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
 
     Rect src = sourceOf(c, t->width, t->height);
     const Rect& d = c.dst;
+    if (scaledLayers_ && software_ && c.rotation == 0 && scaleX_ == 1 && scaleY_ == 1) {
+        if (Uploaded::Layer* l = layer(*t, c, src)) {
+            layerCopies(*l, c);
+            return;
+        }
+    }
     SDL_SetTextureBlendMode(
         t->texture, t->opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (c.uvOffset == Vec2{0, 0} && c.uvScale == Vec2{1, 1}) {
@@ -419,6 +465,222 @@ SDL_Texture* Painter::band(Uploaded& t, int width, int height) {
     return t.band;
 }
 
+namespace {
+
+// Which pixel of a layer lies under the centre of each output pixel of a command. A flipped
+// layer is stored mirrored, so its columns still run left to right on the output.
+struct LayerMap {
+    const DrawCommand& c;
+    int w, h;  // one repeat of the scaled picture
+    float u0, v0, perX, perY;
+    LayerMap(const DrawCommand& command, int width, int height) : c(command), w(width), h(height) {
+        u0 = c.uvOffset.x - std::floor(c.uvOffset.x);
+        // Rows run top-down while the offset counts upwards.
+        const float vStart = 1 - c.uvOffset.y - c.uvScale.y;
+        v0 = vStart - std::floor(vStart);
+        perX = c.dst.w / c.uvScale.x;
+        perY = c.dst.h / c.uvScale.y;
+    }
+    int column(int X) const {
+        float x = float(X) + 0.5f - c.dst.x;
+        if (c.flipX)
+            x = c.dst.w - x;
+        float u = u0 + x / perX;
+        int col = std::clamp(int((u - std::floor(u)) * float(w)), 0, w - 1);
+        return c.flipX ? w - 1 - col : col;
+    }
+    int row(int Y) const {
+        float v = v0 + (float(Y) + 0.5f - c.dst.y) / perY;
+        return std::clamp(int((v - std::floor(v)) * float(h)), 0, h - 1);
+    }
+};
+
+// The output pixels a command covers, cut to the output; false when none.
+bool outputSpan(const Rect& d, int outW, int outH, SDL_Rect& out) {
+    const int x0 = std::max(0, int(std::lround(d.x))),
+              x1 = std::min(outW, int(std::lround(d.x + d.w)));
+    const int y0 = std::max(0, int(std::lround(d.y))),
+              y1 = std::min(outH, int(std::lround(d.y + d.h)));
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return x1 > x0 && y1 > y0;
+}
+
+}  // namespace
+
+bool Painter::layerKey(const DrawCommand& c, const Rect& src, Uploaded::LayerKey& key) const {
+    key = {int(std::lround(src.x)),
+           int(std::lround(src.y)),
+           int(std::lround(src.w)),
+           int(std::lround(src.h)),
+           int(std::lround(c.dst.w / c.uvScale.x)),
+           int(std::lround(c.dst.h / c.uvScale.y)),
+           c.flipX};
+    if (key.w <= 0 || key.h <= 0 || key.width <= 0 || key.height <= 0)
+        return false;
+    key.cropW = key.width;
+    key.cropH = key.height;
+    SDL_Rect span;
+    if (!outputSpan(c.dst, outW_, outH_, span))
+        return false;
+    const bool repeats = !(c.uvOffset == Vec2{0, 0} && c.uvScale == Vec2{1, 1});
+    if (!repeats && (span.w < key.width || span.h < key.height)) {
+        LayerMap map(c, key.width, key.height);
+        int a = map.column(span.x), b = map.column(span.x + span.w - 1);
+        key.cropX = std::min(a, b);
+        key.cropW = std::abs(b - a) + 1;
+        key.cropY = map.row(span.y);
+        key.cropH = map.row(span.y + span.h - 1) - key.cropY + 1;
+    }
+    return long(key.cropW) * key.cropH <= kMaxLayerShare * outW_ * outH_;
+}
+
+Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const DrawCommand& c, const Rect& src) {
+    Uploaded::LayerKey key;
+    if (!layerKey(c, src, key))
+        return nullptr;
+    for (auto& l : t.layers) {
+        if (l.key == key) {
+            l.lastUsed = frame_;
+            return &l;
+        }
+    }
+    std::erase_if(t.asked, [&](const Uploaded::Asked& a) { return a.frame + 1 < frame_; });
+    auto asked = std::find_if(t.asked.begin(), t.asked.end(),
+                              [&](const Uploaded::Asked& a) { return a.key == key; });
+    if (asked == t.asked.end()) {
+        t.asked.push_back({key, frame_});
+        return nullptr;
+    }
+    t.asked.erase(asked);
+
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, t.opaque ? outputFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888),
+                          SDL_TEXTUREACCESS_TARGET, key.cropW, key.cropH);
+    if (!texture)
+        return nullptr;
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, texture);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.texture, 255);
+    SDL_Rect from{key.x, key.y, key.w, key.h};
+    SDL_Rect to{-key.cropX, -key.cropY, key.width, key.height};
+    SDL_RenderCopyEx(renderer_, t.texture, &from, &to, 0, nullptr,
+                     key.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    Uploaded::Layer l{key, texture, std::vector<uint8_t>(size_t(key.cropH), Uploaded::kOpaque),
+                      frame_};
+    bool read = true;
+    if (!t.opaque) {
+        // Each row's kind from the scaled pixels themselves: a row taken for opaque is copied
+        // without blending, so it must be opaque to the last pixel.
+        upload_.resize(size_t(key.cropW) * size_t(key.cropH));
+        read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, upload_.data(),
+                                    key.cropW * 4) == 0;
+        for (int y = 0; read && y < key.cropH; ++y) {
+            const uint32_t* row = &upload_[size_t(y) * size_t(key.cropW)];
+            bool anyClear = false, anyOpaque = false, anyPart = false;
+            for (int x = 0; x < key.cropW; ++x) {
+                uint32_t a = row[x] >> 24;
+                anyClear |= a == 0;
+                anyOpaque |= a == 0xff;
+                anyPart |= a != 0 && a != 0xff;
+            }
+            l.rows[size_t(y)] = anyPart || (anyClear && anyOpaque) ? Uploaded::kMixed
+                                : anyOpaque                        ? Uploaded::kOpaque
+                                                                   : Uploaded::kClear;
+        }
+    }
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (!read) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    // The band of the usual way is not needed while the picture is drawn from layers.
+    if (t.band) {
+        SDL_DestroyTexture(t.band);
+        t.band = nullptr;
+        t.bandWidth = t.bandHeight = 0;
+    }
+    if (t.layers.size() >= size_t(kLayersPerTexture)) {
+        auto oldest = std::min_element(t.layers.begin(), t.layers.end(),
+                                       [](const Uploaded::Layer& a, const Uploaded::Layer& b) {
+                                           return a.lastUsed < b.lastUsed;
+                                       });
+        dropLayer(*oldest);
+        t.layers.erase(oldest);
+    }
+    t.layers.push_back(std::move(l));
+    return &t.layers.back();
+}
+
+void Painter::dropLayer(Uploaded::Layer& layer) {
+    if (layer.texture)
+        SDL_DestroyTexture(layer.texture);
+    layer.texture = nullptr;
+}
+
+void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
+    SDL_Rect span;
+    if (!outputSpan(c.dst, outW_, outH_, span))
+        return;
+    const Uploaded::LayerKey& k = l.key;
+    const LayerMap map(c, k.width, k.height);
+    const Color tint = c.color;
+    SDL_SetTextureColorMod(l.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(l.texture, tint.a);
+    const int X1 = span.x + span.w, Y1 = span.y + span.h;
+    for (int Y = span.y; Y < Y1;) {
+        const int r = map.row(Y) - k.cropY;
+        if (r < 0 || r >= k.cropH) {
+            ++Y;
+            continue;
+        }
+        const int rows = std::min(Y1 - Y, k.cropH - r);
+        // Rows of one kind at a time: clear ones skipped, opaque ones copied without blending.
+        const auto kind = static_cast<Uploaded::Row>(l.rows[size_t(r)]);
+        int run = 1;
+        while (run < rows && l.rows[size_t(r + run)] == kind)
+            ++run;
+        if (kind != Uploaded::kClear) {
+            const bool blend = kind == Uploaded::kMixed || tint.a != 255;
+            SDL_SetTextureBlendMode(l.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            for (int X = span.x; X < X1;) {
+                const int col = map.column(X) - k.cropX;
+                if (col < 0 || col >= k.cropW) {
+                    ++X;
+                    continue;
+                }
+                const int cols = std::min(X1 - X, k.cropW - col);
+                SDL_Rect from{col, r, cols, run};
+                SDL_Rect to{X, Y, cols, run};
+                SDL_RenderCopy(renderer_, l.texture, &from, &to);
+                X += cols;
+            }
+        }
+        Y += run;
+    }
+}
+
+bool Painter::coversOutput(const DrawCommand& c, const TextureStore& textures) {
+    if (c.kind != DrawCommand::Kind::Texture || c.texture == 0 || c.rotation != 0 || c.clip.w > 0 ||
+        c.color.a != 255 || scaleX_ != 1 || scaleY_ != 1)
+        return false;
+    Uploaded* t = texture(c.texture, textures);
+    if (!t || !t->texture || !t->opaque)
+        return false;
+    SDL_Rect span;
+    Uploaded::LayerKey key;
+    if (!outputSpan(c.dst, outW_, outH_, span) || span.x > 0 || span.y > 0 || span.w < outW_ ||
+        span.h < outH_ || !layerKey(c, sourceOf(c, t->width, t->height), key))
+        return false;
+    return std::any_of(t->layers.begin(), t->layers.end(),
+                       [&](const Uploaded::Layer& l) { return l.key == key; });
+}
+
 void Painter::drawRadial(const DrawCommand& c, const TextureStore& textures) {
     float fill = std::clamp(c.fill, 0.0f, 1.0f);
     if (fill <= 0 || c.color.a == 0)
@@ -507,12 +769,9 @@ void Painter::drawText(const DrawCommand& c) {
     std::vector<std::pair<int, int>> ring;
     int radius = int(std::lround(c.outline));
     uint8_t ringAlpha = uint8_t(c.outlineColor.a * c.color.a / 255);
-    if (radius > 0 && ringAlpha > 0) {
-        for (int dy = -radius; dy <= radius; ++dy)
-            for (int dx = -radius; dx <= radius; ++dx)
-                if ((dx || dy) && dx * dx + dy * dy <= radius * radius + radius)
-                    ring.emplace_back(dx, dy);
-    }
+    if (radius > 0 && ringAlpha > 0 && !scaledLayers_)
+        ring = ringOffsets(radius);
+    const bool masked = radius > 0 && ringAlpha > 0 && scaledLayers_;
     float skip = float(TTF_FontLineSkip(f));
     float y = textTop(area, c.alignY, lines.size(), skip, float(TTF_FontHeight(f)));
     for (const std::string& line : lines) {
@@ -522,6 +781,16 @@ void Painter::drawText(const DrawCommand& c) {
                 float x = lineLeft(area, c.alignX, w);
                 // Whole pixels keep the glyphs crisp.
                 SDL_FRect r{std::round(x), std::round(y), w, float(e->height)};
+                if (masked) {
+                    if (const TextEntry* m = textTexture(line, size, c.bold, radius)) {
+                        SDL_SetTextureColorMod(m->texture, c.outlineColor.r, c.outlineColor.g,
+                                               c.outlineColor.b);
+                        SDL_SetTextureAlphaMod(m->texture, ringAlpha);
+                        SDL_FRect o{r.x - float(radius), r.y - float(radius), float(m->width),
+                                    float(m->height)};
+                        SDL_RenderCopyF(renderer_, m->texture, nullptr, &o);
+                    }
+                }
                 if (!ring.empty()) {
                     SDL_SetTextureColorMod(e->texture, c.outlineColor.r, c.outlineColor.g,
                                            c.outlineColor.b);
@@ -623,8 +892,9 @@ TTF_Font* Painter::font(int size, bool bold) {
     return f;
 }
 
-const Painter::TextEntry* Painter::textTexture(const std::string& line, int size, bool bold) {
-    TextKey key{line, size, bold};
+const Painter::TextEntry* Painter::textTexture(const std::string& line, int size, bool bold,
+                                               int ring) {
+    TextKey key{line, size, bold, ring};
     if (auto it = textIndex_.find(key); it != textIndex_.end()) {
         texts_.splice(texts_.begin(), texts_, it->second);
         return &texts_.front();
@@ -638,8 +908,9 @@ const Painter::TextEntry* Painter::textTexture(const std::string& line, int size
         warnOnce(fmt::format("cannot render text \"{}\": {}", line, TTF_GetError()));
         return nullptr;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    int w = s->w, h = s->h;
+    SDL_Texture* t = ring > 0 ? ringMask(s, ringOffsets(ring), ring)
+                              : SDL_CreateTextureFromSurface(renderer_, s);
+    int w = s->w + 2 * ring, h = s->h + 2 * ring;
     SDL_FreeSurface(s);
     if (!t) {
         warnOnce(fmt::format("cannot upload text \"{}\": {}", line, SDL_GetError()));
@@ -654,6 +925,38 @@ const Painter::TextEntry* Painter::textTexture(const std::string& line, int size
         texts_.pop_back();
     }
     return &texts_.front();
+}
+
+SDL_Texture* Painter::ringMask(SDL_Surface* glyphs, const std::vector<std::pair<int, int>>& ring,
+                               int radius) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb)
+        return nullptr;
+    const int gw = argb->w, gh = argb->h, w = gw + 2 * radius, h = gh + 2 * radius;
+    // What shows through after every copy has been blended on: the product of (1 - alpha) over
+    // the copies that reach a pixel, as blending them one by one leaves it.
+    std::vector<float> through(size_t(w) * size_t(h), 1.0f);
+    for (int y = 0; y < gh; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < gw; ++x) {
+            const uint32_t a = src[x] >> 24;
+            if (a == 0)
+                continue;
+            const float keep = 1 - float(a) / 255;
+            for (auto [dx, dy] : ring)
+                through[size_t(y + radius + dy) * size_t(w) + size_t(x + radius + dx)] *= keep;
+        }
+    }
+    SDL_FreeSurface(argb);
+    upload_.resize(through.size());
+    std::transform(through.begin(), through.end(), upload_.begin(),
+                   [](float t) { return uint32_t(std::lround((1 - t) * 255)) << 24 | 0xffffffu; });
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (t)
+        SDL_UpdateTexture(t, nullptr, upload_.data(), w * 4);
+    return t;
 }
 
 void Painter::warnOnce(const std::string& text) {

@@ -20,9 +20,16 @@ namespace engine {
 // Tied to one renderer for its whole life: it keeps that renderer's textures (uploaded from the
 // TextureStore on first use and again when a picture's version changes), the fonts and the
 // rendered text. Destroy it before the renderer. Needs no SDL_Init; it holds a TTF_Init of its own.
+//
+// With `scaledLayers` (the window) a picture drawn at the same size in two frames on the software
+// renderer is kept scaled to that size, so each frame copies it pixel for pixel instead of scaling
+// it again, and an outlined text keeps its outline as one picture instead of a copy per pixel of
+// the ring. Where nearest sampling falls may then move by a pixel; without it (screenshots and
+// tests on the canvas) every copy is scaled by SDL as it is drawn.
 class Painter {
 public:
-    explicit Painter(SDL_Renderer* renderer);  // throws std::runtime_error when TTF cannot start
+    // Throws std::runtime_error when TTF cannot start.
+    explicit Painter(SDL_Renderer* renderer, bool scaledLayers = false);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -47,11 +54,36 @@ private:
         // software renderer does slowly when it also scales) works on whole pixels.
         SDL_Texture* band = nullptr;
         int bandWidth = 0, bandHeight = 0;
+        // With scaled layers: the part of the picture a command shows, at its size on the output.
+        struct LayerKey {
+            int x = 0, y = 0, w = 0, h = 0;  // the source, in texels
+            int width = 0, height = 0;       // one repeat on the output
+            bool flipX = false;
+            // The part kept, in the scaled picture's pixels: all of it, or for a picture that
+            // does not repeat and reaches past the output (the menu's backgrounds) what shows.
+            int cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+            friend bool operator==(const LayerKey&, const LayerKey&) = default;
+        };
+        struct Layer {
+            LayerKey key;
+            SDL_Texture* texture = nullptr;
+            std::vector<uint8_t> rows;  // each row's kind, as `rows` above
+            long lastUsed = 0;          // the frame it was last drawn in
+        };
+        std::vector<Layer> layers;
+        // Sizes asked for lately that have no layer yet: one is made when asked for again, so a
+        // picture whose size changes every frame (a pulsing button) is not scaled twice a frame.
+        struct Asked {
+            LayerKey key;
+            long frame = 0;
+        };
+        std::vector<Asked> asked;
     };
     struct TextKey {
         std::string text;
         int size = 0;
         bool bold = false;
+        int ring = 0;  // above 0: the outline of that radius around the glyphs, as an alpha mask
         friend bool operator==(const TextKey&, const TextKey&) = default;
     };
     struct TextKeyHash {
@@ -80,14 +112,31 @@ private:
                       float x0, float x1, float y0, float y1, bool flipX, Color tint);
     // The band of mixed rows of `t` scaled to (width, height) for whole rows; null when too big.
     SDL_Texture* band(Uploaded& t, int width, int height);
+    // The layer of `t` for this command, made when its size has been asked for before; null
+    // when the command is drawn the usual way.
+    Uploaded::Layer* layer(Uploaded& t, const DrawCommand& c, const Rect& src);
+    bool layerKey(const DrawCommand& c, const Rect& src, Uploaded::LayerKey& key) const;
+    // The first command hides everything painted before it: an opaque layer over the output.
+    bool coversOutput(const DrawCommand& c, const TextureStore& textures);
+    // The command's copies, each pixel of the output from one pixel of the layer.
+    void layerCopies(Uploaded::Layer& layer, const DrawCommand& c);
+    void dropLayer(Uploaded::Layer& layer);
 
     Uploaded* texture(TextureId id, const TextureStore& textures);
     TTF_Font* font(int size, bool bold);
-    const TextEntry* textTexture(const std::string& line, int size, bool bold);
+    const TextEntry* textTexture(const std::string& line, int size, bool bold, int ring = 0);
+    // The union of the glyphs moved to every offset of the ring, as white with that alpha.
+    SDL_Texture* ringMask(SDL_Surface* glyphs, const std::vector<std::pair<int, int>>& ring,
+                          int radius);
     void warnOnce(const std::string& text);
 
     SDL_Renderer* renderer_;
     bool software_ = false;  // SDL's software renderer: triangles cost far more than copies
+    bool scaledLayers_ = false;
+    long frame_ = 0;  // lists painted, for dropping layers that are no longer drawn
+    int outW_ = 0, outH_ = 0;
+    // The window's own format: a layer of an opaque picture in it is copied row by row as is.
+    Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;
     // The render scale and the output's far edges in the list's units, for the list being painted.
     float scaleX_ = 1, scaleY_ = 1, right_ = 0, bottom_ = 0;
     std::string fontDir_;

@@ -142,7 +142,7 @@ public:
             vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
             log::info(fmt::format("renderer {}{}", info.name, vsync_ ? ", vsync" : ""));
         }
-        painter_ = std::make_unique<Painter>(renderer_.get());
+        painter_ = std::make_unique<Painter>(renderer_.get(), true);
         try {
             mixer_ = std::make_unique<Mixer>(Mixer::Clock::Device);
             device_ = std::make_unique<MixerDevice>(*mixer_);
