@@ -36,11 +36,15 @@ public:
     const Bitmap* get(TextureId id) const;
     // Bumped each time a picture changes, so a backend knows to upload it again.
     int version(TextureId id) const;
+    // Bumped each time any picture is added or changed: a frame that painted the same list at
+    // the same count shows the same picture.
+    long changes() const { return changes_; }
     size_t size() const { return bitmaps_.size(); }
 
 private:
     std::vector<Bitmap> bitmaps_;  // id - 1
     std::vector<int> versions_;
+    long changes_ = 0;
     std::unordered_map<std::string, TextureId> byName_;
 };
 
@@ -81,6 +85,7 @@ struct DrawCommand {
     Rect clip;
     // RadialFill: share of a full turn shown, clockwise from the top (1 = whole picture).
     float fill = 1;
+    friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
 struct DrawList {
@@ -88,6 +93,7 @@ struct DrawList {
     int height = 0;
     Color clear{0, 0, 0, 255};
     std::vector<DrawCommand> commands;
+    friend bool operator==(const DrawList&, const DrawList&) = default;
 };
 
 // The material of one renderer: its own copy, so changing its offset touches nobody else.

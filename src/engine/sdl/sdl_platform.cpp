@@ -8,6 +8,9 @@
 //   it the backend paces to the target frame rate. Real time is measured with the
 //   performance counter, the step capped at 0.1 s; when each frame's work began and when it was
 //   shown, for --stats.
+// - A frame whose draw list and pictures are those on show is neither painted nor presented
+//   (until a window event may have spoilt the picture); the frame is paced as usual.
+// - Painting keeps pictures scaled to the window (Painter's scaled layers).
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
@@ -158,7 +161,8 @@ public:
     double nextFrame(int targetFrameRate) override {
         const double frequency = double(SDL_GetPerformanceFrequency());
         Uint64 now = SDL_GetPerformanceCounter();
-        if (targetFrameRate > 0 && !vsync_) {
+        // A frame that was not presented did not wait for the display either.
+        if (targetFrameRate > 0 && (!vsync_ || !presented_)) {
             Uint64 deadline = last_ + Uint64(frequency / targetFrameRate);
             // Sleep most of the wait; SDL_Delay may overshoot by a millisecond, so the last
             // stretch only yields.
@@ -171,14 +175,19 @@ public:
         double step = double(now - last_) / frequency;
         last_ = now;
         times_.begun = secondsSinceStart(now);
-        judgeVsync(step);
+        if (presented_)
+            judgeVsync(step);
         return std::min(step, kMaxStep);
     }
 
     void pollEvents(std::vector<PlatformEvent>& out) override {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
+            // The window shown again, uncovered or resized may have lost what it showed.
+            if (e.type == SDL_WINDOWEVENT)
+                stale_ = true;
             events_.translate(e, width(), height(), out);
+        }
     }
 
     int width() const override {
@@ -193,8 +202,14 @@ public:
     }
 
     void present(const DrawList& list, const TextureStore& textures) override {
-        painter_->paint(list, textures);
-        SDL_RenderPresent(renderer_.get());
+        // The same list over the same pictures shows what the window shows already: a menu
+        // standing still costs its frame steps and no painting.
+        presented_ = stale_ || textures.changes() != shownChanges_ || list != shown_;
+        if (presented_) {
+            painter_->paint(list, textures);
+            SDL_RenderPresent(renderer_.get());
+            remember(list, textures);
+        }
         times_.shown = secondsSinceStart(SDL_GetPerformanceCounter());
     }
 
@@ -203,6 +218,8 @@ public:
         painter_->paint(list, textures);
         bool saved = save(path, error);
         SDL_RenderPresent(renderer_.get());
+        remember(list, textures);
+        presented_ = true;
         times_.shown = secondsSinceStart(SDL_GetPerformanceCounter());
         return saved;
     }
@@ -211,6 +228,12 @@ public:
     FrameTimes lastFrameTimes() const override { return times_; }
 
 private:
+    void remember(const DrawList& list, const TextureStore& textures) {
+        shown_ = list;
+        shownChanges_ = textures.changes();
+        stale_ = false;
+    }
+
     // Some renderers grant vsync and do not wait for the display (SDL's software renderer, a
     // virtual screen): the frames would run as fast as they can. The first frames tell; when
     // they do not come at the display's refresh rate (or it is unknown), the backend paces them
@@ -269,6 +292,10 @@ private:
     Uint64 last_ = 0;
     bool vsync_ = false;  // the display paces the frames: presenting waits for it
     std::vector<double> judged_;
+    DrawList shown_;  // what the window shows
+    long shownChanges_ = -1;
+    bool stale_ = true;      // the window may no longer show shown_
+    bool presented_ = true;  // the last frame was painted and presented
     SdlEventMapper events_;
     Uint64 start_ = 0;
     FrameTimes times_;
