@@ -507,7 +507,8 @@ bool outputSpan(const Rect& d, int outW, int outH, SDL_Rect& out) {
 
 }  // namespace
 
-bool Painter::layerKey(const DrawCommand& c, const Rect& src, Uploaded::LayerKey& key) const {
+bool Painter::layerKey(const DrawCommand& c, const Rect& src, bool opaque,
+                       Uploaded::LayerKey& key) const {
     key = {int(std::lround(src.x)),
            int(std::lround(src.y)),
            int(std::lround(src.w)),
@@ -523,7 +524,11 @@ bool Painter::layerKey(const DrawCommand& c, const Rect& src, Uploaded::LayerKey
     if (!outputSpan(c.dst, outW_, outH_, span))
         return false;
     const bool repeats = !(c.uvOffset == Vec2{0, 0} && c.uvScale == Vec2{1, 1});
-    if (!repeats && (span.w < key.width || span.h < key.height)) {
+    // A flipped repeat meets the next one a column away from where the canvas puts the seam;
+    // nothing the game draws is both, so it keeps the usual way.
+    if (repeats && c.flipX)
+        return false;
+    if (!repeats && opaque && (span.w < key.width || span.h < key.height)) {
         LayerMap map(c, key.width, key.height);
         int a = map.column(span.x), b = map.column(span.x + span.w - 1);
         key.cropX = std::min(a, b);
@@ -536,7 +541,7 @@ bool Painter::layerKey(const DrawCommand& c, const Rect& src, Uploaded::LayerKey
 
 Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const DrawCommand& c, const Rect& src) {
     Uploaded::LayerKey key;
-    if (!layerKey(c, src, key))
+    if (!layerKey(c, src, t.opaque, key))
         return nullptr;
     for (auto& l : t.layers) {
         if (l.key == key) {
@@ -566,10 +571,23 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const DrawCommand& c, cons
     SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(t.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(t.texture, 255);
-    SDL_Rect from{key.x, key.y, key.w, key.h};
-    SDL_Rect to{-key.cropX, -key.cropY, key.width, key.height};
-    SDL_RenderCopyEx(renderer_, t.texture, &from, &to, 0, nullptr,
-                     key.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    if (key.cropW < key.width || key.cropH < key.height) {
+        // SDL moves a scaled copy that reaches past the target's edge by up to a texel: cut
+        // to the target as a frame's copies are (an opaque picture: no blending on the way).
+        const float right = right_, bottom = bottom_;
+        right_ = float(key.cropW);
+        bottom_ = float(key.cropH);
+        softwareCopy(
+            t, Rect{src.x, src.y, src.w, src.h},
+            SDL_FRect{-float(key.cropX), -float(key.cropY), float(key.width), float(key.height)},
+            key.flipX, Color{});
+        right_ = right;
+        bottom_ = bottom;
+    } else {
+        SDL_Rect from{key.x, key.y, key.w, key.h};
+        SDL_RenderCopyEx(renderer_, t.texture, &from, nullptr, 0, nullptr,
+                         key.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
     Uploaded::Layer l{key, texture, std::vector<uint8_t>(size_t(key.cropH), Uploaded::kOpaque),
                       frame_};
     bool read = true;
@@ -615,6 +633,13 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const DrawCommand& c, cons
     }
     t.layers.push_back(std::move(l));
     return &t.layers.back();
+}
+
+size_t Painter::layersHeld() const {
+    size_t n = 0;
+    for (const auto& [id, u] : textures_)
+        n += u.layers.size();
+    return n;
 }
 
 void Painter::dropLayer(Uploaded::Layer& layer) {
@@ -675,7 +700,7 @@ bool Painter::coversOutput(const DrawCommand& c, const TextureStore& textures) {
     SDL_Rect span;
     Uploaded::LayerKey key;
     if (!outputSpan(c.dst, outW_, outH_, span) || span.x > 0 || span.y > 0 || span.w < outW_ ||
-        span.h < outH_ || !layerKey(c, sourceOf(c, t->width, t->height), key))
+        span.h < outH_ || !layerKey(c, sourceOf(c, t->width, t->height), true, key))
         return false;
     return std::any_of(t->layers.begin(), t->layers.end(),
                        [&](const Uploaded::Layer& l) { return l.key == key; });

@@ -37,6 +37,8 @@ public:
     // Clears with list.clear and paints the commands in order. The list's size is stretched
     // to the renderer's output when the two differ. Does not present.
     void paint(const DrawList& list, const TextureStore& textures);
+    // The scaled layers kept now, over every picture.
+    size_t layersHeld() const;
 
 private:
     struct Uploaded {
@@ -115,7 +117,8 @@ private:
     // The layer of `t` for this command, made when its size has been asked for before; null
     // when the command is drawn the usual way.
     Uploaded::Layer* layer(Uploaded& t, const DrawCommand& c, const Rect& src);
-    bool layerKey(const DrawCommand& c, const Rect& src, Uploaded::LayerKey& key) const;
+    bool layerKey(const DrawCommand& c, const Rect& src, bool opaque,
+                  Uploaded::LayerKey& key) const;
     // The first command hides everything painted before it: an opaque layer over the output.
     bool coversOutput(const DrawCommand& c, const TextureStore& textures);
     // The command's copies, each pixel of the output from one pixel of the layer.

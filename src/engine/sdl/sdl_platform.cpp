@@ -23,12 +23,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/log.h"
@@ -164,11 +166,11 @@ public:
         // A frame that was not presented did not wait for the display either.
         if (targetFrameRate > 0 && (!vsync_ || !presented_)) {
             Uint64 deadline = last_ + Uint64(frequency / targetFrameRate);
-            // Sleep most of the wait; SDL_Delay may overshoot by a millisecond, so the last
-            // stretch only yields.
+            // One sleep to the deadline: the system's timers wake within a tenth of a
+            // millisecond, and waiting out the last stretch awake would cost a core's share.
             while (now < deadline) {
-                double left = double(deadline - now) / frequency;
-                SDL_Delay(left > 0.002 ? Uint32((left - 0.001) * 1000) : 0);
+                std::this_thread::sleep_for(
+                    std::chrono::duration<double>(double(deadline - now) / frequency));
                 now = SDL_GetPerformanceCounter();
             }
         }
