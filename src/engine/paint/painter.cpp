@@ -128,6 +128,7 @@ constexpr long kMaxLayerShare = 2;
 constexpr int kLayersPerTexture = 12;
 // Frames a layer may go undrawn before it is dropped (a panel shown again soon keeps its own).
 constexpr long kLayerIdleFrames = 120;
+constexpr long kSmallLayerPixels = 256 * 256;
 
 // Segments for a circle of this radius so that no chord strays half a pixel from the curve.
 int circleSegments(float radius) {
@@ -182,6 +183,7 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     outW_ = outW;
     outH_ = outH;
     ++frame_;
+    largeMade_ = masksMade_ = false;
     if (scaledLayers_ && frame_ % 64 == 0) {
         for (auto& [id, u] : textures_) {
             std::erase_if(u.layers, [&](Uploaded::Layer& l) {
@@ -203,11 +205,19 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     bottom_ = outH / scaleY_;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-    if (!(scaledLayers_ && software_ && !list.commands.empty() &&
-          coversOutput(list.commands.front(), textures)))
+    if (scaledLayers_ && software_ && scaleX_ == 1 && scaleY_ == 1) {
+        findHidden(list);
+    } else {
+        hiddenFrom_.clear();
+    }
+    // The clear shows nowhere when every row is covered.
+    if (hiddenFrom_.empty() ||
+        std::find(hiddenFrom_.begin(), hiddenFrom_.end(), -1) != hiddenFrom_.end())
         SDL_RenderClear(renderer_);
 
-    for (const DrawCommand& c : list.commands) {
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        painting_ = int(i);
         if (c.dst.w <= 0 || c.dst.h <= 0)
             continue;
         const bool clipped = c.clip.w > 0;
@@ -556,6 +566,13 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const DrawCommand& c, cons
         t.asked.push_back({key, frame_});
         return nullptr;
     }
+    // One large layer a frame: making two full-screen ones at once would show a frame late.
+    const bool large = long(key.cropW) * key.cropH > kSmallLayerPixels;
+    if (large && largeMade_) {
+        asked->frame = frame_;
+        return nullptr;
+    }
+    largeMade_ |= large;
     t.asked.erase(asked);
 
     SDL_Texture* texture =
@@ -594,11 +611,16 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const DrawCommand& c, cons
     if (!t.opaque) {
         // Each row's kind from the scaled pixels themselves: a row taken for opaque is copied
         // without blending, so it must be opaque to the last pixel.
-        upload_.resize(size_t(key.cropW) * size_t(key.cropH));
-        read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, upload_.data(),
-                                    key.cropW * 4) == 0;
+        // Read in strips, so that a large layer needs no second copy of itself in memory.
+        constexpr int kStrip = 16;
+        std::vector<uint32_t> strip(size_t(key.cropW) * kStrip);
         for (int y = 0; read && y < key.cropH; ++y) {
-            const uint32_t* row = &upload_[size_t(y) * size_t(key.cropW)];
+            if (y % kStrip == 0) {
+                SDL_Rect part{0, y, key.cropW, std::min(kStrip, key.cropH - y)};
+                read = SDL_RenderReadPixels(renderer_, &part, SDL_PIXELFORMAT_ARGB8888,
+                                            strip.data(), key.cropW * 4) == 0;
+            }
+            const uint32_t* row = &strip[size_t(y % kStrip) * size_t(key.cropW)];
             bool anyClear = false, anyOpaque = false, anyPart = false;
             for (int x = 0; x < key.cropW; ++x) {
                 uint32_t a = row[x] >> 24;
@@ -658,13 +680,20 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
     SDL_SetTextureColorMod(l.texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(l.texture, tint.a);
     const int X1 = span.x + span.w, Y1 = span.y + span.h;
+    auto hidden = [&](int Y) { return !hiddenFrom_.empty() && hiddenFrom_[size_t(Y)] > painting_; };
     for (int Y = span.y; Y < Y1;) {
         const int r = map.row(Y) - k.cropY;
-        if (r < 0 || r >= k.cropH) {
+        if (r < 0 || r >= k.cropH || hidden(Y)) {
             ++Y;
             continue;
         }
-        const int rows = std::min(Y1 - Y, k.cropH - r);
+        int rows = std::min(Y1 - Y, k.cropH - r);
+        for (int n = 1; n < rows; ++n) {
+            if (hidden(Y + n)) {
+                rows = n;
+                break;
+            }
+        }
         // Rows of one kind at a time: clear ones skipped, opaque ones copied without blending.
         const auto kind = static_cast<Uploaded::Row>(l.rows[size_t(r)]);
         int run = 1;
@@ -690,20 +719,68 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
     }
 }
 
-bool Painter::coversOutput(const DrawCommand& c, const TextureStore& textures) {
-    if (c.kind != DrawCommand::Kind::Texture || c.texture == 0 || c.rotation != 0 || c.clip.w > 0 ||
-        c.color.a != 255 || scaleX_ != 1 || scaleY_ != 1)
-        return false;
-    Uploaded* t = texture(c.texture, textures);
-    if (!t || !t->texture || !t->opaque)
-        return false;
-    SDL_Rect span;
-    Uploaded::LayerKey key;
-    if (!outputSpan(c.dst, outW_, outH_, span) || span.x > 0 || span.y > 0 || span.w < outW_ ||
-        span.h < outH_ || !layerKey(c, sourceOf(c, t->width, t->height), true, key))
-        return false;
-    return std::any_of(t->layers.begin(), t->layers.end(),
-                       [&](const Uploaded::Layer& l) { return l.key == key; });
+void Painter::findHidden(const DrawList& list) {
+    hiddenFrom_.assign(size_t(outH_), -1);
+    cover_.resize(size_t(outH_));
+    for (auto& row : cover_)
+        row.clear();
+    int full = 0;
+    for (int i = int(list.commands.size()) - 1; i >= 0 && full < outH_; --i) {
+        const DrawCommand& c = list.commands[size_t(i)];
+        if (c.kind != DrawCommand::Kind::Texture || c.texture == 0 || c.rotation != 0 ||
+            c.clip.w > 0 || c.color.a != 255 || c.dst.w <= 0 || c.dst.h <= 0 || c.uvScale.x <= 0 ||
+            c.uvScale.y <= 0)
+            continue;
+        // Only layers made already: a command drawn the usual way this frame covers nothing.
+        auto it = textures_.find(c.texture);
+        if (it == textures_.end() || it->second.layers.empty())
+            continue;
+        Uploaded& t = it->second;
+        Uploaded::LayerKey key;
+        if (!layerKey(c, sourceOf(c, t.width, t.height), t.opaque, key))
+            continue;
+        auto l = std::find_if(t.layers.begin(), t.layers.end(),
+                              [&](const Uploaded::Layer& x) { return x.key == key; });
+        SDL_Rect span;
+        if (l == t.layers.end() || !outputSpan(c.dst, outW_, outH_, span))
+            continue;
+        const LayerMap map(c, key.width, key.height);
+        const int a = span.x, b = span.x + span.w;
+        for (int Y = span.y; Y < span.y + span.h;) {
+            const int r = map.row(Y) - key.cropY;
+            if (r < 0 || r >= key.cropH) {
+                ++Y;
+                continue;
+            }
+            const int rows = std::min(span.y + span.h - Y, key.cropH - r);
+            int run = 1;
+            while (run < rows && l->rows[size_t(r + run)] == l->rows[size_t(r)])
+                ++run;
+            if (l->rows[size_t(r)] == Uploaded::kOpaque) {
+                for (int y = Y; y < Y + run; ++y) {
+                    if (hiddenFrom_[size_t(y)] >= 0)
+                        continue;
+                    // The row's covered columns as sorted, separate spans: add [a, b).
+                    auto& spans = cover_[size_t(y)];
+                    int from = a, to = b;
+                    std::erase_if(spans, [&](const std::pair<int, int>& s) {
+                        if (s.second < from || s.first > to)
+                            return false;
+                        from = std::min(from, s.first);
+                        to = std::max(to, s.second);
+                        return true;
+                    });
+                    spans.insert(std::lower_bound(spans.begin(), spans.end(), std::pair{from, to}),
+                                 {from, to});
+                    if (spans.size() == 1 && spans[0].first <= 0 && spans[0].second >= outW_) {
+                        hiddenFrom_[size_t(y)] = i;
+                        ++full;
+                    }
+                }
+            }
+            Y += run;
+        }
+    }
 }
 
 void Painter::drawRadial(const DrawCommand& c, const TextureStore& textures) {
@@ -794,9 +871,8 @@ void Painter::drawText(const DrawCommand& c) {
     std::vector<std::pair<int, int>> ring;
     int radius = int(std::lround(c.outline));
     uint8_t ringAlpha = uint8_t(c.outlineColor.a * c.color.a / 255);
-    if (radius > 0 && ringAlpha > 0 && !scaledLayers_)
+    if (radius > 0 && ringAlpha > 0)
         ring = ringOffsets(radius);
-    const bool masked = radius > 0 && ringAlpha > 0 && scaledLayers_;
     float skip = float(TTF_FontLineSkip(f));
     float y = textTop(area, c.alignY, lines.size(), skip, float(TTF_FontHeight(f)));
     for (const std::string& line : lines) {
@@ -806,6 +882,13 @@ void Painter::drawText(const DrawCommand& c) {
                 float x = lineLeft(area, c.alignX, w);
                 // Whole pixels keep the glyphs crisp.
                 SDL_FRect r{std::round(x), std::round(y), w, float(e->height)};
+                // With layers the outline is one mask, made for at most one new line a frame
+                // (a large one takes milliseconds); the others are ringed as usual meanwhile.
+                bool masked = scaledLayers_ && !ring.empty();
+                if (masked && !textIndex_.contains(TextKey{line, size, c.bold, radius})) {
+                    masked = !masksMade_;
+                    masksMade_ = true;
+                }
                 if (masked) {
                     if (const TextEntry* m = textTexture(line, size, c.bold, radius)) {
                         SDL_SetTextureColorMod(m->texture, c.outlineColor.r, c.outlineColor.g,
@@ -816,7 +899,7 @@ void Painter::drawText(const DrawCommand& c) {
                         SDL_RenderCopyF(renderer_, m->texture, nullptr, &o);
                     }
                 }
-                if (!ring.empty()) {
+                if (!masked && !ring.empty()) {
                     SDL_SetTextureColorMod(e->texture, c.outlineColor.r, c.outlineColor.g,
                                            c.outlineColor.b);
                     SDL_SetTextureAlphaMod(e->texture, ringAlpha);

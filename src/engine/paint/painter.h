@@ -119,8 +119,8 @@ private:
     Uploaded::Layer* layer(Uploaded& t, const DrawCommand& c, const Rect& src);
     bool layerKey(const DrawCommand& c, const Rect& src, bool opaque,
                   Uploaded::LayerKey& key) const;
-    // The first command hides everything painted before it: an opaque layer over the output.
-    bool coversOutput(const DrawCommand& c, const TextureStore& textures);
+    // Which output rows later commands cover with opaque layer rows from edge to edge.
+    void findHidden(const DrawList& list);
     // The command's copies, each pixel of the output from one pixel of the layer.
     void layerCopies(Uploaded::Layer& layer, const DrawCommand& c);
     void dropLayer(Uploaded::Layer& layer);
@@ -138,6 +138,12 @@ private:
     bool scaledLayers_ = false;
     long frame_ = 0;  // lists painted, for dropping layers that are no longer drawn
     int outW_ = 0, outH_ = 0;
+    // For each output row, the first command from which on it is covered (-1: never); the
+    // commands before it leave the row alone. Empty when painting without layers.
+    std::vector<int> hiddenFrom_;
+    std::vector<std::vector<std::pair<int, int>>> cover_;  // covered columns of each row
+    int painting_ = 0;                                     // the command being painted
+    bool largeMade_ = false, masksMade_ = false;           // made in the list being painted
     // The window's own format: a layer of an opaque picture in it is copied row by row as is.
     Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;
     // The render scale and the output's far edges in the list's units, for the list being painted.
