@@ -15,6 +15,8 @@
 //   SDL_HINT_RENDER_SCALE_QUALITY says (nearest by default).
 // - A clip rect per command: nothing outside it is painted.
 // - Alpha blending throughout; a list of another size is stretched to the renderer's output.
+// - With scaled layers (the window): pictures kept scaled to the size they are drawn at and copied
+//   pixel for pixel, rows that later opaque layers hide left out, outlines as one mask per text.
 // Not supported: rotated text, uv wrapping in RadialFill.
 #include "engine/paint/painter.h"
 
@@ -38,6 +40,9 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxTextTextures = 256;
+// Also bounded in bytes: a run's score is a new text every tenth of a second, and a big one kept
+// 256 times over would hold tens of megabytes.
+constexpr size_t kMaxTextBytes = 6u << 20;
 constexpr size_t kMaxFonts = 24;
 constexpr float kPi = std::numbers::pi_v<float>;
 
@@ -1027,7 +1032,10 @@ const Painter::TextEntry* Painter::textTexture(const std::string& line, int size
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     texts_.push_front({key, t, w, h});
     textIndex_[key] = texts_.begin();
-    if (texts_.size() > kMaxTextTextures) {
+    textBytes_ += size_t(w) * size_t(h) * 4;
+    // The two in front are the text being drawn and its outline.
+    while (texts_.size() > 2 && (texts_.size() > kMaxTextTextures || textBytes_ > kMaxTextBytes)) {
+        textBytes_ -= size_t(texts_.back().width) * size_t(texts_.back().height) * 4;
         SDL_DestroyTexture(texts_.back().texture);
         textIndex_.erase(texts_.back().key);
         texts_.pop_back();

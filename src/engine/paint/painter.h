@@ -154,6 +154,7 @@ private:
     // Most recently used first; bounded so changing text (a score) does not pile up textures.
     std::list<TextEntry> texts_;
     std::unordered_map<TextKey, std::list<TextEntry>::iterator, TextKeyHash> textIndex_;
+    size_t textBytes_ = 0;  // the pixels of texts_
     std::unordered_set<std::string> warned_;
     std::vector<SDL_Vertex> vertices_;  // triangles being gathered for one draw call
     std::vector<int> indices_;
