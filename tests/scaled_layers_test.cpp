@@ -102,6 +102,16 @@ Bitmap checker() {
     return b;
 }
 
+// Fine enough that half a texel, which the canvas may round a cut copy by, is under two pixels
+// at the sizes it is drawn here, as at the game's.
+Bitmap fineChecker() {
+    Bitmap b(160, 90);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 160; ++x)
+            b.set(x, y, (x / 8 + y / 8) % 2 ? Color{250, 40, 30, 255} : Color{20, 60, 240, 255});
+    return b;
+}
+
 DrawCommand picture(TextureId id, Rect dst) {
     DrawCommand c;
     c.kind = Kind::Texture;
@@ -112,27 +122,27 @@ DrawCommand picture(TextureId id, Rect dst) {
 
 struct Case {
     std::string name;
-    std::vector<DrawCommand> (*commands)(TextureId hills, TextureId checker);
+    std::vector<DrawCommand> (*commands)(TextureId hills, TextureId checker, TextureId fine);
 };
 
 const Case kCases[] = {
     {"OpaqueStretchedOverTheOutput",
-     [](TextureId, TextureId c) {
+     [](TextureId, TextureId c, TextureId) {
          return std::vector{picture(c, {0, 0, 320, 180})};
      }},
     {"MixedRowsAtAnOddScale",
-     [](TextureId h, TextureId) {
+     [](TextureId h, TextureId, TextureId) {
          return std::vector{picture(h, {13.4f, 7.6f, 171.3f, 119.2f})};
      }},
     {"WrappingAndScrolled",
-     [](TextureId h, TextureId) {
+     [](TextureId h, TextureId, TextureId) {
          DrawCommand c = picture(h, {-40, 20, 400, 150});
          c.uvScale = {2.5f, 1};
          c.uvOffset = {0.37f, 0};
          return std::vector{c};
      }},
     {"FlippedAndWrapped",
-     [](TextureId h, TextureId) {
+     [](TextureId h, TextureId, TextureId) {
          DrawCommand c = picture(h, {-12.5f, 30, 350, 120});
          c.uvScale = {2, 1};
          c.uvOffset = {0.61f, 0};
@@ -140,24 +150,24 @@ const Case kCases[] = {
          return std::vector{c};
      }},
     {"TintedWithAlphaOverAnother",
-     [](TextureId h, TextureId c) {
+     [](TextureId h, TextureId c, TextureId) {
          DrawCommand over = picture(h, {20, 10, 240, 160});
          over.color = {255, 200, 120, 140};
          return std::vector{picture(c, {0, 0, 320, 180}), over};
      }},
     {"ReachingPastEveryEdge",
-     [](TextureId h, TextureId c) {
-         return std::vector{picture(c, {-150, -90, 620, 360}), picture(h, {-60, 40, 480, 300})};
+     [](TextureId h, TextureId, TextureId f) {
+         return std::vector{picture(f, {-150, -90, 620, 360}), picture(h, {-60, 40, 480, 300})};
      }},
     {"TilesInARow",
-     [](TextureId, TextureId c) {
+     [](TextureId, TextureId c, TextureId) {
          std::vector<DrawCommand> tiles;
          for (int i = 0; i < 9; ++i)
              tiles.push_back(picture(c, {float(i) * 37.3f - 5, 120, 37.3f, 37.3f}));
          return tiles;
      }},
     {"OutlinedText",
-     [](TextureId, TextureId c) {
+     [](TextureId, TextureId c, TextureId) {
          DrawCommand t;
          t.kind = Kind::Text;
          t.dst = {10, 40, 300, 100};
@@ -176,11 +186,12 @@ TEST_P(ScaledLayers, LookAsTheCanvasPaintsThem) {
     TextureStore store;
     TextureId h = store.add("hills", hills());
     TextureId c = store.add("checker", checker());
+    TextureId f = store.add("fine", fineChecker());
     DrawList list;
     list.width = 320;
     list.height = 180;
     list.clear = {30, 30, 30, 255};
-    list.commands = GetParam().commands(h, c);
+    list.commands = GetParam().commands(h, c, f);
     Bitmap exact;
     ASSERT_TRUE(paintToBitmap(list, store, exact));
     LayeredSurface window(320, 180);

@@ -154,9 +154,9 @@ Painter::Painter(SDL_Renderer* renderer, bool scaledLayers)
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
-        const Uint32 format = SDL_GetWindowPixelFormat(window);
-        if (format != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(format) == 4)
-            outputFormat_ = format;
+        // The layers are written as ARGB, which is the window's XRGB with the alpha ignored.
+        if (SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
+            outputFormat_ = SDL_PIXELFORMAT_RGB888;
     }
     if (TTF_Init() != 0) {
         throw std::runtime_error(fmt::format("cannot start SDL_ttf: {}", TTF_GetError()));
@@ -187,6 +187,14 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     outW_ = outW;
     outH_ = outH;
+    window_ = nullptr;
+    if (scaledLayers_ && software_) {
+        // The surface the software renderer paints a window on, when it can be written directly.
+        SDL_Window* window = SDL_RenderGetWindow(renderer_);
+        SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
+        if (s && s->w == outW && s->h == outH && !SDL_MUSTLOCK(s) && s->format->BytesPerPixel == 4)
+            window_ = s;
+    }
     ++frame_;
     largeMade_ = masksMade_ = false;
     if (scaledLayers_ && frame_ % 64 == 0) {
@@ -309,7 +317,8 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
     Rect src = sourceOf(c, t->width, t->height);
     const Rect& d = c.dst;
     if (scaledLayers_ && software_ && c.rotation == 0 && scaleX_ == 1 && scaleY_ == 1) {
-        if (Uploaded::Layer* l = layer(*t, c, src)) {
+        const Bitmap* b = textures.get(c.texture);
+        if (Uploaded::Layer* l = b ? layer(*t, *b, c, src) : nullptr) {
             layerCopies(*l, c);
             return;
         }
@@ -554,7 +563,8 @@ bool Painter::layerKey(const DrawCommand& c, const Rect& src, bool opaque,
     return long(key.cropW) * key.cropH <= kMaxLayerShare * outW_ * outH_;
 }
 
-Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const DrawCommand& c, const Rect& src) {
+Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, const DrawCommand& c,
+                                         const Rect& src) {
     Uploaded::LayerKey key;
     if (!layerKey(c, src, t.opaque, key))
         return nullptr;
@@ -580,70 +590,47 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const DrawCommand& c, cons
     largeMade_ |= large;
     t.asked.erase(asked);
 
+    // Scaled here from the picture itself, each pixel from the texel under its centre, so the
+    // layer is made in one pass with no second copy of it in memory.
+    const Uint32 format = t.opaque ? outputFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888);
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, t.opaque ? outputFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888),
-                          SDL_TEXTUREACCESS_TARGET, key.cropW, key.cropH);
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, key.cropW, key.cropH);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
     if (!texture)
         return nullptr;
-    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, texture);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(t.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t.texture, 255);
-    if (key.cropW < key.width || key.cropH < key.height) {
-        // SDL moves a scaled copy that reaches past the target's edge by up to a texel: cut
-        // to the target as a frame's copies are (an opaque picture: no blending on the way).
-        const float right = right_, bottom = bottom_;
-        right_ = float(key.cropW);
-        bottom_ = float(key.cropH);
-        softwareCopy(
-            t, Rect{src.x, src.y, src.w, src.h},
-            SDL_FRect{-float(key.cropX), -float(key.cropY), float(key.width), float(key.height)},
-            key.flipX, Color{});
-        right_ = right;
-        bottom_ = bottom;
-    } else {
-        SDL_Rect from{key.x, key.y, key.w, key.h};
-        SDL_RenderCopyEx(renderer_, t.texture, &from, nullptr, 0, nullptr,
-                         key.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    std::vector<int> columns(size_t(key.cropW));
+    for (int x = 0; x < key.cropW; ++x) {
+        // A flipped layer is stored mirrored.
+        const int at = key.flipX ? key.width - 1 - (x + key.cropX) : x + key.cropX;
+        const int s = int((float(at) + 0.5f) * float(key.w) / float(key.width));
+        columns[size_t(x)] = key.x + std::clamp(s, 0, key.w - 1);
     }
-    Uploaded::Layer l{key, texture, std::vector<uint8_t>(size_t(key.cropH), Uploaded::kOpaque),
-                      frame_};
-    bool read = true;
-    if (!t.opaque) {
-        // Each row's kind from the scaled pixels themselves: a row taken for opaque is copied
-        // without blending, so it must be opaque to the last pixel.
-        // Read in strips, so that a large layer needs no second copy of itself in memory.
-        constexpr int kStrip = 16;
-        std::vector<uint32_t> strip(size_t(key.cropW) * kStrip);
-        for (int y = 0; read && y < key.cropH; ++y) {
-            if (y % kStrip == 0) {
-                SDL_Rect part{0, y, key.cropW, std::min(kStrip, key.cropH - y)};
-                read = SDL_RenderReadPixels(renderer_, &part, SDL_PIXELFORMAT_ARGB8888,
-                                            strip.data(), key.cropW * 4) == 0;
-            }
-            const uint32_t* row = &strip[size_t(y % kStrip) * size_t(key.cropW)];
-            bool anyClear = false, anyOpaque = false, anyPart = false;
-            for (int x = 0; x < key.cropW; ++x) {
-                uint32_t a = row[x] >> 24;
-                anyClear |= a == 0;
-                anyOpaque |= a == 0xff;
-                anyPart |= a != 0 && a != 0xff;
-            }
-            l.rows[size_t(y)] = anyPart || (anyClear && anyOpaque) ? Uploaded::kMixed
-                                : anyOpaque                        ? Uploaded::kOpaque
-                                                                   : Uploaded::kClear;
+    Uploaded::Layer l{key, texture, std::vector<uint8_t>(size_t(key.cropH)), frame_, format};
+    for (int y = 0; y < key.cropH; ++y) {
+        const int s = int((float(y + key.cropY) + 0.5f) * float(key.h) / float(key.height));
+        const uint32_t* in =
+            &bitmap.pixels[size_t(key.y + std::clamp(s, 0, key.h - 1)) * size_t(bitmap.width)];
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        bool anyClear = false, anyOpaque = false, anyPart = false;
+        for (int x = 0; x < key.cropW; ++x) {
+            const uint32_t p = in[columns[size_t(x)]], a = p & 0xff;
+            out[x] = (p >> 8) | (a << 24);
+            anyClear |= a == 0;
+            anyOpaque |= a == 0xff;
+            anyPart |= a != 0 && a != 0xff;
         }
+        // A row taken for opaque is copied without blending: it must be opaque to the last pixel.
+        l.rows[size_t(y)] = anyPart || (anyClear && anyOpaque) ? Uploaded::kMixed
+                            : anyOpaque                        ? Uploaded::kOpaque
+                                                               : Uploaded::kClear;
     }
-    SDL_SetRenderTarget(renderer_, before);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    if (!read) {
-        SDL_DestroyTexture(texture);
-        return nullptr;
-    }
+    SDL_UnlockTexture(texture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     // The band of the usual way is not needed while the picture is drawn from layers.
     if (t.band) {
         SDL_DestroyTexture(t.band);
@@ -684,6 +671,19 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
     const Color tint = c.color;
     SDL_SetTextureColorMod(l.texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(l.texture, tint.a);
+    // Opaque rows of a layer in the window's own format go straight into the window's pixels:
+    // SDL's copy moves them eight bytes at a time, the C library's far faster.
+    uint8_t* layerPixels = nullptr;
+    int layerPitch = 0;
+    if (window_ && l.format == window_->format->format && tint == Color{} && c.clip.w <= 0 &&
+        !SDL_GetRenderTarget(renderer_)) {
+        void* p = nullptr;
+        if (SDL_LockTexture(l.texture, nullptr, &p, &layerPitch) == 0) {
+            layerPixels = static_cast<uint8_t*>(p);
+            SDL_RenderFlush(renderer_);  // what was drawn before lands first
+        }
+    }
+    auto* out = window_ ? static_cast<uint8_t*>(window_->pixels) : nullptr;
     const int X1 = span.x + span.w, Y1 = span.y + span.h;
     auto hidden = [&](int Y) { return !hiddenFrom_.empty() && hiddenFrom_[size_t(Y)] > painting_; };
     for (int Y = span.y; Y < Y1;) {
@@ -714,14 +714,24 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
                     continue;
                 }
                 const int cols = std::min(X1 - X, k.cropW - col);
-                SDL_Rect from{col, r, cols, run};
-                SDL_Rect to{X, Y, cols, run};
-                SDL_RenderCopy(renderer_, l.texture, &from, &to);
+                if (layerPixels && !blend) {
+                    for (int i = 0; i < run; ++i)
+                        std::memcpy(
+                            out + size_t(Y + i) * size_t(window_->pitch) + size_t(X) * 4,
+                            layerPixels + size_t(r + i) * size_t(layerPitch) + size_t(col) * 4,
+                            size_t(cols) * 4);
+                } else {
+                    SDL_Rect from{col, r, cols, run};
+                    SDL_Rect to{X, Y, cols, run};
+                    SDL_RenderCopy(renderer_, l.texture, &from, &to);
+                }
                 X += cols;
             }
         }
         Y += run;
     }
+    if (layerPixels)
+        SDL_UnlockTexture(l.texture);
 }
 
 void Painter::findHidden(const DrawList& list) {

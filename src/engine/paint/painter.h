@@ -71,6 +71,7 @@ private:
             SDL_Texture* texture = nullptr;
             std::vector<uint8_t> rows;  // each row's kind, as `rows` above
             long lastUsed = 0;          // the frame it was last drawn in
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
         };
         std::vector<Layer> layers;
         // Sizes asked for lately that have no layer yet: one is made when asked for again, so a
@@ -116,7 +117,8 @@ private:
     SDL_Texture* band(Uploaded& t, int width, int height);
     // The layer of `t` for this command, made when its size has been asked for before; null
     // when the command is drawn the usual way.
-    Uploaded::Layer* layer(Uploaded& t, const DrawCommand& c, const Rect& src);
+    Uploaded::Layer* layer(Uploaded& t, const Bitmap& bitmap, const DrawCommand& c,
+                           const Rect& src);
     bool layerKey(const DrawCommand& c, const Rect& src, bool opaque,
                   Uploaded::LayerKey& key) const;
     // Which output rows later commands cover with opaque layer rows from edge to edge.
@@ -146,6 +148,7 @@ private:
     bool largeMade_ = false, masksMade_ = false;           // made in the list being painted
     // The window's own format: a layer of an opaque picture in it is copied row by row as is.
     Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* window_ = nullptr;  // the window's pixels, for the list being painted
     // The render scale and the output's far edges in the list's units, for the list being painted.
     float scaleX_ = 1, scaleY_ = 1, right_ = 0, bottom_ = 0;
     std::string fontDir_;
