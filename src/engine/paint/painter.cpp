@@ -1062,16 +1062,39 @@ SDL_Texture* Painter::ringMask(SDL_Surface* glyphs, const std::vector<std::pair<
     // What shows through after every copy has been blended on: the product of (1 - alpha) over
     // the copies that reach a pixel, as blending them one by one leaves it.
     std::vector<float> through(size_t(w) * size_t(h), 1.0f);
+    // The ring's half width on each of its rows.
+    std::vector<int> half(size_t(2 * radius + 1), -1);
+    for (auto [dx, dy] : ring)
+        half[size_t(dy + radius)] = std::max(half[size_t(dy + radius)], std::abs(dx));
     for (int y = 0; y < gh; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(
             static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-        for (int x = 0; x < gw; ++x) {
+        for (int x = 0; x < gw;) {
             const uint32_t a = src[x] >> 24;
-            if (a == 0)
+            if (a == 0) {
+                ++x;
                 continue;
+            }
+            if (a == 0xff) {
+                // A run of solid glyph hides all behind the ring around it, its own pixels too
+                // (the glyphs drawn over them hide those): clear whole spans.
+                int end = x + 1;
+                while (end < gw && src[end] >> 24 == 0xff)
+                    ++end;
+                for (int dy = -radius; dy <= radius; ++dy) {
+                    const int hw = half[size_t(dy + radius)];
+                    if (hw < 0)
+                        continue;
+                    float* row = &through[size_t(y + radius + dy) * size_t(w)];
+                    std::fill(row + (x + radius - hw), row + (end - 1 + radius + hw + 1), 0.0f);
+                }
+                x = end;
+                continue;
+            }
             const float keep = 1 - float(a) / 255;
             for (auto [dx, dy] : ring)
                 through[size_t(y + radius + dy) * size_t(w) + size_t(x + radius + dx)] *= keep;
+            ++x;
         }
     }
     SDL_FreeSurface(argb);
