@@ -593,8 +593,20 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
     // Scaled here from the picture itself, each pixel from the texel under its centre, so the
     // layer is made in one pass with no second copy of it in memory.
     const Uint32 format = t.opaque ? outputFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888);
+    // The picture's row under each layer row; clear rows at the top and the bottom (the sky above
+    // the hills) are not kept.
+    auto sourceRow = [&](int y) {
+        const int s = int((float(y + key.cropY) + 0.5f) * float(key.h) / float(key.height));
+        return key.y + std::clamp(s, 0, key.h - 1);
+    };
+    auto clear = [&](int y) { return t.rows[size_t(sourceRow(y))] == Uploaded::kClear; };
+    int top = 0, bottom = key.cropH;
+    while (top < bottom - 1 && clear(top))
+        ++top;
+    while (bottom - 1 > top && clear(bottom - 1))
+        --bottom;
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, key.cropW, key.cropH);
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, key.cropW, bottom - top);
     void* pixels = nullptr;
     int pitch = 0;
     if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
@@ -610,12 +622,11 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
         const int s = int((float(at) + 0.5f) * float(key.w) / float(key.width));
         columns[size_t(x)] = key.x + std::clamp(s, 0, key.w - 1);
     }
-    Uploaded::Layer l{key, texture, std::vector<uint8_t>(size_t(key.cropH)), frame_, format};
-    for (int y = 0; y < key.cropH; ++y) {
-        const int s = int((float(y + key.cropY) + 0.5f) * float(key.h) / float(key.height));
-        const uint32_t* in =
-            &bitmap.pixels[size_t(key.y + std::clamp(s, 0, key.h - 1)) * size_t(bitmap.width)];
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+    Uploaded::Layer l{key,    texture, std::vector<uint8_t>(size_t(bottom - top)),
+                      frame_, format,  top};
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* in = &bitmap.pixels[size_t(sourceRow(y)) * size_t(bitmap.width)];
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - top) * pitch);
         bool anyClear = false, anyOpaque = false, anyPart = false;
         for (int x = 0; x < key.cropW; ++x) {
             const uint32_t p = in[columns[size_t(x)]], a = p & 0xff;
@@ -625,9 +636,9 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
             anyPart |= a != 0 && a != 0xff;
         }
         // A row taken for opaque is copied without blending: it must be opaque to the last pixel.
-        l.rows[size_t(y)] = anyPart || (anyClear && anyOpaque) ? Uploaded::kMixed
-                            : anyOpaque                        ? Uploaded::kOpaque
-                                                               : Uploaded::kClear;
+        l.rows[size_t(y - top)] = anyPart || (anyClear && anyOpaque) ? Uploaded::kMixed
+                                  : anyOpaque                        ? Uploaded::kOpaque
+                                                                     : Uploaded::kClear;
     }
     SDL_UnlockTexture(texture);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -686,13 +697,15 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
     auto* out = window_ ? static_cast<uint8_t*>(window_->pixels) : nullptr;
     const int X1 = span.x + span.w, Y1 = span.y + span.h;
     auto hidden = [&](int Y) { return !hiddenFrom_.empty() && hiddenFrom_[size_t(Y)] > painting_; };
+    const int kept = int(l.rows.size());
     for (int Y = span.y; Y < Y1;) {
-        const int r = map.row(Y) - k.cropY;
-        if (r < 0 || r >= k.cropH || hidden(Y)) {
+        // The layer's kept row: outside them the picture is clear.
+        const int r = map.row(Y) - k.cropY - l.top;
+        if (r < 0 || r >= kept || hidden(Y)) {
             ++Y;
             continue;
         }
-        int rows = std::min(Y1 - Y, k.cropH - r);
+        int rows = std::min(Y1 - Y, kept - r);
         for (int n = 1; n < rows; ++n) {
             if (hidden(Y + n)) {
                 rows = n;
@@ -762,12 +775,12 @@ void Painter::findHidden(const DrawList& list) {
         const LayerMap map(c, key.width, key.height);
         const int a = span.x, b = span.x + span.w;
         for (int Y = span.y; Y < span.y + span.h;) {
-            const int r = map.row(Y) - key.cropY;
-            if (r < 0 || r >= key.cropH) {
+            const int r = map.row(Y) - key.cropY - l->top;
+            if (r < 0 || r >= int(l->rows.size())) {
                 ++Y;
                 continue;
             }
-            const int rows = std::min(span.y + span.h - Y, key.cropH - r);
+            const int rows = std::min(span.y + span.h - Y, int(l->rows.size()) - r);
             int run = 1;
             while (run < rows && l->rows[size_t(r + run)] == l->rows[size_t(r)])
                 ++run;

@@ -69,9 +69,10 @@ private:
         struct Layer {
             LayerKey key;
             SDL_Texture* texture = nullptr;
-            std::vector<uint8_t> rows;  // each row's kind, as `rows` above
+            std::vector<uint8_t> rows;  // each kept row's kind, as `rows` above
             long lastUsed = 0;          // the frame it was last drawn in
             Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            int top = 0;  // the first row kept: `rows` and the texture start there
         };
         std::vector<Layer> layers;
         // Sizes asked for lately that have no layer yet: one is made when asked for again, so a
