@@ -43,6 +43,7 @@ Color Bitmap::get(int x, int y) const {
 
 // Adding under a name already taken replaces that picture and keeps its id.
 TextureId TextureStore::add(const std::string& name, Bitmap bitmap) {
+    ++changes_;
     if (auto it = byName_.find(name); it != byName_.end()) {
         TextureId id = it->second;
         bitmaps_[id - 1] = std::move(bitmap);

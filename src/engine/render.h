@@ -47,6 +47,9 @@ public:
     // A new one each time a picture changes, so a backend knows to upload it again; no two
     // pictures of the process share one.
     int version(TextureId id) const;
+    // Bumped each time any picture is added or changed: a frame that painted the same list at
+    // the same count shows the same picture.
+    long changes() const { return changes_; }
     size_t size() const { return bitmaps_.size(); }
 
 private:
@@ -54,6 +57,7 @@ private:
     mutable std::vector<std::function<Bitmap()>> makers_;  // set while the pixels are let go
     bool keepPixels_ = true;
     std::vector<int> versions_;
+    long changes_ = 0;
     std::unordered_map<std::string, TextureId> byName_;
 };
 
@@ -94,6 +98,7 @@ struct DrawCommand {
     Rect clip;
     // RadialFill: share of a full turn shown, clockwise from the top (1 = whole picture).
     float fill = 1;
+    friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
 struct DrawList {
@@ -101,6 +106,7 @@ struct DrawList {
     int height = 0;
     Color clear{0, 0, 0, 255};
     std::vector<DrawCommand> commands;
+    friend bool operator==(const DrawList&, const DrawList&) = default;
 };
 
 // The material of one renderer: its own copy, so changing its offset touches nobody else.

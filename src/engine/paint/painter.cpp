@@ -15,6 +15,8 @@
 //   SDL_HINT_RENDER_SCALE_QUALITY says (nearest by default).
 // - A clip rect per command: nothing outside it is painted.
 // - Alpha blending throughout; a list of another size is stretched to the renderer's output.
+// - With scaled layers (the window): pictures kept scaled to the size they are drawn at and copied
+//   pixel for pixel, rows that later opaque layers hide left out, outlines as one mask per text.
 // Not supported: rotated text, uv wrapping in RadialFill.
 #include "engine/paint/painter.h"
 
@@ -38,6 +40,9 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxTextTextures = 256;
+// Also bounded in bytes: a run's score is a new text every tenth of a second, and a big one kept
+// 256 times over would hold tens of megabytes.
+constexpr size_t kMaxTextBytes = 6u << 20;
 constexpr size_t kMaxFonts = 24;
 constexpr float kPi = std::numbers::pi_v<float>;
 
@@ -112,6 +117,24 @@ void forEachRepeat(const DrawCommand& c, const Rect& src, Piece piece) {
     }
 }
 
+// The whole-pixel offsets within an outline of this radius, the glyphs' own place left out.
+std::vector<std::pair<int, int>> ringOffsets(int radius) {
+    std::vector<std::pair<int, int>> ring;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if ((dx || dy) && dx * dx + dy * dy <= radius * radius + radius)
+                ring.emplace_back(dx, dy);
+    return ring;
+}
+
+// A layer is kept only up to twice the output's size: beyond that scaling as drawn is cheaper
+// than the memory.
+constexpr long kMaxLayerShare = 2;
+constexpr int kLayersPerTexture = 12;
+// Frames a layer may go undrawn before it is dropped (a panel shown again soon keeps its own).
+constexpr long kLayerIdleFrames = 120;
+constexpr long kSmallLayerPixels = 256 * 256;
+
 // Segments for a circle of this radius so that no chord strays half a pixel from the curve.
 int circleSegments(float radius) {
     if (radius <= 1)
@@ -126,9 +149,15 @@ size_t Painter::TextKeyHash::operator()(const TextKey& k) const {
     return std::hash<std::string>()(k.text) ^ (std::hash<int>()(k.size * 2 + k.bold) << 1);
 }
 
-Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer), fontDir_(fontFolder()) {
+Painter::Painter(SDL_Renderer* renderer, bool scaledLayers)
+    : renderer_(renderer), scaledLayers_(scaledLayers), fontDir_(fontFolder()) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+        // The layers are written as ARGB, which is the window's XRGB with the alpha ignored.
+        if (SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
+            outputFormat_ = SDL_PIXELFORMAT_RGB888;
+    }
     if (TTF_Init() != 0) {
         throw std::runtime_error(fmt::format("cannot start SDL_ttf: {}", TTF_GetError()));
     }
@@ -140,6 +169,8 @@ Painter::~Painter() {
             SDL_DestroyTexture(u.texture);
         if (u.band)
             SDL_DestroyTexture(u.band);
+        for (auto& l : u.layers)
+            dropLayer(l);
     }
     for (auto& e : texts_)
         SDL_DestroyTexture(e.texture);
@@ -154,6 +185,28 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     SDL_RenderSetScale(renderer_, 1, 1);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    outW_ = outW;
+    outH_ = outH;
+    window_ = nullptr;
+    if (scaledLayers_ && software_) {
+        // The surface the software renderer paints a window on, when it can be written directly.
+        SDL_Window* window = SDL_RenderGetWindow(renderer_);
+        SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
+        if (s && s->w == outW && s->h == outH && !SDL_MUSTLOCK(s) && s->format->BytesPerPixel == 4)
+            window_ = s;
+    }
+    ++frame_;
+    largeMade_ = masksMade_ = false;
+    if (scaledLayers_ && frame_ % 64 == 0) {
+        for (auto& [id, u] : textures_) {
+            std::erase_if(u.layers, [&](Uploaded::Layer& l) {
+                if (l.lastUsed + kLayerIdleFrames >= frame_)
+                    return false;
+                dropLayer(l);
+                return true;
+            });
+        }
+    }
     scaleX_ = scaleY_ = 1;
     if (list.width > 0 && list.height > 0 && (outW != list.width || outH != list.height)) {
         scaleX_ = float(outW) / list.width;
@@ -165,9 +218,19 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     bottom_ = outH / scaleY_;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-    SDL_RenderClear(renderer_);
+    if (scaledLayers_ && software_ && scaleX_ == 1 && scaleY_ == 1) {
+        findHidden(list);
+    } else {
+        hiddenFrom_.clear();
+    }
+    // The clear shows nowhere when every row is covered.
+    if (hiddenFrom_.empty() ||
+        std::find(hiddenFrom_.begin(), hiddenFrom_.end(), -1) != hiddenFrom_.end())
+        SDL_RenderClear(renderer_);
 
-    for (const DrawCommand& c : list.commands) {
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        painting_ = int(i);
         if (c.dst.w <= 0 || c.dst.h <= 0)
             continue;
         const bool clipped = c.clip.w > 0;
@@ -253,6 +316,13 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
 
     Rect src = sourceOf(c, t->width, t->height);
     const Rect& d = c.dst;
+    if (scaledLayers_ && software_ && c.rotation == 0 && scaleX_ == 1 && scaleY_ == 1) {
+        const Bitmap* b = textures.get(c.texture);
+        if (Uploaded::Layer* l = b ? layer(*t, *b, c, src) : nullptr) {
+            layerCopies(*l, c);
+            return;
+        }
+    }
     SDL_SetTextureBlendMode(
         t->texture, t->opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (c.uvOffset == Vec2{0, 0} && c.uvScale == Vec2{1, 1}) {
@@ -419,6 +489,328 @@ SDL_Texture* Painter::band(Uploaded& t, int width, int height) {
     return t.band;
 }
 
+namespace {
+
+// Which pixel of a layer lies under the centre of each output pixel of a command. A flipped
+// layer is stored mirrored, so its columns still run left to right on the output.
+struct LayerMap {
+    const DrawCommand& c;
+    int w, h;  // one repeat of the scaled picture
+    float u0, v0, perX, perY;
+    LayerMap(const DrawCommand& command, int width, int height) : c(command), w(width), h(height) {
+        u0 = c.uvOffset.x - std::floor(c.uvOffset.x);
+        // Rows run top-down while the offset counts upwards.
+        const float vStart = 1 - c.uvOffset.y - c.uvScale.y;
+        v0 = vStart - std::floor(vStart);
+        perX = c.dst.w / c.uvScale.x;
+        perY = c.dst.h / c.uvScale.y;
+    }
+    int column(int X) const {
+        float x = float(X) + 0.5f - c.dst.x;
+        if (c.flipX)
+            x = c.dst.w - x;
+        float u = u0 + x / perX;
+        int col = std::clamp(int((u - std::floor(u)) * float(w)), 0, w - 1);
+        return c.flipX ? w - 1 - col : col;
+    }
+    int row(int Y) const {
+        float v = v0 + (float(Y) + 0.5f - c.dst.y) / perY;
+        return std::clamp(int((v - std::floor(v)) * float(h)), 0, h - 1);
+    }
+};
+
+// The output pixels a command covers, cut to the output; false when none.
+bool outputSpan(const Rect& d, int outW, int outH, SDL_Rect& out) {
+    const int x0 = std::max(0, int(std::lround(d.x))),
+              x1 = std::min(outW, int(std::lround(d.x + d.w)));
+    const int y0 = std::max(0, int(std::lround(d.y))),
+              y1 = std::min(outH, int(std::lround(d.y + d.h)));
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return x1 > x0 && y1 > y0;
+}
+
+}  // namespace
+
+bool Painter::layerKey(const DrawCommand& c, const Rect& src, bool opaque,
+                       Uploaded::LayerKey& key) const {
+    key = {int(std::lround(src.x)),
+           int(std::lround(src.y)),
+           int(std::lround(src.w)),
+           int(std::lround(src.h)),
+           int(std::lround(c.dst.w / c.uvScale.x)),
+           int(std::lround(c.dst.h / c.uvScale.y)),
+           c.flipX};
+    if (key.w <= 0 || key.h <= 0 || key.width <= 0 || key.height <= 0)
+        return false;
+    key.cropW = key.width;
+    key.cropH = key.height;
+    SDL_Rect span;
+    if (!outputSpan(c.dst, outW_, outH_, span))
+        return false;
+    const bool repeats = !(c.uvOffset == Vec2{0, 0} && c.uvScale == Vec2{1, 1});
+    // A flipped repeat meets the next one a column away from where the canvas puts the seam;
+    // nothing the game draws is both, so it keeps the usual way.
+    if (repeats && c.flipX)
+        return false;
+    if (!repeats && opaque && (span.w < key.width || span.h < key.height)) {
+        LayerMap map(c, key.width, key.height);
+        int a = map.column(span.x), b = map.column(span.x + span.w - 1);
+        key.cropX = std::min(a, b);
+        key.cropW = std::abs(b - a) + 1;
+        key.cropY = map.row(span.y);
+        key.cropH = map.row(span.y + span.h - 1) - key.cropY + 1;
+    }
+    return long(key.cropW) * key.cropH <= kMaxLayerShare * outW_ * outH_;
+}
+
+Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, const DrawCommand& c,
+                                         const Rect& src) {
+    Uploaded::LayerKey key;
+    if (!layerKey(c, src, t.opaque, key))
+        return nullptr;
+    for (auto& l : t.layers) {
+        if (l.key == key) {
+            l.lastUsed = frame_;
+            return &l;
+        }
+    }
+    std::erase_if(t.asked, [&](const Uploaded::Asked& a) { return a.frame + 1 < frame_; });
+    auto asked = std::find_if(t.asked.begin(), t.asked.end(),
+                              [&](const Uploaded::Asked& a) { return a.key == key; });
+    if (asked == t.asked.end()) {
+        t.asked.push_back({key, frame_});
+        return nullptr;
+    }
+    // One large layer a frame: making two full-screen ones at once would show a frame late.
+    const bool large = long(key.cropW) * key.cropH > kSmallLayerPixels;
+    if (large && largeMade_) {
+        asked->frame = frame_;
+        return nullptr;
+    }
+    largeMade_ |= large;
+    t.asked.erase(asked);
+
+    // Scaled here from the picture itself, each pixel from the texel under its centre, so the
+    // layer is made in one pass with no second copy of it in memory.
+    const Uint32 format = t.opaque ? outputFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888);
+    // The picture's row under each layer row; clear rows at the top and the bottom (the sky above
+    // the hills) are not kept.
+    auto sourceRow = [&](int y) {
+        const int s = int((float(y + key.cropY) + 0.5f) * float(key.h) / float(key.height));
+        return key.y + std::clamp(s, 0, key.h - 1);
+    };
+    auto clear = [&](int y) { return t.rows[size_t(sourceRow(y))] == Uploaded::kClear; };
+    int top = 0, bottom = key.cropH;
+    while (top < bottom - 1 && clear(top))
+        ++top;
+    while (bottom - 1 > top && clear(bottom - 1))
+        --bottom;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, key.cropW, bottom - top);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    if (!texture)
+        return nullptr;
+    std::vector<int> columns(size_t(key.cropW));
+    for (int x = 0; x < key.cropW; ++x) {
+        // A flipped layer is stored mirrored.
+        const int at = key.flipX ? key.width - 1 - (x + key.cropX) : x + key.cropX;
+        const int s = int((float(at) + 0.5f) * float(key.w) / float(key.width));
+        columns[size_t(x)] = key.x + std::clamp(s, 0, key.w - 1);
+    }
+    Uploaded::Layer l{key,    texture, std::vector<uint8_t>(size_t(bottom - top)),
+                      frame_, format,  top};
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* in = &bitmap.pixels[size_t(sourceRow(y)) * size_t(bitmap.width)];
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - top) * pitch);
+        bool anyClear = false, anyOpaque = false, anyPart = false;
+        for (int x = 0; x < key.cropW; ++x) {
+            const uint32_t p = in[columns[size_t(x)]], a = p & 0xff;
+            out[x] = (p >> 8) | (a << 24);
+            anyClear |= a == 0;
+            anyOpaque |= a == 0xff;
+            anyPart |= a != 0 && a != 0xff;
+        }
+        // A row taken for opaque is copied without blending: it must be opaque to the last pixel.
+        l.rows[size_t(y - top)] = anyPart || (anyClear && anyOpaque) ? Uploaded::kMixed
+                                  : anyOpaque                        ? Uploaded::kOpaque
+                                                                     : Uploaded::kClear;
+    }
+    SDL_UnlockTexture(texture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // The band of the usual way is not needed while the picture is drawn from layers.
+    if (t.band) {
+        SDL_DestroyTexture(t.band);
+        t.band = nullptr;
+        t.bandWidth = t.bandHeight = 0;
+    }
+    if (t.layers.size() >= size_t(kLayersPerTexture)) {
+        auto oldest = std::min_element(t.layers.begin(), t.layers.end(),
+                                       [](const Uploaded::Layer& a, const Uploaded::Layer& b) {
+                                           return a.lastUsed < b.lastUsed;
+                                       });
+        dropLayer(*oldest);
+        t.layers.erase(oldest);
+    }
+    t.layers.push_back(std::move(l));
+    return &t.layers.back();
+}
+
+size_t Painter::layersHeld() const {
+    size_t n = 0;
+    for (const auto& [id, u] : textures_)
+        n += u.layers.size();
+    return n;
+}
+
+void Painter::dropLayer(Uploaded::Layer& layer) {
+    if (layer.texture)
+        SDL_DestroyTexture(layer.texture);
+    layer.texture = nullptr;
+}
+
+void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
+    SDL_Rect span;
+    if (!outputSpan(c.dst, outW_, outH_, span))
+        return;
+    const Uploaded::LayerKey& k = l.key;
+    const LayerMap map(c, k.width, k.height);
+    const Color tint = c.color;
+    SDL_SetTextureColorMod(l.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(l.texture, tint.a);
+    // Opaque rows of a layer in the window's own format go straight into the window's pixels:
+    // SDL's copy moves them eight bytes at a time, the C library's far faster.
+    uint8_t* layerPixels = nullptr;
+    int layerPitch = 0;
+    if (window_ && l.format == window_->format->format && tint == Color{} && c.clip.w <= 0 &&
+        !SDL_GetRenderTarget(renderer_)) {
+        void* p = nullptr;
+        if (SDL_LockTexture(l.texture, nullptr, &p, &layerPitch) == 0) {
+            layerPixels = static_cast<uint8_t*>(p);
+            SDL_RenderFlush(renderer_);  // what was drawn before lands first
+        }
+    }
+    auto* out = window_ ? static_cast<uint8_t*>(window_->pixels) : nullptr;
+    const int X1 = span.x + span.w, Y1 = span.y + span.h;
+    auto hidden = [&](int Y) { return !hiddenFrom_.empty() && hiddenFrom_[size_t(Y)] > painting_; };
+    const int kept = int(l.rows.size());
+    for (int Y = span.y; Y < Y1;) {
+        // The layer's kept row: outside them the picture is clear.
+        const int r = map.row(Y) - k.cropY - l.top;
+        if (r < 0 || r >= kept || hidden(Y)) {
+            ++Y;
+            continue;
+        }
+        int rows = std::min(Y1 - Y, kept - r);
+        for (int n = 1; n < rows; ++n) {
+            if (hidden(Y + n)) {
+                rows = n;
+                break;
+            }
+        }
+        // Rows of one kind at a time: clear ones skipped, opaque ones copied without blending.
+        const auto kind = static_cast<Uploaded::Row>(l.rows[size_t(r)]);
+        int run = 1;
+        while (run < rows && l.rows[size_t(r + run)] == kind)
+            ++run;
+        if (kind != Uploaded::kClear) {
+            const bool blend = kind == Uploaded::kMixed || tint.a != 255;
+            SDL_SetTextureBlendMode(l.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            for (int X = span.x; X < X1;) {
+                const int col = map.column(X) - k.cropX;
+                if (col < 0 || col >= k.cropW) {
+                    ++X;
+                    continue;
+                }
+                const int cols = std::min(X1 - X, k.cropW - col);
+                if (layerPixels && !blend) {
+                    for (int i = 0; i < run; ++i)
+                        std::memcpy(
+                            out + size_t(Y + i) * size_t(window_->pitch) + size_t(X) * 4,
+                            layerPixels + size_t(r + i) * size_t(layerPitch) + size_t(col) * 4,
+                            size_t(cols) * 4);
+                } else {
+                    SDL_Rect from{col, r, cols, run};
+                    SDL_Rect to{X, Y, cols, run};
+                    SDL_RenderCopy(renderer_, l.texture, &from, &to);
+                }
+                X += cols;
+            }
+        }
+        Y += run;
+    }
+    if (layerPixels)
+        SDL_UnlockTexture(l.texture);
+}
+
+void Painter::findHidden(const DrawList& list) {
+    hiddenFrom_.assign(size_t(outH_), -1);
+    cover_.resize(size_t(outH_));
+    for (auto& row : cover_)
+        row.clear();
+    int full = 0;
+    for (int i = int(list.commands.size()) - 1; i >= 0 && full < outH_; --i) {
+        const DrawCommand& c = list.commands[size_t(i)];
+        if (c.kind != DrawCommand::Kind::Texture || c.texture == 0 || c.rotation != 0 ||
+            c.clip.w > 0 || c.color.a != 255 || c.dst.w <= 0 || c.dst.h <= 0 || c.uvScale.x <= 0 ||
+            c.uvScale.y <= 0)
+            continue;
+        // Only layers made already: a command drawn the usual way this frame covers nothing.
+        auto it = textures_.find(c.texture);
+        if (it == textures_.end() || it->second.layers.empty())
+            continue;
+        Uploaded& t = it->second;
+        Uploaded::LayerKey key;
+        if (!layerKey(c, sourceOf(c, t.width, t.height), t.opaque, key))
+            continue;
+        auto l = std::find_if(t.layers.begin(), t.layers.end(),
+                              [&](const Uploaded::Layer& x) { return x.key == key; });
+        SDL_Rect span;
+        if (l == t.layers.end() || !outputSpan(c.dst, outW_, outH_, span))
+            continue;
+        const LayerMap map(c, key.width, key.height);
+        const int a = span.x, b = span.x + span.w;
+        for (int Y = span.y; Y < span.y + span.h;) {
+            const int r = map.row(Y) - key.cropY - l->top;
+            if (r < 0 || r >= int(l->rows.size())) {
+                ++Y;
+                continue;
+            }
+            const int rows = std::min(span.y + span.h - Y, int(l->rows.size()) - r);
+            int run = 1;
+            while (run < rows && l->rows[size_t(r + run)] == l->rows[size_t(r)])
+                ++run;
+            if (l->rows[size_t(r)] == Uploaded::kOpaque) {
+                for (int y = Y; y < Y + run; ++y) {
+                    if (hiddenFrom_[size_t(y)] >= 0)
+                        continue;
+                    // The row's covered columns as sorted, separate spans: add [a, b).
+                    auto& spans = cover_[size_t(y)];
+                    int from = a, to = b;
+                    std::erase_if(spans, [&](const std::pair<int, int>& s) {
+                        if (s.second < from || s.first > to)
+                            return false;
+                        from = std::min(from, s.first);
+                        to = std::max(to, s.second);
+                        return true;
+                    });
+                    spans.insert(std::lower_bound(spans.begin(), spans.end(), std::pair{from, to}),
+                                 {from, to});
+                    if (spans.size() == 1 && spans[0].first <= 0 && spans[0].second >= outW_) {
+                        hiddenFrom_[size_t(y)] = i;
+                        ++full;
+                    }
+                }
+            }
+            Y += run;
+        }
+    }
+}
+
 void Painter::drawRadial(const DrawCommand& c, const TextureStore& textures) {
     float fill = std::clamp(c.fill, 0.0f, 1.0f);
     if (fill <= 0 || c.color.a == 0)
@@ -507,12 +899,8 @@ void Painter::drawText(const DrawCommand& c) {
     std::vector<std::pair<int, int>> ring;
     int radius = int(std::lround(c.outline));
     uint8_t ringAlpha = uint8_t(c.outlineColor.a * c.color.a / 255);
-    if (radius > 0 && ringAlpha > 0) {
-        for (int dy = -radius; dy <= radius; ++dy)
-            for (int dx = -radius; dx <= radius; ++dx)
-                if ((dx || dy) && dx * dx + dy * dy <= radius * radius + radius)
-                    ring.emplace_back(dx, dy);
-    }
+    if (radius > 0 && ringAlpha > 0)
+        ring = ringOffsets(radius);
     float skip = float(TTF_FontLineSkip(f));
     float y = textTop(area, c.alignY, lines.size(), skip, float(TTF_FontHeight(f)));
     for (const std::string& line : lines) {
@@ -522,7 +910,24 @@ void Painter::drawText(const DrawCommand& c) {
                 float x = lineLeft(area, c.alignX, w);
                 // Whole pixels keep the glyphs crisp.
                 SDL_FRect r{std::round(x), std::round(y), w, float(e->height)};
-                if (!ring.empty()) {
+                // With layers the outline is one mask, made for at most one new line a frame
+                // (a large one takes milliseconds); the others are ringed as usual meanwhile.
+                bool masked = scaledLayers_ && !ring.empty();
+                if (masked && !textIndex_.contains(TextKey{line, size, c.bold, radius})) {
+                    masked = !masksMade_;
+                    masksMade_ = true;
+                }
+                if (masked) {
+                    if (const TextEntry* m = textTexture(line, size, c.bold, radius)) {
+                        SDL_SetTextureColorMod(m->texture, c.outlineColor.r, c.outlineColor.g,
+                                               c.outlineColor.b);
+                        SDL_SetTextureAlphaMod(m->texture, ringAlpha);
+                        SDL_FRect o{r.x - float(radius), r.y - float(radius), float(m->width),
+                                    float(m->height)};
+                        SDL_RenderCopyF(renderer_, m->texture, nullptr, &o);
+                    }
+                }
+                if (!masked && !ring.empty()) {
                     SDL_SetTextureColorMod(e->texture, c.outlineColor.r, c.outlineColor.g,
                                            c.outlineColor.b);
                     SDL_SetTextureAlphaMod(e->texture, ringAlpha);
@@ -623,8 +1028,9 @@ TTF_Font* Painter::font(int size, bool bold) {
     return f;
 }
 
-const Painter::TextEntry* Painter::textTexture(const std::string& line, int size, bool bold) {
-    TextKey key{line, size, bold};
+const Painter::TextEntry* Painter::textTexture(const std::string& line, int size, bool bold,
+                                               int ring) {
+    TextKey key{line, size, bold, ring};
     if (auto it = textIndex_.find(key); it != textIndex_.end()) {
         texts_.splice(texts_.begin(), texts_, it->second);
         return &texts_.front();
@@ -638,8 +1044,9 @@ const Painter::TextEntry* Painter::textTexture(const std::string& line, int size
         warnOnce(fmt::format("cannot render text \"{}\": {}", line, TTF_GetError()));
         return nullptr;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    int w = s->w, h = s->h;
+    SDL_Texture* t = ring > 0 ? ringMask(s, ringOffsets(ring), ring)
+                              : SDL_CreateTextureFromSurface(renderer_, s);
+    int w = s->w + 2 * ring, h = s->h + 2 * ring;
     SDL_FreeSurface(s);
     if (!t) {
         warnOnce(fmt::format("cannot upload text \"{}\": {}", line, SDL_GetError()));
@@ -648,12 +1055,70 @@ const Painter::TextEntry* Painter::textTexture(const std::string& line, int size
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     texts_.push_front({key, t, w, h});
     textIndex_[key] = texts_.begin();
-    if (texts_.size() > kMaxTextTextures) {
+    textBytes_ += size_t(w) * size_t(h) * 4;
+    // The two in front are the text being drawn and its outline.
+    while (texts_.size() > 2 && (texts_.size() > kMaxTextTextures || textBytes_ > kMaxTextBytes)) {
+        textBytes_ -= size_t(texts_.back().width) * size_t(texts_.back().height) * 4;
         SDL_DestroyTexture(texts_.back().texture);
         textIndex_.erase(texts_.back().key);
         texts_.pop_back();
     }
     return &texts_.front();
+}
+
+SDL_Texture* Painter::ringMask(SDL_Surface* glyphs, const std::vector<std::pair<int, int>>& ring,
+                               int radius) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb)
+        return nullptr;
+    const int gw = argb->w, gh = argb->h, w = gw + 2 * radius, h = gh + 2 * radius;
+    // What shows through after every copy has been blended on: the product of (1 - alpha) over
+    // the copies that reach a pixel, as blending them one by one leaves it.
+    std::vector<float> through(size_t(w) * size_t(h), 1.0f);
+    // The ring's half width on each of its rows.
+    std::vector<int> half(size_t(2 * radius + 1), -1);
+    for (auto [dx, dy] : ring)
+        half[size_t(dy + radius)] = std::max(half[size_t(dy + radius)], std::abs(dx));
+    for (int y = 0; y < gh; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < gw;) {
+            const uint32_t a = src[x] >> 24;
+            if (a == 0) {
+                ++x;
+                continue;
+            }
+            if (a == 0xff) {
+                // A run of solid glyph hides all behind the ring around it, its own pixels too
+                // (the glyphs drawn over them hide those): clear whole spans.
+                int end = x + 1;
+                while (end < gw && src[end] >> 24 == 0xff)
+                    ++end;
+                for (int dy = -radius; dy <= radius; ++dy) {
+                    const int hw = half[size_t(dy + radius)];
+                    if (hw < 0)
+                        continue;
+                    float* row = &through[size_t(y + radius + dy) * size_t(w)];
+                    std::fill(row + (x + radius - hw), row + (end - 1 + radius + hw + 1), 0.0f);
+                }
+                x = end;
+                continue;
+            }
+            const float keep = 1 - float(a) / 255;
+            for (auto [dx, dy] : ring)
+                through[size_t(y + radius + dy) * size_t(w) + size_t(x + radius + dx)] *= keep;
+            ++x;
+        }
+    }
+    SDL_FreeSurface(argb);
+    upload_.resize(through.size());
+    std::transform(through.begin(), through.end(), upload_.begin(),
+                   [](float t) { return uint32_t(std::lround((1 - t) * 255)) << 24 | 0xffffffu; });
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (t)
+        SDL_UpdateTexture(t, nullptr, upload_.data(), w * 4);
+    return t;
 }
 
 void Painter::warnOnce(const std::string& text) {

@@ -20,9 +20,16 @@ namespace engine {
 // Tied to one renderer for its whole life: it keeps that renderer's textures (uploaded from the
 // TextureStore on first use and again when a picture's version changes), the fonts and the
 // rendered text. Destroy it before the renderer. Needs no SDL_Init; it holds a TTF_Init of its own.
+//
+// With `scaledLayers` (the window) a picture drawn at the same size in two frames on the software
+// renderer is kept scaled to that size, so each frame copies it pixel for pixel instead of scaling
+// it again, and an outlined text keeps its outline as one picture instead of a copy per pixel of
+// the ring. Where nearest sampling falls may then move by a pixel; without it (screenshots and
+// tests on the canvas) every copy is scaled by SDL as it is drawn.
 class Painter {
 public:
-    explicit Painter(SDL_Renderer* renderer);  // throws std::runtime_error when TTF cannot start
+    // Throws std::runtime_error when TTF cannot start.
+    explicit Painter(SDL_Renderer* renderer, bool scaledLayers = false);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -30,6 +37,8 @@ public:
     // Clears with list.clear and paints the commands in order. The list's size is stretched
     // to the renderer's output when the two differ. Does not present.
     void paint(const DrawList& list, const TextureStore& textures);
+    // The scaled layers kept now, over every picture.
+    size_t layersHeld() const;
 
 private:
     struct Uploaded {
@@ -47,11 +56,38 @@ private:
         // software renderer does slowly when it also scales) works on whole pixels.
         SDL_Texture* band = nullptr;
         int bandWidth = 0, bandHeight = 0;
+        // With scaled layers: the part of the picture a command shows, at its size on the output.
+        struct LayerKey {
+            int x = 0, y = 0, w = 0, h = 0;  // the source, in texels
+            int width = 0, height = 0;       // one repeat on the output
+            bool flipX = false;
+            // The part kept, in the scaled picture's pixels: all of it, or for a picture that
+            // does not repeat and reaches past the output (the menu's backgrounds) what shows.
+            int cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+            friend bool operator==(const LayerKey&, const LayerKey&) = default;
+        };
+        struct Layer {
+            LayerKey key;
+            SDL_Texture* texture = nullptr;
+            std::vector<uint8_t> rows;  // each kept row's kind, as `rows` above
+            long lastUsed = 0;          // the frame it was last drawn in
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            int top = 0;  // the first row kept: `rows` and the texture start there
+        };
+        std::vector<Layer> layers;
+        // Sizes asked for lately that have no layer yet: one is made when asked for again, so a
+        // picture whose size changes every frame (a pulsing button) is not scaled twice a frame.
+        struct Asked {
+            LayerKey key;
+            long frame = 0;
+        };
+        std::vector<Asked> asked;
     };
     struct TextKey {
         std::string text;
         int size = 0;
         bool bold = false;
+        int ring = 0;  // above 0: the outline of that radius around the glyphs, as an alpha mask
         friend bool operator==(const TextKey&, const TextKey&) = default;
     };
     struct TextKeyHash {
@@ -80,14 +116,40 @@ private:
                       float x0, float x1, float y0, float y1, bool flipX, Color tint);
     // The band of mixed rows of `t` scaled to (width, height) for whole rows; null when too big.
     SDL_Texture* band(Uploaded& t, int width, int height);
+    // The layer of `t` for this command, made when its size has been asked for before; null
+    // when the command is drawn the usual way.
+    Uploaded::Layer* layer(Uploaded& t, const Bitmap& bitmap, const DrawCommand& c,
+                           const Rect& src);
+    bool layerKey(const DrawCommand& c, const Rect& src, bool opaque,
+                  Uploaded::LayerKey& key) const;
+    // Which output rows later commands cover with opaque layer rows from edge to edge.
+    void findHidden(const DrawList& list);
+    // The command's copies, each pixel of the output from one pixel of the layer.
+    void layerCopies(Uploaded::Layer& layer, const DrawCommand& c);
+    void dropLayer(Uploaded::Layer& layer);
 
     Uploaded* texture(TextureId id, const TextureStore& textures);
     TTF_Font* font(int size, bool bold);
-    const TextEntry* textTexture(const std::string& line, int size, bool bold);
+    const TextEntry* textTexture(const std::string& line, int size, bool bold, int ring = 0);
+    // The union of the glyphs moved to every offset of the ring, as white with that alpha.
+    SDL_Texture* ringMask(SDL_Surface* glyphs, const std::vector<std::pair<int, int>>& ring,
+                          int radius);
     void warnOnce(const std::string& text);
 
     SDL_Renderer* renderer_;
     bool software_ = false;  // SDL's software renderer: triangles cost far more than copies
+    bool scaledLayers_ = false;
+    long frame_ = 0;  // lists painted, for dropping layers that are no longer drawn
+    int outW_ = 0, outH_ = 0;
+    // For each output row, the first command from which on it is covered (-1: never); the
+    // commands before it leave the row alone. Empty when painting without layers.
+    std::vector<int> hiddenFrom_;
+    std::vector<std::vector<std::pair<int, int>>> cover_;  // covered columns of each row
+    int painting_ = 0;                                     // the command being painted
+    bool largeMade_ = false, masksMade_ = false;           // made in the list being painted
+    // The window's own format: a layer of an opaque picture in it is copied row by row as is.
+    Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* window_ = nullptr;  // the window's pixels, for the list being painted
     // The render scale and the output's far edges in the list's units, for the list being painted.
     float scaleX_ = 1, scaleY_ = 1, right_ = 0, bottom_ = 0;
     std::string fontDir_;
@@ -96,6 +158,7 @@ private:
     // Most recently used first; bounded so changing text (a score) does not pile up textures.
     std::list<TextEntry> texts_;
     std::unordered_map<TextKey, std::list<TextEntry>::iterator, TextKeyHash> textIndex_;
+    size_t textBytes_ = 0;  // the pixels of texts_
     std::unordered_set<std::string> warned_;
     std::vector<SDL_Vertex> vertices_;  // triangles being gathered for one draw call
     std::vector<int> indices_;

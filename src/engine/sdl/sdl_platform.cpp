@@ -8,6 +8,9 @@
 //   it the backend paces to the target frame rate. Real time is measured with the
 //   performance counter, the step capped at 0.1 s; when each frame's work began and when it was
 //   shown, for --stats.
+// - A frame whose draw list and pictures are those on show is neither painted nor presented
+//   (until a window event may have spoilt the picture); the frame is paced as usual.
+// - Painting keeps pictures scaled to the window (Painter's scaled layers).
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
@@ -23,6 +26,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +34,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/log.h"
@@ -178,7 +183,7 @@ public:
             vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
             log::info(fmt::format("renderer {}{}", info.name, vsync_ ? ", vsync" : ""));
         }
-        painter_ = std::make_unique<Painter>(renderer_.get());
+        painter_ = std::make_unique<Painter>(renderer_.get(), true);
         try {
             mixer_ = std::make_unique<Mixer>(Mixer::Clock::Device);
             device_ = std::make_unique<MixerDevice>(*mixer_);
@@ -194,26 +199,31 @@ public:
     double nextFrame(int targetFrameRate) override {
         const double frequency = double(SDL_GetPerformanceFrequency());
         Uint64 now = SDL_GetPerformanceCounter();
-        if (targetFrameRate > 0 && !vsync_) {
+        // A frame that was not presented did not wait for the display either.
+        if (targetFrameRate > 0 && (!vsync_ || !presented_)) {
             Uint64 deadline = last_ + Uint64(frequency / targetFrameRate);
-            // Sleep most of the wait; SDL_Delay may overshoot by a millisecond, so the last
-            // stretch only yields.
+            // One sleep to the deadline: the system's timers wake within a tenth of a
+            // millisecond, and waiting out the last stretch awake would cost a core's share.
             while (now < deadline) {
-                double left = double(deadline - now) / frequency;
-                SDL_Delay(left > 0.002 ? Uint32((left - 0.001) * 1000) : 0);
+                std::this_thread::sleep_for(
+                    std::chrono::duration<double>(double(deadline - now) / frequency));
                 now = SDL_GetPerformanceCounter();
             }
         }
         double step = double(now - last_) / frequency;
         last_ = now;
         times_.begun = secondsSinceStart(now);
-        judgeVsync(step);
+        if (presented_)
+            judgeVsync(step);
         return std::min(step, kMaxStep);
     }
 
     void pollEvents(std::vector<PlatformEvent>& out) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            // The window shown again, uncovered or resized may have lost what it showed.
+            if (e.type == SDL_WINDOWEVENT)
+                stale_ = true;
             if (SdlEventMapper::togglesFullscreen(e))
                 toggleFullscreen();
             else
@@ -241,8 +251,14 @@ public:
     }
 
     void present(const DrawList& list, const TextureStore& textures) override {
-        painter_->paint(list, textures);
-        SDL_RenderPresent(renderer_.get());
+        // The same list over the same pictures shows what the window shows already: a menu
+        // standing still costs its frame steps and no painting.
+        presented_ = stale_ || textures.changes() != shownChanges_ || list != shown_;
+        if (presented_) {
+            painter_->paint(list, textures);
+            SDL_RenderPresent(renderer_.get());
+            remember(list, textures);
+        }
         times_.shown = secondsSinceStart(SDL_GetPerformanceCounter());
     }
 
@@ -251,6 +267,8 @@ public:
         painter_->paint(list, textures);
         bool saved = save(path, error);
         SDL_RenderPresent(renderer_.get());
+        remember(list, textures);
+        presented_ = true;
         times_.shown = secondsSinceStart(SDL_GetPerformanceCounter());
         return saved;
     }
@@ -287,6 +305,12 @@ private:
         if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
             log::warn(
                 fmt::format("cannot switch full screen {}: {}", on ? "on" : "off", SDL_GetError()));
+    }
+
+    void remember(const DrawList& list, const TextureStore& textures) {
+        shown_ = list;
+        shownChanges_ = textures.changes();
+        stale_ = false;
     }
 
     // Some renderers grant vsync and do not wait for the display (SDL's software renderer, a
@@ -347,6 +371,10 @@ private:
     Uint64 last_ = 0;
     bool vsync_ = false;  // the display paces the frames: presenting waits for it
     std::vector<double> judged_;
+    DrawList shown_;  // what the window shows
+    long shownChanges_ = -1;
+    bool stale_ = true;      // the window may no longer show shown_
+    bool presented_ = true;  // the last frame was painted and presented
     SdlEventMapper events_;
     WindowPlacement windowed_;  // the window's own size and place, for when it is full screen
     Uint64 start_ = 0;
