@@ -220,7 +220,7 @@ def tiled_property(name, kind, value, enum=None):
 
 def tiled_object(obj, object_id):
     x, y, w, h = obj["rect"]
-    props = [tiled_property(name, *spec) for name, spec in sorted(obj["props"].items())]
+    props = [tiled_property(name, *prop) for name, prop in sorted(obj["props"].items())]
     result = {
         "id": object_id,
         "name": obj["name"],
