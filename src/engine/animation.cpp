@@ -150,8 +150,7 @@ void Animator::OnDisable() {
 }
 
 void Animator::onTransformChanged() {
-    if (slot_.placed && !slot_.moved)
-        scene().animatorIndex().moved(this);
+    scene().animatorIndex().moved(this);
 }
 
 void Animator::enter(int state) {
@@ -236,19 +235,6 @@ void Animator::advance(float dt) {
 
 // ---- AnimatorIndex ----
 
-namespace {
-
-template <class T>
-void dropFrom(std::vector<T*>& list, T* item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end()) {
-        *it = list.back();
-        list.pop_back();
-    }
-}
-
-}  // namespace
-
 void AnimatorIndex::tick(float dt) {
     for (Clock& c : clocks_)
         if (c.users > 0)
@@ -257,28 +243,13 @@ void AnimatorIndex::tick(float dt) {
 }
 
 void AnimatorIndex::showNear(float left, float right) {
-    for (Animator* a : moved_) {
-        a->slot_.moved = false;
-        if (a->slot_.placed) {
-            unplace(a);
-            place(a);
-        }
-    }
-    moved_.clear();
-    auto show = [this](Animator* a) {
-        a->stateTime_ = clocks_[a->slot_.clock].time;
-        a->show();
-    };
-    for (Animator* a : wide_)
-        show(a);
+    cells_.refile([this](Animator* a) { place(a); });
     // A filed animator's picture reaches less than a cell from its object; one more cell each
     // side covers a drawn pose a step ahead of the stepped one.
-    const int from = int(std::floor(left / RendererIndex::kCell)) - 2;
-    const int to = int(std::floor(right / RendererIndex::kCell)) + 2;
-    for (int c = from; c <= to; ++c)
-        if (auto it = cells_.find(c); it != cells_.end())
-            for (Animator* a : it->second)
-                show(a);
+    cells_.near(left, right, 2, [this](Animator* a) {
+        a->stateTime_ = clocks_[a->slot_.clock].time;
+        a->show();
+    });
 }
 
 int AnimatorIndex::make(float time, float rate) {
@@ -321,22 +292,8 @@ void AnimatorIndex::leave(int clock) {
 }
 
 void AnimatorIndex::add(Animator* a) {
-    if (!a->slot_.placed)
+    if (!cells_.placed(a))
         place(a);
-}
-
-void AnimatorIndex::remove(Animator* a) {
-    if (a->slot_.moved) {
-        dropFrom(moved_, a);
-        a->slot_.moved = false;
-    }
-    if (a->slot_.placed)
-        unplace(a);
-}
-
-void AnimatorIndex::moved(Animator* a) {
-    a->slot_.moved = true;
-    moved_.push_back(a);
 }
 
 void AnimatorIndex::place(Animator* a) {
@@ -368,23 +325,7 @@ void AnimatorIndex::place(Animator* a) {
         }
         reach = std::hypot(r->offset.x, r->offset.y) + picture;
     }
-    a->slot_.placed = true;
-    a->slot_.wide = !known || !(reach < RendererIndex::kCell);
-    if (a->slot_.wide) {
-        wide_.push_back(a);
-        return;
-    }
-    a->slot_.cell = int(std::floor(o.position().x / RendererIndex::kCell));
-    cells_[a->slot_.cell].push_back(a);
-}
-
-void AnimatorIndex::unplace(Animator* a) {
-    if (a->slot_.wide) {
-        dropFrom(wide_, a);
-    } else if (auto it = cells_.find(a->slot_.cell); it != cells_.end()) {
-        dropFrom(it->second, a);
-    }
-    a->slot_.placed = false;
+    cells_.file(a, o.position().x, reach, known);
 }
 
 }  // namespace engine

@@ -114,14 +114,12 @@ private:
     struct Slot {
         bool joined = false;  // between OnEnable and OnDisable
         int clock = -1;       // its clock in the AnimatorIndex, or -1 when it is in the list
-        int cell = 0;
-        bool placed = false;
-        bool wide = false;
-        bool moved = false;
+        CellSlot cells;       // where the AnimatorIndex files it along x
         Slot() = default;
         Slot(const Slot&) {}
         Slot& operator=(const Slot&) { return *this; }
     };
+    friend CellSlot& cellSlot(Animator* a) { return a->slot_.cells; }
     RendererRef renderer_;
     Slot slot_;
     ControllerPtr controller_;
@@ -131,11 +129,10 @@ private:
     float speed_ = 1;
 };
 
-// The clocked animators of a scene: their clocks, and where they stand along x (filed like the
-// renderers, in RendererIndex::kCell cells, again whenever their object moves) so that only
-// those near the view are shown: a long run's pooled copies hold most of them, off screen. A clock
-// counts the time of every animator that joined it before its first tick, exactly as each
-// animator's own sum of frame steps would.
+// The clocked animators of a scene: their clocks, and where they stand along x (XCells, like the
+// renderers) so that only those near the view are shown: a long run's pooled copies hold most of
+// them, off screen. A clock counts the time of every animator that joined it before its first
+// tick, exactly as each animator's own sum of frame steps would.
 class AnimatorIndex {
 public:
     explicit AnimatorIndex(const TextureStore& textures) : textures_(textures) {}
@@ -151,8 +148,8 @@ public:
     void leave(int clock);
 
     void add(Animator* a);
-    void remove(Animator* a);
-    void moved(Animator* a);
+    void remove(Animator* a) { cells_.remove(a); }
+    void moved(Animator* a) { cells_.moved(a); }
 
 private:
     struct Clock {
@@ -161,15 +158,12 @@ private:
         int users = 0;
     };
     void place(Animator* a);
-    void unplace(Animator* a);
     int make(float time, float rate);
     const TextureStore& textures_;
     std::vector<Clock> clocks_;
     std::vector<int> spare_;  // clocks nobody uses
     std::vector<int> fresh_;  // clocks made since the last tick
-    std::unordered_map<int, std::vector<Animator*>> cells_;
-    std::vector<Animator*> wide_;
-    std::vector<Animator*> moved_;
+    XCells<Animator> cells_;
 };
 
 }  // namespace engine

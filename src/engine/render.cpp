@@ -108,39 +108,12 @@ void SpriteRenderer::OnDisable() {
 }
 
 void SpriteRenderer::onTransformChanged() {
-    if (slot_.placed && !slot_.moved)
-        scene().rendererIndex().moved(this);
+    scene().rendererIndex().moved(this);
 }
-
-namespace {
-
-void dropFrom(std::vector<SpriteRenderer*>& list, SpriteRenderer* r) {
-    auto it = std::find(list.begin(), list.end(), r);
-    if (it != list.end()) {
-        *it = list.back();
-        list.pop_back();
-    }
-}
-
-}  // namespace
 
 void RendererIndex::add(SpriteRenderer* r) {
-    if (!r->slot_.placed)
+    if (!cells_.placed(r))
         place(r);
-}
-
-void RendererIndex::remove(SpriteRenderer* r) {
-    if (r->slot_.moved) {
-        dropFrom(moved_, r);
-        r->slot_.moved = false;
-    }
-    if (r->slot_.placed)
-        unplace(r);
-}
-
-void RendererIndex::moved(SpriteRenderer* r) {
-    r->slot_.moved = true;
-    moved_.push_back(r);
 }
 
 void RendererIndex::place(SpriteRenderer* r) {
@@ -158,40 +131,13 @@ void RendererIndex::place(SpriteRenderer* r) {
         }
     }
     float reach = std::hypot(r->offset.x, r->offset.y) + std::hypot(size.x, size.y);
-    r->slot_.placed = true;
-    r->slot_.wide = !known || !(reach < kCell);
-    if (r->slot_.wide) {
-        wide_.push_back(r);
-        return;
-    }
-    r->slot_.cell = int(std::floor(o.position().x / kCell));
-    cells_[r->slot_.cell].push_back(r);
-}
-
-void RendererIndex::unplace(SpriteRenderer* r) {
-    if (r->slot_.wide) {
-        dropFrom(wide_, r);
-    } else if (auto it = cells_.find(r->slot_.cell); it != cells_.end()) {
-        dropFrom(it->second, r);
-    }
-    r->slot_.placed = false;
+    cells_.file(r, o.position().x, reach, known);
 }
 
 void RendererIndex::near(float left, float right, std::vector<SpriteRenderer*>& out) {
-    for (SpriteRenderer* r : moved_) {
-        r->slot_.moved = false;
-        if (r->slot_.placed) {
-            unplace(r);
-            place(r);
-        }
-    }
-    moved_.clear();
-    out.insert(out.end(), wide_.begin(), wide_.end());
+    cells_.refile([this](SpriteRenderer* r) { place(r); });
     // A filed renderer reaches less than a cell from its object: one cell more each side.
-    const int from = int(std::floor(left / kCell)) - 1, to = int(std::floor(right / kCell)) + 1;
-    for (int c = from; c <= to; ++c)
-        if (auto it = cells_.find(c); it != cells_.end())
-            out.insert(out.end(), it->second.begin(), it->second.end());
+    cells_.near(left, right, 1, [&out](SpriteRenderer* r) { out.push_back(r); });
 }
 
 }  // namespace engine

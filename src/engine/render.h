@@ -10,6 +10,7 @@
 
 #include "engine/scene.h"
 #include "engine/types.h"
+#include "engine/x_cells.h"
 
 namespace engine {
 
@@ -139,43 +140,27 @@ public:
     const Material& material() const { return material_; }
 
 private:
-    friend class RendererIndex;
-    // Its place in the scene's RendererIndex; a copy starts outside it.
-    struct Slot {
-        int cell = 0;
-        bool placed = false;  // in a cell or among the wide ones
-        bool wide = false;
-        bool moved = false;  // waiting to be placed again
-        Slot() = default;
-        Slot(const Slot&) {}
-        Slot& operator=(const Slot&) { return *this; }
-    };
+    friend CellSlot& cellSlot(SpriteRenderer* r) { return r->slot_; }
     Material material_;
-    Slot slot_;
+    CellSlot slot_;  // its place in the scene's RendererIndex
 };
 
-// Where the enabled renderers of a scene stand along x, so that drawing looks only at those near
-// the view: a long run has some 2000 of them, 30 on screen. Renderers are filed by their
-// object's x in cells kCell metres wide, again whenever their object moves; one that reaches
-// further than a cell from its object (a background) is looked at always. How far a renderer
-// reaches is measured when it is filed.
+// Where the enabled renderers of a scene stand along x (XCells), so that drawing looks only at
+// those near the view. How far a renderer reaches is measured when it is filed.
 class RendererIndex {
 public:
-    static constexpr float kCell = 24;  // metres: wider than a block, so its ground runs fit
+    static constexpr float kCell = XCells<SpriteRenderer>::kCell;
     explicit RendererIndex(const TextureStore& textures) : textures_(textures) {}
     void add(SpriteRenderer* r);
-    void remove(SpriteRenderer* r);
-    void moved(SpriteRenderer* r);
+    void remove(SpriteRenderer* r) { cells_.remove(r); }
+    void moved(SpriteRenderer* r) { cells_.moved(r); }
     // The renderers that may show between these world x, in no particular order.
     void near(float left, float right, std::vector<SpriteRenderer*>& out);
 
 private:
     void place(SpriteRenderer* r);
-    void unplace(SpriteRenderer* r);
     const TextureStore& textures_;
-    std::unordered_map<int, std::vector<SpriteRenderer*>> cells_;
-    std::vector<SpriteRenderer*> wide_;
-    std::vector<SpriteRenderer*> moved_;
+    XCells<SpriteRenderer> cells_;
 };
 
 }  // namespace engine
