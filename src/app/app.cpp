@@ -429,9 +429,8 @@ int runGame(int argc, char** argv) {
         trace.frame(eng);
         // Full screen is remembered as soon as it is switched; the window's size and place at
         // the end.
-        if (placement) {
-            auto now = platform->windowPlacement();
-            if (now && now->fullscreen != placement->fullscreen) {
+        if (placement && platform->fullscreen() != placement->fullscreen) {
+            if (auto now = platform->windowPlacement()) {
                 save::writeWindow(*prefs, *now);
                 placement = now;
             }

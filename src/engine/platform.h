@@ -90,6 +90,8 @@ public:
     // The window's placement now; none headless. F11 and Alt+Enter switch the SDL backend's
     // window between full screen and a window by themselves.
     virtual std::optional<WindowPlacement> windowPlacement() const { return std::nullopt; }
+    // Whether the window is full screen now: cheap enough to ask every frame.
+    virtual bool fullscreen() const { return false; }
 };
 
 // Backends. Each throws std::runtime_error with a clear message when it cannot start.

@@ -275,12 +275,11 @@ public:
 
     AudioOutput& audio() override { return *mixer_; }
     FrameTimes lastFrameTimes() const override { return times_; }
-
-private:
-    bool fullscreen() const {
+    bool fullscreen() const override {
         return SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
 
+private:
     WindowPlacement windowedNow() const {
         WindowPlacement p;
         SDL_GetWindowSize(window_.get(), &p.width, &p.height);
