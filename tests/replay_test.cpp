@@ -160,6 +160,9 @@ TEST(ReplayFile, BrokenOrForeignReplaysAreRefusedNamingTheLineAndTheFault) {
          "r:1: replay format 2; this game reads 1"},
         {header("game \"0.9.0\"", 2) + "1 dt 0.0166\n",
          "r:2: recorded by version 0.9.0 of the game; this is 1.0.0"},
+        // A version with a line break in it, as quoted in the file: the message stays one line.
+        {header("game \"\\x0a9\"", 2) + "1 dt 0.0166\n",
+         "r:2: recorded by version \"\\x0a9\" of the game; this is 1.0.0"},
         {header("game 1.0.0", 2), "r:2: bad version 1.0.0"},
         {header("seed -1", 3), "r:3: bad seed '-1'"},
         {header("seed 18446744073709551616", 3), "r:3: bad seed '18446744073709551616'"},

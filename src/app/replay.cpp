@@ -398,9 +398,13 @@ bool parseReplay(std::string_view text, const std::string& source, const std::st
                 auto game = unquote(v);
                 if (!game)
                     return fail("bad version " + std::string(v));
-                if (*game != gameVersion)
-                    return fail("recorded by version " + *game + " of the game; this is " +
-                                gameVersion);
+                if (*game != gameVersion) {
+                    // Quoted when it holds what quoting escapes: a line break stays one line.
+                    const std::string quoted = quote(*game);
+                    const bool plain = quoted.size() == game->size() + 2;
+                    return fail("recorded by version " + (plain ? *game : quoted) +
+                                " of the game; this is " + gameVersion);
+                }
                 r.game = *game;
                 break;
             }
