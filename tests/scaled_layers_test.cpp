@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/paint/canvas.h"
@@ -16,13 +17,15 @@ namespace {
 
 using Kind = DrawCommand::Kind;
 
-// A painter with scaled layers on a surface of its own, as the window has one.
+// A painter with scaled layers on a surface of its own, as the window has one. With `direct`
+// the painter writes the surface's pixels itself where it can, as it does a window's; without,
+// everything goes through SDL's renderer.
 class LayeredSurface {
 public:
-    LayeredSurface(int w, int h) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    LayeredSurface(int w, int h, bool direct = true, Uint32 format = SDL_PIXELFORMAT_RGB888) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        painter_ = std::make_unique<Painter>(renderer_, true);
+        painter_ = std::make_unique<Painter>(renderer_, true, direct ? surface_ : nullptr);
     }
     ~LayeredSurface() {
         painter_.reset();
@@ -38,8 +41,7 @@ public:
             const auto* row = reinterpret_cast<const uint32_t*>(
                 static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
             for (int x = 0; x < surface_->w; ++x)
-                out.pixels[size_t(y) * size_t(out.width) + size_t(x)] =
-                    (row[x] << 8) | (row[x] >> 24);
+                out.pixels[size_t(y) * size_t(out.width) + size_t(x)] = (row[x] << 8) | 0xff;
         }
         return out;
     }
@@ -166,6 +168,33 @@ const Case kCases[] = {
              tiles.push_back(picture(c, {float(i) * 37.3f - 5, 120, 37.3f, 37.3f}));
          return tiles;
      }},
+    {"FadedOverAnother",
+     [](TextureId h, TextureId c, TextureId) {
+         DrawCommand over = picture(h, {-30, 10, 300, 200});
+         over.color = {255, 255, 255, 150};
+         return std::vector{picture(c, {0, 0, 320, 180}), over};
+     }},
+    {"TranslucentFillOverEverything",
+     [](TextureId h, TextureId c, TextureId) {
+         DrawCommand veil;
+         veil.kind = Kind::FillRect;
+         veil.dst = {0, 0, 320, 180};
+         veil.color = {10, 20, 200, 90};
+         return std::vector{picture(c, {0, 0, 320, 180}), picture(h, {13.4f, 7.6f, 171.3f, 119.2f}),
+                            veil};
+     }},
+    {"ClippedFillAndPicture",
+     [](TextureId h, TextureId c, TextureId f) {
+         DrawCommand veil;
+         veil.kind = Kind::FillRect;
+         veil.dst = {0, 0, 320, 180};
+         veil.color = {250, 250, 250, 120};
+         veil.clip = {40, 30, 200, 100};
+         DrawCommand fine = picture(f, {10, 5, 300, 170});
+         fine.clip = {100, 20, 150, 140};
+         return std::vector{picture(c, {0, 0, 320, 180}), fine,
+                            picture(h, {13.4f, 7.6f, 171.3f, 119.2f}), veil};
+     }},
     {"OutlinedText",
      [](TextureId, TextureId c, TextureId) {
          DrawCommand t;
@@ -180,9 +209,12 @@ const Case kCases[] = {
      }},
 };
 
-class ScaledLayers : public ::testing::TestWithParam<Case> {};
+class ScaledLayers : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
 
+// The first frame draws each picture without a layer (it asks for one), the second from the
+// layers; both must look as the canvas paints the list.
 TEST_P(ScaledLayers, LookAsTheCanvasPaintsThem) {
+    const auto& [which, direct] = GetParam();
     TextureStore store;
     TextureId h = store.add("hills", hills());
     TextureId c = store.add("checker", checker());
@@ -191,18 +223,51 @@ TEST_P(ScaledLayers, LookAsTheCanvasPaintsThem) {
     list.width = 320;
     list.height = 180;
     list.clear = {30, 30, 30, 255};
-    list.commands = GetParam().commands(h, c, f);
+    list.commands = which.commands(h, c, f);
     Bitmap exact;
     ASSERT_TRUE(paintToBitmap(list, store, exact));
-    LayeredSurface window(320, 180);
-    window.paint(list, store);  // asks for each layer; the next frame makes and uses them
+    LayeredSurface window(320, 180, direct);
+    Bitmap first = window.paint(list, store);
+    EXPECT_TRUE(sameUpToAPixel(first, exact, 6)) << "without layers";
+    EXPECT_TRUE(sameUpToAPixel(exact, first, 6)) << "without layers";
     Bitmap layered = window.paint(list, store);
-    EXPECT_TRUE(sameUpToAPixel(layered, exact, 6));
-    EXPECT_TRUE(sameUpToAPixel(exact, layered, 6));
+    EXPECT_TRUE(sameUpToAPixel(layered, exact, 6)) << "from layers";
+    EXPECT_TRUE(sameUpToAPixel(exact, layered, 6)) << "from layers";
 }
 
-INSTANTIATE_TEST_SUITE_P(Painter, ScaledLayers, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Painter, ScaledLayers,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name +
+                                    (std::get<1>(info.param) ? "Direct" : "ThroughSdl");
+                         });
+
+// A zoom: a picture drawn at a new size every frame, each frame as the canvas paints it.
+TEST(ScaledLayers, AZoomLooksAsTheCanvasPaintsItEveryFrame) {
+    TextureStore store;
+    TextureId h = store.add("hills", hills());
+    TextureId f = store.add("fine", fineChecker());
+    LayeredSurface window(320, 180);
+    for (int i = 0; i < 6; ++i) {
+        // Zoomed in little enough that half a texel, which the canvas may round a cut copy
+        // by, stays under two pixels, and cut on one side only; the hills stay inside the
+        // output, where the canvas cuts nothing, and over the plain clear, where a pixel's
+        // shift does not change their edge's colour.
+        const float grow = 1 + float(i) * 0.05f;
+        DrawList list;
+        list.width = 320;
+        list.height = 180;
+        list.clear = {30, 30, 30, 255};
+        list.commands = {picture(f, {-10 * grow, 0, 160 * grow, 180}),
+                         picture(h, {170, 15, 130 + 4 * float(i), 100 + 10 * float(i)})};
+        Bitmap exact;
+        ASSERT_TRUE(paintToBitmap(list, store, exact));
+        Bitmap got = window.paint(list, store);
+        EXPECT_TRUE(sameUpToAPixel(got, exact, 6)) << "frame " << i;
+        EXPECT_TRUE(sameUpToAPixel(exact, got, 6)) << "frame " << i;
+    }
+    EXPECT_EQ(window.painter().layersHeld(), 0u);
+}
 
 TEST(ScaledLayers, AreMadeOnTheSecondFrameAndDroppedWhenNoLongerDrawn) {
     TextureStore store;
@@ -221,6 +286,54 @@ TEST(ScaledLayers, AreMadeOnTheSecondFrameAndDroppedWhenNoLongerDrawn) {
     for (int i = 0; i < 300; ++i)
         window.paint(empty, store);
     EXPECT_EQ(window.painter().layersHeld(), 0u);
+}
+
+// A layer larger than a frame may make is made over several frames; each of them looks as
+// the canvas paints it, and so does every frame after.
+TEST(ScaledLayers, ALargeLayerIsMadeOverFramesAndEachFrameLooksRight) {
+    TextureStore store;
+    TextureId h = store.add("hills", hills());
+    TextureId f = store.add("fine", fineChecker());
+    DrawList list;
+    list.width = 1280;
+    list.height = 720;
+    list.clear = {30, 30, 30, 255};
+    DrawCommand wide = picture(h, {0, 0, 1280, 720});
+    wide.uvScale = {2, 1};
+    wide.uvOffset = {0.25f, 0};
+    list.commands = {picture(f, {0, 0, 1280, 720}), wide};
+    Bitmap exact;
+    ASSERT_TRUE(paintToBitmap(list, store, exact));
+    LayeredSurface window(1280, 720);
+    for (int i = 0; i < 5; ++i) {
+        Bitmap got = window.paint(list, store);
+        EXPECT_TRUE(sameUpToAPixel(got, exact, 6)) << "frame " << i;
+    }
+    EXPECT_EQ(window.painter().layersHeld(), 1u);  // the hills; the opaque checker needs none
+}
+
+// A picture drawn again under the same name shows as it is now, not as its old layer was.
+TEST(ScaledLayers, APictureDrawnAgainShowsItsNewPixels) {
+    TextureStore store;
+    TextureId h = store.add("hills", hills());
+    DrawList list;
+    list.width = 320;
+    list.height = 180;
+    list.clear = {30, 30, 30, 255};
+    list.commands = {picture(h, {13.4f, 7.6f, 171.3f, 119.2f})};
+    LayeredSurface window(320, 180);
+    window.paint(list, store);
+    window.paint(list, store);
+    ASSERT_EQ(window.painter().layersHeld(), 1u);
+    Bitmap other = hills();
+    for (auto& p : other.pixels)
+        p = (p & 0xff) ? 0x20e040ffu : 0;
+    store.add("hills", other);
+    Bitmap exact;
+    ASSERT_TRUE(paintToBitmap(list, store, exact));
+    Bitmap got = window.paint(list, store);
+    EXPECT_TRUE(sameUpToAPixel(got, exact, 6));
+    EXPECT_TRUE(sameUpToAPixel(exact, got, 6));
 }
 
 TEST(ScaledLayers, APictureWhoseSizeChangesEveryFrameGetsNone) {

@@ -134,6 +134,8 @@ constexpr int kLayersPerTexture = 12;
 // Frames a layer may go undrawn before it is dropped (a panel shown again soon keeps its own).
 constexpr long kLayerIdleFrames = 120;
 constexpr long kSmallLayerPixels = 256 * 256;
+// The pixels of large layers made in one frame: about a millisecond and a half.
+constexpr long kLayerPixelsPerFrame = 640 * 1024;
 
 // Segments for a circle of this radius so that no chord strays half a pixel from the curve.
 int circleSegments(float radius) {
@@ -149,14 +151,16 @@ size_t Painter::TextKeyHash::operator()(const TextKey& k) const {
     return std::hash<std::string>()(k.text) ^ (std::hash<int>()(k.size * 2 + k.bold) << 1);
 }
 
-Painter::Painter(SDL_Renderer* renderer, bool scaledLayers)
-    : renderer_(renderer), scaledLayers_(scaledLayers), fontDir_(fontFolder()) {
+Painter::Painter(SDL_Renderer* renderer, bool scaledLayers, SDL_Surface* output)
+    : renderer_(renderer), scaledLayers_(scaledLayers), output_(output), fontDir_(fontFolder()) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
         // The layers are written as ARGB, which is the window's XRGB with the alpha ignored.
         if (SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
             outputFormat_ = SDL_PIXELFORMAT_RGB888;
+    } else if (output_ && output_->format->format == SDL_PIXELFORMAT_RGB888) {
+        outputFormat_ = SDL_PIXELFORMAT_RGB888;
     }
     if (TTF_Init() != 0) {
         throw std::runtime_error(fmt::format("cannot start SDL_ttf: {}", TTF_GetError()));
@@ -191,12 +195,13 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     if (scaledLayers_ && software_) {
         // The surface the software renderer paints a window on, when it can be written directly.
         SDL_Window* window = SDL_RenderGetWindow(renderer_);
-        SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
+        SDL_Surface* s = window ? SDL_GetWindowSurface(window) : output_;
         if (s && s->w == outW && s->h == outH && !SDL_MUSTLOCK(s) && s->format->BytesPerPixel == 4)
             window_ = s;
     }
     ++frame_;
-    largeMade_ = masksMade_ = false;
+    masksMade_ = false;
+    layerPixelsLeft_ = kLayerPixelsPerFrame;
     if (scaledLayers_ && frame_ % 64 == 0) {
         for (auto& [id, u] : textures_) {
             std::erase_if(u.layers, [&](Uploaded::Layer& l) {
@@ -219,7 +224,7 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
     if (scaledLayers_ && software_ && scaleX_ == 1 && scaleY_ == 1) {
-        findHidden(list);
+        findHidden(list, textures);
     } else {
         hiddenFrom_.clear();
     }
@@ -265,6 +270,8 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
 
 void Painter::fillRect(const DrawCommand& c) {
     if (c.color.a == 0)
+        return;
+    if (c.rotation == 0 && c.color.a != 255 && directFill(c))
         return;
     if (c.rotation == 0) {
         // An opaque fill needs no blending, and the software renderer blends pixel by pixel.
@@ -318,10 +325,16 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
     const Rect& d = c.dst;
     if (scaledLayers_ && software_ && c.rotation == 0 && scaleX_ == 1 && scaleY_ == 1) {
         const Bitmap* b = textures.get(c.texture);
+        // An opaque picture scaled straight into the window costs less than copying a layer
+        // (which for a wide sky is several times the window's size) and needs none made.
+        if (b && t->opaque && directCopy(c, *t, *b, src))
+            return;
         if (Uploaded::Layer* l = b ? layer(*t, *b, c, src) : nullptr) {
             layerCopies(*l, c);
             return;
         }
+        if (b && directCopy(c, *t, *b, src))
+            return;
     }
     SDL_SetTextureBlendMode(
         t->texture, t->opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -571,7 +584,7 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
     for (auto& l : t.layers) {
         if (l.key == key) {
             l.lastUsed = frame_;
-            return &l;
+            return makeRows(t, l, bitmap) ? &l : nullptr;
         }
     }
     std::erase_if(t.asked, [&](const Uploaded::Asked& a) { return a.frame + 1 < frame_; });
@@ -581,25 +594,17 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
         t.asked.push_back({key, frame_});
         return nullptr;
     }
-    // One large layer a frame: making two full-screen ones at once would show a frame late.
+    // Nothing to make with this frame: wait for the next.
     const bool large = long(key.cropW) * key.cropH > kSmallLayerPixels;
-    if (large && largeMade_) {
+    if (large && layerPixelsLeft_ <= 0) {
         asked->frame = frame_;
         return nullptr;
     }
-    largeMade_ |= large;
     t.asked.erase(asked);
 
-    // Scaled here from the picture itself, each pixel from the texel under its centre, so the
-    // layer is made in one pass with no second copy of it in memory.
     const Uint32 format = t.opaque ? outputFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888);
-    // The picture's row under each layer row; clear rows at the top and the bottom (the sky above
-    // the hills) are not kept.
-    auto sourceRow = [&](int y) {
-        const int s = int((float(y + key.cropY) + 0.5f) * float(key.h) / float(key.height));
-        return key.y + std::clamp(s, 0, key.h - 1);
-    };
-    auto clear = [&](int y) { return t.rows[size_t(sourceRow(y))] == Uploaded::kClear; };
+    // Clear rows at the top and the bottom (the sky above the hills) are not kept.
+    auto clear = [&](int y) { return t.rows[size_t(sourceRow(key, y))] == Uploaded::kClear; };
     int top = 0, bottom = key.cropH;
     while (top < bottom - 1 && clear(top))
         ++top;
@@ -607,47 +612,24 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
         --bottom;
     SDL_Texture* texture =
         SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, key.cropW, bottom - top);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
-        SDL_DestroyTexture(texture);
-        texture = nullptr;
-    }
     if (!texture)
         return nullptr;
-    std::vector<int> columns(size_t(key.cropW));
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    Uploaded::Layer l;
+    l.key = key;
+    l.texture = texture;
+    l.rows.assign(size_t(bottom - top), Uploaded::kClear);
+    l.lastUsed = frame_;
+    l.format = format;
+    l.top = top;
+    l.columns.resize(size_t(key.cropW));
     for (int x = 0; x < key.cropW; ++x) {
         // A flipped layer is stored mirrored.
         const int at = key.flipX ? key.width - 1 - (x + key.cropX) : x + key.cropX;
         const int s = int((float(at) + 0.5f) * float(key.w) / float(key.width));
-        columns[size_t(x)] = key.x + std::clamp(s, 0, key.w - 1);
+        l.columns[size_t(x)] = key.x + std::clamp(s, 0, key.w - 1);
     }
-    Uploaded::Layer l{key,    texture, std::vector<uint8_t>(size_t(bottom - top)),
-                      frame_, format,  top};
-    for (int y = top; y < bottom; ++y) {
-        const uint32_t* in = &bitmap.pixels[size_t(sourceRow(y)) * size_t(bitmap.width)];
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - top) * pitch);
-        bool anyClear = false, anyOpaque = false, anyPart = false;
-        for (int x = 0; x < key.cropW; ++x) {
-            const uint32_t p = in[columns[size_t(x)]], a = p & 0xff;
-            out[x] = (p >> 8) | (a << 24);
-            anyClear |= a == 0;
-            anyOpaque |= a == 0xff;
-            anyPart |= a != 0 && a != 0xff;
-        }
-        // A row taken for opaque is copied without blending: it must be opaque to the last pixel.
-        l.rows[size_t(y - top)] = anyPart || (anyClear && anyOpaque) ? Uploaded::kMixed
-                                  : anyOpaque                        ? Uploaded::kOpaque
-                                                                     : Uploaded::kClear;
-    }
-    SDL_UnlockTexture(texture);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    // The band of the usual way is not needed while the picture is drawn from layers.
-    if (t.band) {
-        SDL_DestroyTexture(t.band);
-        t.band = nullptr;
-        t.bandWidth = t.bandHeight = 0;
-    }
+    l.spanAt.reserve(size_t(bottom - top) + 1);
     if (t.layers.size() >= size_t(kLayersPerTexture)) {
         auto oldest = std::min_element(t.layers.begin(), t.layers.end(),
                                        [](const Uploaded::Layer& a, const Uploaded::Layer& b) {
@@ -657,7 +639,86 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
         t.layers.erase(oldest);
     }
     t.layers.push_back(std::move(l));
-    return &t.layers.back();
+    return makeRows(t, t.layers.back(), bitmap) ? &t.layers.back() : nullptr;
+}
+
+int Painter::sourceRow(const Uploaded::LayerKey& key, int y) {
+    const int s = int((float(y + key.cropY) + 0.5f) * float(key.h) / float(key.height));
+    return key.y + std::clamp(s, 0, key.h - 1);
+}
+
+bool Painter::makeRows(Uploaded& t, Uploaded::Layer& l, const Bitmap& bitmap) {
+    const int kept = int(l.rows.size());
+    if (l.done == kept)
+        return true;
+    const Uploaded::LayerKey& key = l.key;
+    // A small layer is made at once; a large one a share of the frame's pixels at a time, so
+    // that making it never shows a frame late (a wide sky is several full windows of pixels).
+    int rows = kept - l.done;
+    if (long(key.cropW) * kept > kSmallLayerPixels)
+        rows = std::clamp(int(layerPixelsLeft_ / std::max(1, key.cropW)), 0, rows);
+    if (rows <= 0)
+        return false;
+    layerPixelsLeft_ -= long(rows) * key.cropW;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(l.texture, nullptr, &pixels, &pitch) != 0)
+        return false;
+    // Scaled here from the picture itself, each pixel from the texel under its centre, so the
+    // layer is made with no second copy of it in memory.
+    for (int y = l.top + l.done; y < l.top + l.done + rows; ++y) {
+        const uint32_t* in = &bitmap.pixels[size_t(sourceRow(key, y)) * size_t(bitmap.width)];
+        auto* out =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - l.top) * pitch);
+        bool anyClear = false, anyOpaque = false, anyPart = false;
+        for (int x = 0; x < key.cropW; ++x) {
+            const uint32_t p = in[l.columns[size_t(x)]], a = p & 0xff;
+            out[x] = (p >> 8) | (a << 24);
+            anyClear |= a == 0;
+            anyOpaque |= a == 0xff;
+            anyPart |= a != 0 && a != 0xff;
+        }
+        // A row taken for opaque is copied without blending: it must be opaque to the last pixel.
+        const auto kind = anyPart || (anyClear && anyOpaque) ? Uploaded::kMixed
+                          : anyOpaque                        ? Uploaded::kOpaque
+                                                             : Uploaded::kClear;
+        l.rows[size_t(y - l.top)] = kind;
+        l.spanAt.push_back(uint32_t(l.spans.size()));
+        if (kind == Uploaded::kMixed && key.cropW <= 0xffff) {
+            for (int x = 0; x < key.cropW;) {
+                const uint32_t a = out[x] >> 24;
+                int end = x + 1;
+                if (a == 0) {
+                    while (end < key.cropW && (out[end] >> 24) == 0)
+                        ++end;
+                } else if (a == 0xff) {
+                    while (end < key.cropW && (out[end] >> 24) == 0xff)
+                        ++end;
+                    l.spans.push_back({uint16_t(x), uint16_t(end), true});
+                } else {
+                    while (end < key.cropW && (out[end] >> 24) != 0 && (out[end] >> 24) != 0xff)
+                        ++end;
+                    l.spans.push_back({uint16_t(x), uint16_t(end), false});
+                }
+                x = end;
+            }
+        }
+    }
+    SDL_UnlockTexture(l.texture);
+    l.done += rows;
+    if (l.done < kept)
+        return false;
+    l.spanAt.push_back(uint32_t(l.spans.size()));
+    if (key.cropW > 0xffff)
+        l.spanAt.clear();  // wider than a run can say: its mixed rows are blended by SDL
+    l.columns = {};
+    // The band of the usual way is not needed while the picture is drawn from layers.
+    if (t.band) {
+        SDL_DestroyTexture(t.band);
+        t.band = nullptr;
+        t.bandWidth = t.bandHeight = 0;
+    }
+    return true;
 }
 
 size_t Painter::layersHeld() const {
@@ -686,8 +747,12 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
     // SDL's copy moves them eight bytes at a time, the C library's far faster.
     uint8_t* layerPixels = nullptr;
     int layerPitch = 0;
-    if (window_ && l.format == window_->format->format && tint == Color{} && c.clip.w <= 0 &&
-        !SDL_GetRenderTarget(renderer_)) {
+    // ARGB and the window's XRGB hold the colours alike: an opaque pixel of either is written as
+    // is.
+    const bool sameColours = window_ && (l.format == window_->format->format ||
+                                         (l.format == SDL_PIXELFORMAT_ARGB8888 &&
+                                          window_->format->format == SDL_PIXELFORMAT_RGB888));
+    if (sameColours && tint == Color{} && c.clip.w <= 0 && !SDL_GetRenderTarget(renderer_)) {
         void* p = nullptr;
         if (SDL_LockTexture(l.texture, nullptr, &p, &layerPitch) == 0) {
             layerPixels = static_cast<uint8_t*>(p);
@@ -696,7 +761,7 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
     }
     auto* out = window_ ? static_cast<uint8_t*>(window_->pixels) : nullptr;
     const int X1 = span.x + span.w, Y1 = span.y + span.h;
-    auto hidden = [&](int Y) { return !hiddenFrom_.empty() && hiddenFrom_[size_t(Y)] > painting_; };
+    auto hidden = [&](int Y) { return hiddenRow(Y); };
     const int kept = int(l.rows.size());
     for (int Y = span.y; Y < Y1;) {
         // The layer's kept row: outside them the picture is clear.
@@ -733,6 +798,10 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
                             out + size_t(Y + i) * size_t(window_->pitch) + size_t(X) * 4,
                             layerPixels + size_t(r + i) * size_t(layerPitch) + size_t(col) * 4,
                             size_t(cols) * 4);
+                } else if (layerPixels && !l.spanAt.empty()) {
+                    for (int i = 0; i < run; ++i)
+                        spanRow(l, r + i, layerPixels + size_t(r + i) * size_t(layerPitch),
+                                out + size_t(Y + i) * size_t(window_->pitch), col, cols, X);
                 } else {
                     SDL_Rect from{col, r, cols, run};
                     SDL_Rect to{X, Y, cols, run};
@@ -747,7 +816,171 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
         SDL_UnlockTexture(l.texture);
 }
 
-void Painter::findHidden(const DrawList& list) {
+bool Painter::writesDirectly() const {
+    if (!window_ || scaleX_ != 1 || scaleY_ != 1 || SDL_GetRenderTarget(renderer_))
+        return false;
+    const auto format = window_->format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+uint8_t* Painter::directPixels(const DrawCommand& c, SDL_Rect& span) {
+    if (!writesDirectly() || !outputSpan(c.dst, outW_, outH_, span))
+        return nullptr;
+    if (c.clip.w > 0) {
+        SDL_Rect clip{int(std::floor(c.clip.x)), int(std::floor(c.clip.y)), 0, 0};
+        clip.w = int(std::ceil(c.clip.x + c.clip.w)) - clip.x;
+        clip.h = int(std::ceil(c.clip.y + c.clip.h)) - clip.y;
+        if (!SDL_IntersectRect(&span, &clip, &span))
+            return nullptr;
+    }
+    SDL_RenderFlush(renderer_);
+    return static_cast<uint8_t*>(window_->pixels);
+}
+
+namespace {
+
+// Source over for one pixel of the output (ARGB or XRGB): each colour moves towards the
+// picture's by alpha a (0-255).
+inline uint32_t over(uint32_t dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    const uint32_t ia = 255 - a;
+    auto mix = [&](uint32_t s, int shift) {
+        return ((s * a + ((dst >> shift) & 0xff) * ia + 127) / 255) << shift;
+    };
+    return 0xff000000u | mix(r, 16) | mix(g, 8) | mix(b, 0);
+}
+
+// A Bitmap pixel (RGBA, red highest) as the output's ARGB.
+inline uint32_t argb(uint32_t p) {
+    return (p >> 8) | (p << 24);
+}
+
+}  // namespace
+
+bool Painter::directFill(const DrawCommand& c) {
+    SDL_Rect span;
+    uint8_t* out = directPixels(c, span);
+    if (!out)
+        return false;
+    // Byte by byte, 16 at a time, in 16-bit sums the compiler turns into vector code:
+    // out = (in * (255 - a) + colour * a + 255) / 256, which never passes 65280. The fourth
+    // byte of each pixel (alpha, or unused) becomes 255.
+    const uint16_t a = c.color.a, ia = uint16_t(255 - a);
+    uint16_t mul[16], add[16];
+    for (int k = 0; k < 16; k += 4) {
+        const uint8_t colour[3] = {c.color.b, c.color.g, c.color.r};  // in memory order
+        for (int i = 0; i < 3; ++i) {
+            mul[k + i] = ia;
+            add[k + i] = uint16_t(colour[i] * a + 255);
+        }
+        mul[k + 3] = 0;
+        add[k + 3] = 0xff00;
+    }
+    const size_t bytes = size_t(span.w) * 4;
+    for (int y = span.y; y < span.y + span.h; ++y) {
+        if (hiddenRow(y))
+            continue;
+        uint8_t* row = out + size_t(y) * size_t(window_->pitch) + size_t(span.x) * 4;
+        size_t i = 0;
+        for (; i + 16 <= bytes; i += 16) {
+            uint8_t* p = row + i;
+            for (int k = 0; k < 16; ++k)
+                p[k] = uint8_t((uint16_t(p[k]) * mul[k] + add[k]) >> 8);
+        }
+        for (; i < bytes; ++i)
+            row[i] = uint8_t((uint16_t(row[i]) * mul[i % 16] + add[i % 16]) >> 8);
+    }
+    return true;
+}
+
+bool Painter::directCopy(const DrawCommand& c, Uploaded& t, const Bitmap& bitmap, const Rect& src) {
+    const Color tint = c.color;
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || t.rows.size() != size_t(bitmap.height))
+        return false;
+    SDL_Rect span;
+    uint8_t* out = directPixels(c, span);
+    if (!out)
+        return false;
+    // Which texel lies under each output pixel's centre, as LayerMap does for layers.
+    const float perX = c.dst.w / c.uvScale.x, perY = c.dst.h / c.uvScale.y;
+    const float u0 = c.uvOffset.x - std::floor(c.uvOffset.x);
+    const float vStart = 1 - c.uvOffset.y - c.uvScale.y;
+    const float v0 = vStart - std::floor(vStart);
+    const int sx = int(std::floor(src.x)), sy = int(std::floor(src.y));
+    const int sw = std::max(1, int(std::lround(src.w))), sh = std::max(1, int(std::lround(src.h)));
+    // A picture that does not repeat keeps its edge texels under the output's edge pixels,
+    // whose centres may lie a little past it.
+    const bool repeats = !(c.uvOffset == Vec2{0, 0} && c.uvScale == Vec2{1, 1});
+    auto texel = [repeats](float f, int from, int count, int limit) {
+        const float part = repeats ? f - std::floor(f) : f;
+        return std::clamp(from + std::clamp(int(part * float(count)), 0, count - 1), 0, limit - 1);
+    };
+    texelColumns_.resize(size_t(span.w));
+    for (int i = 0; i < span.w; ++i) {
+        float x = float(span.x + i) + 0.5f - c.dst.x;
+        if (c.flipX)
+            x = c.dst.w - x;
+        texelColumns_[size_t(i)] = texel(u0 + x / perX, sx, sw, bitmap.width);
+    }
+    const int* cols = texelColumns_.data();
+    const uint32_t alpha = tint.a;
+    const size_t pitch = size_t(window_->pitch);
+    int lastRow = -1;  // the texel row of the output row above, when it was copied as is
+    for (int y = span.y; y < span.y + span.h; ++y) {
+        const int r = texel(v0 + (float(y) + 0.5f - c.dst.y) / perY, sy, sh, bitmap.height);
+        const auto kind = static_cast<Uploaded::Row>(t.rows[size_t(r)]);
+        if (kind == Uploaded::kClear || hiddenRow(y)) {
+            lastRow = -1;
+            continue;
+        }
+        auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * pitch) + span.x;
+        const uint32_t* in = &bitmap.pixels[size_t(r) * size_t(bitmap.width)];
+        if (kind == Uploaded::kOpaque && alpha == 255) {
+            // Zoomed in, most rows repeat the one above.
+            if (r == lastRow)
+                std::memcpy(row, reinterpret_cast<uint32_t*>(out + size_t(y - 1) * pitch) + span.x,
+                            size_t(span.w) * 4);
+            else
+                for (int i = 0; i < span.w; ++i)
+                    row[i] = argb(in[cols[i]]);
+            lastRow = r;
+            continue;
+        }
+        lastRow = -1;
+        for (int i = 0; i < span.w; ++i) {
+            const uint32_t p = in[cols[i]];
+            const uint32_t a = (p & 0xff) * alpha / 255;
+            if (a == 255)
+                row[i] = argb(p);
+            else if (a != 0)
+                row[i] = over(row[i], p >> 24, (p >> 16) & 0xff, (p >> 8) & 0xff, a);
+        }
+    }
+    return true;
+}
+
+void Painter::spanRow(const Uploaded::Layer& l, int r, const uint8_t* from, uint8_t* to, int col,
+                      int cols, int X) {
+    const auto* in = reinterpret_cast<const uint32_t*>(from);
+    auto* dst = reinterpret_cast<uint32_t*>(to) + (X - col);  // dst[x] is under layer column x
+    const int end = col + cols;
+    const auto* s = l.spans.data() + l.spanAt[size_t(r)];
+    const auto* last = l.spans.data() + l.spanAt[size_t(r) + 1];
+    for (; s != last && s->x1 <= col; ++s) {
+    }
+    for (; s != last && s->x0 < end; ++s) {
+        const int x0 = std::max(int(s->x0), col), x1 = std::min(int(s->x1), end);
+        if (s->opaque) {
+            std::memcpy(dst + x0, in + x0, size_t(x1 - x0) * 4);
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = in[x];
+            dst[x] = over(dst[x], (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24);
+        }
+    }
+}
+
+void Painter::findHidden(const DrawList& list, const TextureStore& textures) {
     hiddenFrom_.assign(size_t(outH_), -1);
     cover_.resize(size_t(outH_));
     for (auto& row : cover_)
@@ -759,18 +992,29 @@ void Painter::findHidden(const DrawList& list) {
             c.clip.w > 0 || c.color.a != 255 || c.dst.w <= 0 || c.dst.h <= 0 || c.uvScale.x <= 0 ||
             c.uvScale.y <= 0)
             continue;
-        // Only layers made already: a command drawn the usual way this frame covers nothing.
         auto it = textures_.find(c.texture);
-        if (it == textures_.end() || it->second.layers.empty())
+        if (it == textures_.end() || it->second.version != textures.version(c.texture))
             continue;
         Uploaded& t = it->second;
+        SDL_Rect whole;
+        if (t.opaque && c.color == Color{} && writesDirectly() &&
+            outputSpan(c.dst, outW_, outH_, whole)) {
+            // directCopy will write every pixel of its span.
+            for (int y = whole.y; y < whole.y + whole.h; ++y)
+                cover(y, whole.x, whole.x + whole.w, i, full);
+            continue;
+        }
+        // Otherwise only layers made already: a command drawn the usual way this frame covers
+        // nothing.
+        if (t.layers.empty())
+            continue;
         Uploaded::LayerKey key;
         if (!layerKey(c, sourceOf(c, t.width, t.height), t.opaque, key))
             continue;
         auto l = std::find_if(t.layers.begin(), t.layers.end(),
                               [&](const Uploaded::Layer& x) { return x.key == key; });
         SDL_Rect span;
-        if (l == t.layers.end() || !outputSpan(c.dst, outW_, outH_, span))
+        if (l == t.layers.end() || !l->made() || !outputSpan(c.dst, outW_, outH_, span))
             continue;
         const LayerMap map(c, key.width, key.height);
         const int a = span.x, b = span.x + span.w;
@@ -785,29 +1029,30 @@ void Painter::findHidden(const DrawList& list) {
             while (run < rows && l->rows[size_t(r + run)] == l->rows[size_t(r)])
                 ++run;
             if (l->rows[size_t(r)] == Uploaded::kOpaque) {
-                for (int y = Y; y < Y + run; ++y) {
-                    if (hiddenFrom_[size_t(y)] >= 0)
-                        continue;
-                    // The row's covered columns as sorted, separate spans: add [a, b).
-                    auto& spans = cover_[size_t(y)];
-                    int from = a, to = b;
-                    std::erase_if(spans, [&](const std::pair<int, int>& s) {
-                        if (s.second < from || s.first > to)
-                            return false;
-                        from = std::min(from, s.first);
-                        to = std::max(to, s.second);
-                        return true;
-                    });
-                    spans.insert(std::lower_bound(spans.begin(), spans.end(), std::pair{from, to}),
-                                 {from, to});
-                    if (spans.size() == 1 && spans[0].first <= 0 && spans[0].second >= outW_) {
-                        hiddenFrom_[size_t(y)] = i;
-                        ++full;
-                    }
-                }
+                for (int y = Y; y < Y + run; ++y)
+                    cover(y, a, b, i, full);
             }
             Y += run;
         }
+    }
+}
+
+void Painter::cover(int y, int from, int to, int command, int& full) {
+    if (hiddenFrom_[size_t(y)] >= 0)
+        return;
+    // The row's covered columns as sorted, separate spans: add [from, to).
+    auto& spans = cover_[size_t(y)];
+    std::erase_if(spans, [&](const std::pair<int, int>& s) {
+        if (s.second < from || s.first > to)
+            return false;
+        from = std::min(from, s.first);
+        to = std::max(to, s.second);
+        return true;
+    });
+    spans.insert(std::lower_bound(spans.begin(), spans.end(), std::pair{from, to}), {from, to});
+    if (spans.size() == 1 && spans[0].first <= 0 && spans[0].second >= outW_) {
+        hiddenFrom_[size_t(y)] = command;
+        ++full;
     }
 }
 
@@ -953,6 +1198,11 @@ Painter::Uploaded* Painter::texture(TextureId id, const TextureStore& textures) 
     if (u.version == version)
         return &u;
     u.version = version;
+    // Layers of the picture before are not what it shows now.
+    for (auto& l : u.layers)
+        dropLayer(l);
+    u.layers.clear();
+    u.asked.clear();
     const Bitmap* b = textures.get(id);
     if (u.texture && (u.width != b->width || u.height != b->height)) {
         SDL_DestroyTexture(u.texture);

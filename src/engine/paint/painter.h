@@ -28,8 +28,11 @@ namespace engine {
 // tests on the canvas) every copy is scaled by SDL as it is drawn.
 class Painter {
 public:
-    // Throws std::runtime_error when TTF cannot start.
-    explicit Painter(SDL_Renderer* renderer, bool scaledLayers = false);
+    // Throws std::runtime_error when TTF cannot start. `output` is the surface a software
+    // renderer that has no window paints on: with scaled layers it is written directly, as a
+    // window's surface is (tests paint that way).
+    explicit Painter(SDL_Renderer* renderer, bool scaledLayers = false,
+                     SDL_Surface* output = nullptr);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -73,6 +76,21 @@ private:
             long lastUsed = 0;          // the frame it was last drawn in
             Uint32 format = SDL_PIXELFORMAT_ARGB8888;
             int top = 0;  // the first row kept: `rows` and the texture start there
+            // Mixed rows as runs of opaque or partly clear pixels (clear ones between them are
+            // left out), so that writing straight into the window copies the opaque runs, blends
+            // only the rest and skips what is clear. Row r's runs are spans[spanAt[r],
+            // spanAt[r+1]).
+            struct Span {
+                uint16_t x0 = 0, x1 = 0;  // layer columns [x0, x1)
+                bool opaque = false;
+            };
+            std::vector<Span> spans;
+            std::vector<uint32_t> spanAt;
+            // A large layer is made a share at a time over several frames: `done` rows so far,
+            // each from the picture's column under it in `columns` (emptied once made).
+            int done = 0;
+            std::vector<int> columns;
+            bool made() const { return done == int(rows.size()); }
         };
         std::vector<Layer> layers;
         // Sizes asked for lately that have no layer yet: one is made when asked for again, so a
@@ -123,10 +141,32 @@ private:
     bool layerKey(const DrawCommand& c, const Rect& src, bool opaque,
                   Uploaded::LayerKey& key) const;
     // Which output rows later commands cover with opaque layer rows from edge to edge.
-    void findHidden(const DrawList& list);
+    void findHidden(const DrawList& list, const TextureStore& textures);
+    // Adds columns [from, to) of output row y to what `command` covers.
+    void cover(int y, int from, int to, int command, int& full);
     // The command's copies, each pixel of the output from one pixel of the layer.
     void layerCopies(Uploaded::Layer& layer, const DrawCommand& c);
+    // The output's pixels, when this command may write them itself: a software renderer's
+    // surface that needs no lock, at scale 1, not drawing into a texture. What SDL has queued
+    // is drawn first. Null otherwise.
+    uint8_t* directPixels(const DrawCommand& c, SDL_Rect& span);
+    bool writesDirectly() const;
+    // A blended fill written into the output's pixels; false when it must go through SDL.
+    bool directFill(const DrawCommand& c);
+    // A picture that has no layer (its size changes, as in a zoom) scaled straight into the
+    // output's pixels, each pixel from the texel under its centre; false when SDL must draw it.
+    bool directCopy(const DrawCommand& c, Uploaded& t, const Bitmap& bitmap, const Rect& src);
+    bool hiddenRow(int y) const {
+        return !hiddenFrom_.empty() && hiddenFrom_[size_t(y)] > painting_;
+    }
+    // Layer columns [col, col + cols) of the mixed row r, from its pixels onto the window's row
+    // `to` from column X, by the row's runs.
+    void spanRow(const Uploaded::Layer& layer, int r, const uint8_t* from, uint8_t* to, int col,
+                 int cols, int X);
     void dropLayer(Uploaded::Layer& layer);
+    // Makes the next rows of a layer that is being made; true once all of it is.
+    bool makeRows(Uploaded& t, Uploaded::Layer& layer, const Bitmap& bitmap);
+    static int sourceRow(const Uploaded::LayerKey& key, int y);  // the picture's row under y
 
     Uploaded* texture(TextureId id, const TextureStore& textures);
     TTF_Font* font(int size, bool bold);
@@ -146,10 +186,13 @@ private:
     std::vector<int> hiddenFrom_;
     std::vector<std::vector<std::pair<int, int>>> cover_;  // covered columns of each row
     int painting_ = 0;                                     // the command being painted
-    bool largeMade_ = false, masksMade_ = false;           // made in the list being painted
+    bool masksMade_ = false;    // a new outline mask made in the list being painted
+    long layerPixelsLeft_ = 0;  // of large layers that may still be made in it
     // The window's own format: a layer of an opaque picture in it is copied row by row as is.
     Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;
     SDL_Surface* window_ = nullptr;  // the window's pixels, for the list being painted
+    SDL_Surface* output_ = nullptr;  // the surface painted on when there is no window
+    std::vector<int> texelColumns_;  // directCopy's texel under each output column
     // The render scale and the output's far edges in the list's units, for the list being painted.
     float scaleX_ = 1, scaleY_ = 1, right_ = 0, bottom_ = 0;
     std::string fontDir_;
