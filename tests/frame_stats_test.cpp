@@ -76,15 +76,15 @@ TEST(FrameStats, NothingPrintedWithoutFrames) {
     EXPECT_EQ(printed(app::FrameStats{}), "");
 }
 
-// Frames shown after these gaps (ms), each after 4 ms of work.
+// Frames shown after these gaps (ms), each painted in 3 ms and shown 1 ms after.
 app::FrameStats shownAfter(const std::vector<double>& gapsMs) {
     app::FrameStats stats;
     stats.setTargetFrameRate(60);
     double shown = 1.0;
-    stats.addShown(shown - 0.004, shown);
+    stats.addShown(shown - 0.004, shown - 0.001, shown);
     for (double gap : gapsMs) {
         shown += gap / 1000;
-        stats.addShown(shown - 0.004, shown);
+        stats.addShown(shown - 0.004, shown - 0.001, shown);
     }
     return stats;
 }
@@ -109,7 +109,8 @@ TEST(FrameStats, CountsFramesShownMoreThanOneAndAHalfIntervalsLate) {
 TEST(FrameStats, TheWorstFrameIsTheLongestGapNotTheFirstFrame) {
     std::string text = printed(shownAfter({16.7, 41.5, 16.7}));
     EXPECT_NE(text.find("worst frame 41.5 ms (frame 2)"), std::string::npos) << text;
-    EXPECT_NE(text.find("work per frame median 4.0 ms"), std::string::npos) << text;
+    // The work is the painting, not the wait after it.
+    EXPECT_NE(text.find("work per frame median 3.0 ms"), std::string::npos) << text;
 }
 
 TEST(FrameStats, NoWindowNoPacingLine) {

@@ -85,7 +85,7 @@ void FrameStats::printSummary(std::FILE* out, const char* what, const Summary& s
                  s.peak / (1024.0 * 1024.0));
 }
 
-void FrameStats::addShown(double begun, double shown) {
+void FrameStats::addShown(double begun, double ready, double shown) {
     if (shown_ > 0 && targetFps_ > 0) {
         double gap = shown - lastShown_;
         if (gap > 1.5 / targetFps_)
@@ -95,8 +95,8 @@ void FrameStats::addShown(double begun, double shown) {
             worstAt_ = shown_;
         }
     }
-    ++work_[bucketOf(shown - begun)];
-    maxWork_ = std::max(maxWork_, shown - begun);
+    ++work_[bucketOf(ready - begun)];
+    maxWork_ = std::max(maxWork_, ready - begun);
     lastShown_ = shown;
     ++shown_;
 }

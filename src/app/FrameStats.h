@@ -24,8 +24,9 @@ class FrameStats {
 public:
     // One frame: its wall-clock cost, the game time at its end, the wall time since the start.
     void add(double cost, double gameTime, double wallTime);
-    // A frame shown in a window: when its work began and when it was shown (wall seconds).
-    void addShown(double begun, double shown);
+    // A frame shown in a window: when its work began, when it was painted and when it was shown
+    // (wall seconds). Its work is from the first to the second; it may wait for its moment after.
+    void addShown(double begun, double ready, double shown);
     // The frame interval the window aims at; 0 leaves the pacing line out.
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
     // The first frame shown in a window: seconds after the program started, and the wall clock's

@@ -452,7 +452,7 @@ int runGame(int argc, char** argv) {
             engine::Platform::FrameTimes shown = screen.lastFrameTimes();
             if (shown.shown > 0) {
                 stats.setTargetFrameRate(eng.targetFrameRate());
-                stats.addShown(shown.begun, shown.shown);
+                stats.addShown(shown.begun, shown.ready, shown.shown);
             }
         }
         if (replaying)

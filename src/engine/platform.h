@@ -83,6 +83,7 @@ public:
     // ended (the work began) and when it was shown. Both 0 where nothing is shown (headless).
     struct FrameTimes {
         double begun = 0;
+        double ready = 0;  // painted, before waiting for the moment it is shown
         double shown = 0;
     };
     virtual FrameTimes lastFrameTimes() const { return {}; }

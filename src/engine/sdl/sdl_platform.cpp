@@ -47,6 +47,10 @@ namespace engine {
 namespace {
 
 constexpr double kMaxStep = 0.1;
+// How long after a frame begins it is shown, when the game paces the frames itself: frames
+// that take up to this long are shown exactly on the beat, and one that takes up to this plus
+// half a frame more still comes before the next beat.
+constexpr double kShowLead = 0.006;
 // Vsync is judged on this many frames: it works when their median interval is the display's
 // refresh period, give or take this share of it.
 constexpr size_t kVsyncJudged = 30;
@@ -200,15 +204,17 @@ public:
         const double frequency = double(SDL_GetPerformanceFrequency());
         Uint64 now = SDL_GetPerformanceCounter();
         // A frame that was not presented did not wait for the display either.
+        showAt_ = 0;
         if (targetFrameRate > 0 && (!vsync_ || !presented_)) {
-            Uint64 deadline = last_ + Uint64(frequency / targetFrameRate);
-            // One sleep to the deadline: the system's timers wake within a tenth of a
-            // millisecond, and waiting out the last stretch awake would cost a core's share.
-            while (now < deadline) {
-                std::this_thread::sleep_for(
-                    std::chrono::duration<double>(double(deadline - now) / frequency));
-                now = SDL_GetPerformanceCounter();
-            }
+            const Uint64 period = Uint64(frequency / targetFrameRate);
+            Uint64 deadline = last_ + period;
+            sleepUntil(deadline);
+            now = SDL_GetPerformanceCounter();
+            // Shown a fixed lead after it begins, not as soon as it is painted: a frame that
+            // costs more than the one before (a new text, a layer being made) is then still
+            // shown on the beat, and motion sampled at the start is shown equally late each frame.
+            if (!vsync_)
+                showAt_ = now + std::min(period / 2, Uint64(kShowLead * frequency));
         }
         double step = double(now - last_) / frequency;
         last_ = now;
@@ -254,8 +260,13 @@ public:
         // The same list over the same pictures shows what the window shows already: a menu
         // standing still costs its frame steps and no painting.
         presented_ = stale_ || textures.changes() != shownChanges_ || list != shown_;
-        if (presented_) {
+        if (presented_)
             painter_->paint(list, textures);
+        times_.ready = secondsSinceStart(SDL_GetPerformanceCounter());
+        // A frame that shows what is on show already keeps the beat too: the next one is then
+        // not shown a lead later than the frame before it was.
+        sleepUntil(showAt_);
+        if (presented_) {
             SDL_RenderPresent(renderer_.get());
             remember(list, textures);
         }
@@ -316,6 +327,16 @@ private:
     // virtual screen): the frames would run as fast as they can. The first frames tell; when
     // they do not come at the display's refresh rate (or it is unknown), the backend paces them
     // itself from then on.
+    // One sleep to the moment: the system's timers wake within a tenth of a millisecond, and
+    // waiting out the last stretch awake would cost a core's share.
+    static void sleepUntil(Uint64 moment) {
+        const double frequency = double(SDL_GetPerformanceFrequency());
+        for (Uint64 now = SDL_GetPerformanceCounter(); now < moment;
+             now = SDL_GetPerformanceCounter())
+            std::this_thread::sleep_for(
+                std::chrono::duration<double>(double(moment - now) / frequency));
+    }
+
     void judgeVsync(double step) {
         if (!vsync_ || judged_.size() >= kVsyncJudged)
             return;
@@ -368,6 +389,7 @@ private:
     std::unique_ptr<Mixer> mixer_;
     std::unique_ptr<MixerDevice> device_;  // plays mixer_, so it goes first
     Uint64 last_ = 0;
+    Uint64 showAt_ = 0;   // when the frame being made is presented; 0: as soon as it is painted
     bool vsync_ = false;  // the display paces the frames: presenting waits for it
     std::vector<double> judged_;
     DrawList shown_;  // what the window shows
