@@ -1,5 +1,6 @@
-// Painting a run frame at 1920x1080 with SDL's software renderer, and the floor under it:
-// clearing the same surface and filling it once.
+// Painting a run frame at 1920x1080 with SDL's software renderer, as screenshots paint it (every
+// copy scaled by SDL) and as the window paints it (scaled layers, pixels written directly), and
+// the floor under both: clearing the same surface and filling it once.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -12,19 +13,22 @@
 
 namespace {
 
-// A 1920x1080 surface in the software canvas's format, its renderer and a painter on it.
+// A 1920x1080 surface, its renderer and a painter on it: in the software canvas's format and
+// way, or in a window's (XRGB, scaled layers, written directly).
 class Surface1080 {
 public:
     static constexpr int kWidth = 1920;
     static constexpr int kHeight = 1080;
 
-    Surface1080() {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    explicit Surface1080(bool window = false) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(
+            0, kWidth, kHeight, 32, window ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888);
         renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
         if (!renderer_)
             throw std::runtime_error(std::string("cannot make a surface to paint on: ") +
                                      SDL_GetError());
-        painter_ = std::make_unique<engine::Painter>(renderer_);
+        painter_ = window ? std::make_unique<engine::Painter>(renderer_, true, surface_)
+                          : std::make_unique<engine::Painter>(renderer_);
     }
     ~Surface1080() {
         painter_.reset();
@@ -78,6 +82,26 @@ void BM_PaintRunFrame1080p(benchmark::State& state) {
     state.counters["draw_calls"] = static_cast<double>(list.commands.size());
 }
 BENCHMARK(BM_PaintRunFrame1080p)->Unit(benchmark::kMillisecond);
+
+void BM_PaintRunFrame1080pWindow(benchmark::State& state) {
+    auto& game = bench::use<bench::SteadyRun>();
+    engine::DrawList list;
+    game.eng.buildDrawList(list);
+    if (list.width != Surface1080::kWidth || list.height != Surface1080::kHeight) {
+        state.SkipWithError("the run's draw list is not 1920x1080");
+        return;
+    }
+    static Surface1080 window(true);
+    // The layers are asked for in the first frame and made over the next few.
+    for (int i = 0; i < 16; ++i)
+        window.paint(list, game.eng.textures());
+    for (auto _ : state) {
+        window.paint(list, game.eng.textures());
+        benchmark::DoNotOptimize(window.pixels());
+    }
+    state.counters["draw_calls"] = static_cast<double>(list.commands.size());
+}
+BENCHMARK(BM_PaintRunFrame1080pWindow)->Unit(benchmark::kMillisecond);
 
 void BM_ClearAndFill1080p(benchmark::State& state) {
     Surface1080& s = surface();

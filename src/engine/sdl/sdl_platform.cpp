@@ -213,7 +213,8 @@ public:
             // Shown a fixed lead after it begins, not as soon as it is painted: a frame that
             // costs more than the one before (a new text, a layer being made) is then still
             // shown on the beat, and motion sampled at the start is shown equally late each frame.
-            if (!vsync_)
+            // The first picture is shown as soon as it can be: there is no beat to keep yet.
+            if (!vsync_ && times_.shown > 0)
                 showAt_ = now + std::min(period / 2, Uint64(kShowLead * frequency));
         }
         double step = double(now - last_) / frequency;
