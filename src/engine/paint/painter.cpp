@@ -922,6 +922,12 @@ bool Painter::directCopy(const DrawCommand& c, Uploaded& t, const Bitmap& bitmap
         texelColumns_[size_t(i)] = texel(u0 + x / perX, sx, sw, bitmap.width);
     }
     const int* cols = texelColumns_.data();
+    // Runs of texels one after another (drawn at their own size): copied whole.
+    bool runs = true;
+    for (int i = 1; i < span.w && runs; ++i)
+        runs = cols[i] == cols[i - 1] + 1 || cols[i] < cols[i - 1];
+    int texturePitch = 0;
+    const uint8_t* texels = pixelsOf(t.texture, texturePitch);
     const uint32_t alpha = tint.a;
     const size_t pitch = size_t(window_->pitch);
     int lastRow = -1;  // the texel row of the output row above, when it was copied as is
@@ -933,19 +939,36 @@ bool Painter::directCopy(const DrawCommand& c, Uploaded& t, const Bitmap& bitmap
             continue;
         }
         auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * pitch) + span.x;
-        const uint32_t* in = &bitmap.pixels[size_t(r) * size_t(bitmap.width)];
         if (kind == Uploaded::kOpaque && alpha == 255) {
-            // Zoomed in, most rows repeat the one above.
-            if (r == lastRow)
+            if (r == lastRow) {
+                // Zoomed in, most rows repeat the one above.
                 std::memcpy(row, reinterpret_cast<uint32_t*>(out + size_t(y - 1) * pitch) + span.x,
                             size_t(span.w) * 4);
-            else
+            } else if (texels) {
+                const auto* in =
+                    reinterpret_cast<const uint32_t*>(texels + size_t(r) * size_t(texturePitch));
+                if (runs) {
+                    for (int i = 0; i < span.w;) {
+                        int end = i + 1;
+                        while (end < span.w && cols[end] == cols[end - 1] + 1)
+                            ++end;
+                        std::memcpy(row + i, in + cols[i], size_t(end - i) * 4);
+                        i = end;
+                    }
+                } else {
+                    for (int i = 0; i < span.w; ++i)
+                        row[i] = in[cols[i]];
+                }
+            } else {
+                const uint32_t* in = &bitmap.pixels[size_t(r) * size_t(bitmap.width)];
                 for (int i = 0; i < span.w; ++i)
                     row[i] = argb(in[cols[i]]);
+            }
             lastRow = r;
             continue;
         }
         lastRow = -1;
+        const uint32_t* in = &bitmap.pixels[size_t(r) * size_t(bitmap.width)];
         for (int i = 0; i < span.w; ++i) {
             const uint32_t p = in[cols[i]];
             const uint32_t a = (p & 0xff) * alpha / 255;
@@ -1169,7 +1192,10 @@ void Painter::drawText(const DrawCommand& c) {
                         SDL_SetTextureAlphaMod(m->texture, ringAlpha);
                         SDL_FRect o{r.x - float(radius), r.y - float(radius), float(m->width),
                                     float(m->height)};
-                        SDL_RenderCopyF(renderer_, m->texture, nullptr, &o);
+                        const Color outline{c.outlineColor.r, c.outlineColor.g, c.outlineColor.b,
+                                            ringAlpha};
+                        if (!directText(c, m->texture, int(o.x), int(o.y), outline))
+                            SDL_RenderCopyF(renderer_, m->texture, nullptr, &o);
                     }
                 }
                 if (!masked && !ring.empty()) {
@@ -1183,7 +1209,8 @@ void Painter::drawText(const DrawCommand& c) {
                 }
                 SDL_SetTextureColorMod(e->texture, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(e->texture, c.color.a);
-                SDL_RenderCopyF(renderer_, e->texture, nullptr, &r);
+                if (!directText(c, e->texture, int(r.x), int(r.y), c.color))
+                    SDL_RenderCopyF(renderer_, e->texture, nullptr, &r);
             }
         }
         y += skip;
@@ -1214,8 +1241,9 @@ Painter::Uploaded* Painter::texture(TextureId id, const TextureStore& textures) 
         return &u;
     if (!u.texture) {
         // ARGB8888: SDL's fast blending blits want alpha in the high byte (Bitmap has r there).
-        u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                      b->width, b->height);
+        // Streaming, so that the window's painter can read its pixels (see pixelsOf).
+        u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, b->width, b->height);
         if (!u.texture) {
             warnOnce(fmt::format("cannot upload texture {} ({}x{}): {}", id, b->width, b->height,
                                  SDL_GetError()));
@@ -1294,8 +1322,7 @@ const Painter::TextEntry* Painter::textTexture(const std::string& line, int size
         warnOnce(fmt::format("cannot render text \"{}\": {}", line, TTF_GetError()));
         return nullptr;
     }
-    SDL_Texture* t = ring > 0 ? ringMask(s, ringOffsets(ring), ring)
-                              : SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_Texture* t = ring > 0 ? ringMask(s, ringOffsets(ring), ring) : streamingCopy(s);
     int w = s->w + 2 * ring, h = s->h + 2 * ring;
     SDL_FreeSurface(s);
     if (!t) {
@@ -1365,10 +1392,68 @@ SDL_Texture* Painter::ringMask(SDL_Surface* glyphs, const std::vector<std::pair<
     std::transform(through.begin(), through.end(), upload_.begin(),
                    [](float t) { return uint32_t(std::lround((1 - t) * 255)) << 24 | 0xffffffu; });
     SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (t)
         SDL_UpdateTexture(t, nullptr, upload_.data(), w * 4);
     return t;
+}
+
+SDL_Texture* Painter::streamingCopy(SDL_Surface* surface) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb)
+        return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+    if (t)
+        SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+    SDL_FreeSurface(argb);
+    return t;
+}
+
+const uint8_t* Painter::pixelsOf(SDL_Texture* texture, int& pitch) const {
+    // Only the software renderer's streaming textures are its own pixels, unchanged by a lock
+    // (it hands out the texture's surface); elsewhere a lock may hand out a blank buffer.
+    void* p = nullptr;
+    if (!software_ || SDL_LockTexture(texture, nullptr, &p, &pitch) != 0)
+        return nullptr;
+    SDL_UnlockTexture(texture);  // a no-op on this renderer: the pixels stay where they are
+    return static_cast<const uint8_t*>(p);
+}
+
+bool Painter::directText(const DrawCommand& c, SDL_Texture* texture, int x, int y, Color tint) {
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0)
+        return false;
+    DrawCommand at = c;
+    at.dst = {float(x), float(y), float(w), float(h)};
+    SDL_Rect span;
+    int pitch = 0;
+    const uint8_t* in = writesDirectly() ? pixelsOf(texture, pitch) : nullptr;
+    uint8_t* out = in ? directPixels(at, span) : nullptr;
+    if (!out)
+        return false;
+    // White glyphs (or a white mask) in the text's colour: each pixel's alpha says how much.
+    const uint32_t ta = tint.a, colour = uint32_t(tint.r) << 16 | uint32_t(tint.g) << 8 | tint.b;
+    for (int Y = span.y; Y < span.y + span.h; ++Y) {
+        if (hiddenRow(Y))
+            continue;
+        const auto* from = reinterpret_cast<const uint32_t*>(in + size_t(Y - y) * size_t(pitch));
+        auto* to = reinterpret_cast<uint32_t*>(out + size_t(Y) * size_t(window_->pitch));
+        for (int X = span.x; X < span.x + span.w; ++X) {
+            const uint32_t p = from[X - x];
+            const uint32_t a = ta == 255 ? p >> 24 : (p >> 24) * ta / 255;
+            if (a == 0)
+                continue;
+            if ((p & 0xffffff) != 0xffffff) {  // not white: the glyph's own colour, tinted
+                const uint32_t r = ((p >> 16) & 0xff) * tint.r / 255,
+                               g = ((p >> 8) & 0xff) * tint.g / 255, b = (p & 0xff) * tint.b / 255;
+                to[X] = a == 255 ? 0xff000000u | r << 16 | g << 8 | b : over(to[X], r, g, b, a);
+            } else {
+                to[X] = a == 255 ? 0xff000000u | colour : over(to[X], tint.r, tint.g, tint.b, a);
+            }
+        }
+    }
+    return true;
 }
 
 void Painter::warnOnce(const std::string& text) {

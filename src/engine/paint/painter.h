@@ -156,6 +156,12 @@ private:
     // A picture that has no layer (its size changes, as in a zoom) scaled straight into the
     // output's pixels, each pixel from the texel under its centre; false when SDL must draw it.
     bool directCopy(const DrawCommand& c, Uploaded& t, const Bitmap& bitmap, const Rect& src);
+    // An outlined text's mask or glyphs, white with alpha, in `tint` at (x, y) straight into
+    // the output's pixels; false when SDL must draw them.
+    bool directText(const DrawCommand& c, SDL_Texture* texture, int x, int y, Color tint);
+    // A streaming texture's ARGB pixels, on the software renderer; null elsewhere.
+    const uint8_t* pixelsOf(SDL_Texture* texture, int& pitch) const;
+    SDL_Texture* streamingCopy(SDL_Surface* surface);
     bool hiddenRow(int y) const {
         return !hiddenFrom_.empty() && hiddenFrom_[size_t(y)] > painting_;
     }
