@@ -114,6 +114,23 @@ Bitmap fineChecker() {
     return b;
 }
 
+// A sky: bands of one colour, a two-pixel dither and rows of noise, so rows repeat every pixel,
+// every two pixels or never.
+Bitmap sky() {
+    Bitmap b(160, 90);
+    uint32_t noise = 12345;
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 160; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const uint8_t n = uint8_t(noise >> 24);
+            b.set(x, y,
+                  y < 30   ? Color{uint8_t(40 + y * 4), 120, 230, 255}
+                  : y < 60 ? ((x + y) % 2 ? Color{200, 220, 250, 255} : Color{90, 140, 230, 255})
+                           : Color{n, uint8_t(255 - n), 128, 255});
+        }
+    return b;
+}
+
 DrawCommand picture(TextureId id, Rect dst) {
     DrawCommand c;
     c.kind = Kind::Texture;
@@ -124,27 +141,28 @@ DrawCommand picture(TextureId id, Rect dst) {
 
 struct Case {
     std::string name;
-    std::vector<DrawCommand> (*commands)(TextureId hills, TextureId checker, TextureId fine);
+    std::vector<DrawCommand> (*commands)(TextureId hills, TextureId checker, TextureId fine,
+                                         TextureId sky);
 };
 
 const Case kCases[] = {
     {"OpaqueStretchedOverTheOutput",
-     [](TextureId, TextureId c, TextureId) {
+     [](TextureId, TextureId c, TextureId, TextureId) {
          return std::vector{picture(c, {0, 0, 320, 180})};
      }},
     {"MixedRowsAtAnOddScale",
-     [](TextureId h, TextureId, TextureId) {
+     [](TextureId h, TextureId, TextureId, TextureId) {
          return std::vector{picture(h, {13.4f, 7.6f, 171.3f, 119.2f})};
      }},
     {"WrappingAndScrolled",
-     [](TextureId h, TextureId, TextureId) {
+     [](TextureId h, TextureId, TextureId, TextureId) {
          DrawCommand c = picture(h, {-40, 20, 400, 150});
          c.uvScale = {2.5f, 1};
          c.uvOffset = {0.37f, 0};
          return std::vector{c};
      }},
     {"FlippedAndWrapped",
-     [](TextureId h, TextureId, TextureId) {
+     [](TextureId h, TextureId, TextureId, TextureId) {
          DrawCommand c = picture(h, {-12.5f, 30, 350, 120});
          c.uvScale = {2, 1};
          c.uvOffset = {0.61f, 0};
@@ -152,30 +170,30 @@ const Case kCases[] = {
          return std::vector{c};
      }},
     {"TintedWithAlphaOverAnother",
-     [](TextureId h, TextureId c, TextureId) {
+     [](TextureId h, TextureId c, TextureId, TextureId) {
          DrawCommand over = picture(h, {20, 10, 240, 160});
          over.color = {255, 200, 120, 140};
          return std::vector{picture(c, {0, 0, 320, 180}), over};
      }},
     {"ReachingPastEveryEdge",
-     [](TextureId h, TextureId, TextureId f) {
+     [](TextureId h, TextureId, TextureId f, TextureId) {
          return std::vector{picture(f, {-150, -90, 620, 360}), picture(h, {-60, 40, 480, 300})};
      }},
     {"TilesInARow",
-     [](TextureId, TextureId c, TextureId) {
+     [](TextureId, TextureId c, TextureId, TextureId) {
          std::vector<DrawCommand> tiles;
          for (int i = 0; i < 9; ++i)
              tiles.push_back(picture(c, {float(i) * 37.3f - 5, 120, 37.3f, 37.3f}));
          return tiles;
      }},
     {"FadedOverAnother",
-     [](TextureId h, TextureId c, TextureId) {
+     [](TextureId h, TextureId c, TextureId, TextureId) {
          DrawCommand over = picture(h, {-30, 10, 300, 200});
          over.color = {255, 255, 255, 150};
          return std::vector{picture(c, {0, 0, 320, 180}), over};
      }},
     {"TranslucentFillOverEverything",
-     [](TextureId h, TextureId c, TextureId) {
+     [](TextureId h, TextureId c, TextureId, TextureId) {
          DrawCommand veil;
          veil.kind = Kind::FillRect;
          veil.dst = {0, 0, 320, 180};
@@ -184,7 +202,7 @@ const Case kCases[] = {
                             veil};
      }},
     {"ClippedFillAndPicture",
-     [](TextureId h, TextureId c, TextureId f) {
+     [](TextureId h, TextureId c, TextureId f, TextureId) {
          DrawCommand veil;
          veil.kind = Kind::FillRect;
          veil.dst = {0, 0, 320, 180};
@@ -195,8 +213,22 @@ const Case kCases[] = {
          return std::vector{picture(c, {0, 0, 320, 180}), fine,
                             picture(h, {13.4f, 7.6f, 171.3f, 119.2f}), veil};
      }},
+    {"SkyAtItsOwnSizeScrolled",
+     [](TextureId, TextureId, TextureId, TextureId k) {
+         DrawCommand c = picture(k, {-7, 10, 480, 90});
+         c.uvScale = {3, 1};
+         c.uvOffset = {0.37f, 0};
+         return std::vector{c};
+     }},
+    {"SkyDoubledAndScrolled",
+     [](TextureId, TextureId, TextureId, TextureId k) {
+         DrawCommand c = picture(k, {0, 0, 640, 180});
+         c.uvScale = {2, 1};
+         c.uvOffset = {0.213f, 0};
+         return std::vector{c};
+     }},
     {"OutlinedText",
-     [](TextureId, TextureId c, TextureId) {
+     [](TextureId, TextureId c, TextureId, TextureId) {
          DrawCommand t;
          t.kind = Kind::Text;
          t.dst = {10, 40, 300, 100};
@@ -223,7 +255,7 @@ TEST_P(ScaledLayers, LookAsTheCanvasPaintsThem) {
     list.width = 320;
     list.height = 180;
     list.clear = {30, 30, 30, 255};
-    list.commands = which.commands(h, c, f);
+    list.commands = which.commands(h, c, f, store.add("sky", sky()));
     Bitmap exact;
     ASSERT_TRUE(paintToBitmap(list, store, exact));
     LayeredSurface window(320, 180, direct);
@@ -288,8 +320,8 @@ TEST(ScaledLayers, AreMadeOnTheSecondFrameAndDroppedWhenNoLongerDrawn) {
     EXPECT_EQ(window.painter().layersHeld(), 0u);
 }
 
-// A layer larger than a frame may make is made over several frames; each of them looks as
-// the canvas paints it, and so does every frame after.
+// Two layers larger than a frame may make (an opaque picture and one with clear parts) are made
+// over several frames; each of them looks as the canvas paints it, and so does every frame after.
 TEST(ScaledLayers, ALargeLayerIsMadeOverFramesAndEachFrameLooksRight) {
     TextureStore store;
     TextureId h = store.add("hills", hills());
@@ -309,7 +341,7 @@ TEST(ScaledLayers, ALargeLayerIsMadeOverFramesAndEachFrameLooksRight) {
         Bitmap got = window.paint(list, store);
         EXPECT_TRUE(sameUpToAPixel(got, exact, 6)) << "frame " << i;
     }
-    EXPECT_EQ(window.painter().layersHeld(), 1u);  // the hills; the opaque checker needs none
+    EXPECT_EQ(window.painter().layersHeld(), 2u);
 }
 
 // A picture drawn again under the same name shows as it is now, not as its old layer was.

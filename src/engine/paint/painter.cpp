@@ -127,6 +127,31 @@ std::vector<std::pair<int, int>> ringOffsets(int radius) {
     return ring;
 }
 
+// The shortest of 1, 2, 4 ... 64 pixels that a row of n pixels repeats every, or 0.
+uint8_t rowPeriod(const uint32_t* row, int n) {
+    for (int p = 1; p <= 64 && p < n; p *= 2) {
+        int x = p;
+        while (x < n && row[x] == row[x - p])
+            ++x;
+        if (x == n)
+            return uint8_t(p);
+    }
+    return 0;
+}
+
+// Writes pixels [from, from + n) of a row whose pixels repeat every `period` (a band of the sky,
+// a dither) to `out`: the first few from the row, the rest from what was just written, which is
+// still in the cache, so the row itself is hardly read.
+void periodicCopy(uint32_t* out, const uint32_t* row, int from, int n, int period) {
+    int pos = std::min(n, std::max(period, 64 / period * period));
+    std::memcpy(out, row + from, size_t(pos) * 4);
+    while (pos < n) {
+        const int back = pos / period * period, k = std::min(back, n - pos);
+        std::memcpy(out + pos, out + pos - back, size_t(k) * 4);
+        pos += k;
+    }
+}
+
 // A layer is kept only up to twice the output's size: beyond that scaling as drawn is cheaper
 // than the memory.
 constexpr long kMaxLayerShare = 2;
@@ -325,9 +350,11 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
     const Rect& d = c.dst;
     if (scaledLayers_ && software_ && c.rotation == 0 && scaleX_ == 1 && scaleY_ == 1) {
         const Bitmap* b = textures.get(c.texture);
-        // An opaque picture scaled straight into the window costs less than copying a layer
-        // (which for a wide sky is several times the window's size) and needs none made.
-        if (b && t->opaque && directCopy(c, *t, *b, src))
+        // An opaque picture at its own size is copied straight into the window in whole rows:
+        // a layer (for a wide sky, several times the window's size) would only copy it again.
+        const bool ownSize = std::abs(d.w / c.uvScale.x - src.w) < 0.5f &&
+                             std::abs(d.h / c.uvScale.y - src.h) < 0.5f;
+        if (b && t->opaque && ownSize && directCopy(c, *t, *b, src))
             return;
         if (Uploaded::Layer* l = b ? layer(*t, *b, c, src) : nullptr) {
             layerCopies(*l, c);
@@ -619,6 +646,7 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
     l.key = key;
     l.texture = texture;
     l.rows.assign(size_t(bottom - top), Uploaded::kClear);
+    l.periods.assign(l.rows.size(), 0);
     l.lastUsed = frame_;
     l.format = format;
     l.top = top;
@@ -683,6 +711,7 @@ bool Painter::makeRows(Uploaded& t, Uploaded::Layer& l, const Bitmap& bitmap) {
                           : anyOpaque                        ? Uploaded::kOpaque
                                                              : Uploaded::kClear;
         l.rows[size_t(y - l.top)] = kind;
+        l.periods[size_t(y - l.top)] = kind == Uploaded::kOpaque ? rowPeriod(out, key.cropW) : 0;
         l.spanAt.push_back(uint32_t(l.spans.size()));
         if (kind == Uploaded::kMixed && key.cropW <= 0xffff) {
             for (int x = 0; x < key.cropW;) {
@@ -793,11 +822,17 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
                 }
                 const int cols = std::min(X1 - X, k.cropW - col);
                 if (layerPixels && !blend) {
-                    for (int i = 0; i < run; ++i)
-                        std::memcpy(
-                            out + size_t(Y + i) * size_t(window_->pitch) + size_t(X) * 4,
-                            layerPixels + size_t(r + i) * size_t(layerPitch) + size_t(col) * 4,
-                            size_t(cols) * 4);
+                    for (int i = 0; i < run; ++i) {
+                        auto* to = reinterpret_cast<uint32_t*>(out + size_t(Y + i) *
+                                                                         size_t(window_->pitch)) +
+                                   X;
+                        const auto* from = reinterpret_cast<const uint32_t*>(
+                            layerPixels + size_t(r + i) * size_t(layerPitch));
+                        if (const int p = l.periods[size_t(r + i)])
+                            periodicCopy(to, from, col, cols, p);
+                        else
+                            std::memcpy(to, from + col, size_t(cols) * 4);
+                    }
                 } else if (layerPixels && !l.spanAt.empty()) {
                     for (int i = 0; i < run; ++i)
                         spanRow(l, r + i, layerPixels + size_t(r + i) * size_t(layerPitch),
@@ -952,7 +987,10 @@ bool Painter::directCopy(const DrawCommand& c, Uploaded& t, const Bitmap& bitmap
                         int end = i + 1;
                         while (end < span.w && cols[end] == cols[end - 1] + 1)
                             ++end;
-                        std::memcpy(row + i, in + cols[i], size_t(end - i) * 4);
+                        if (const int p = t.periods[size_t(r)])
+                            periodicCopy(row + i, in, cols[i], end - i, p);
+                        else
+                            std::memcpy(row + i, in + cols[i], size_t(end - i) * 4);
                         i = end;
                     }
                 } else {
@@ -1258,6 +1296,7 @@ Painter::Uploaded* Painter::texture(TextureId id, const TextureStore& textures) 
     u.opaque = std::all_of(b->pixels.begin(), b->pixels.end(),
                            [](uint32_t p) { return (p & 0xff) == 0xff; });
     u.rows.assign(size_t(b->height), Uploaded::kClear);
+    u.periods.assign(size_t(b->height), 0);
     u.firstMixed = b->height;
     u.endMixed = 0;
     for (int y = 0; y < b->height; ++y) {
@@ -1272,6 +1311,8 @@ Painter::Uploaded* Painter::texture(TextureId id, const TextureStore& textures) 
         u.rows[size_t(y)] = anyPart || (anyClear && anyOpaque) ? Uploaded::kMixed
                             : anyOpaque                        ? Uploaded::kOpaque
                                                                : Uploaded::kClear;
+        if (u.rows[size_t(y)] == Uploaded::kOpaque)
+            u.periods[size_t(y)] = rowPeriod(row, b->width);
         if (u.rows[size_t(y)] == Uploaded::kMixed) {
             u.firstMixed = std::min(u.firstMixed, y);
             u.endMixed = y + 1;

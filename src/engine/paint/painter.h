@@ -21,11 +21,14 @@ namespace engine {
 // TextureStore on first use and again when a picture's version changes), the fonts and the
 // rendered text. Destroy it before the renderer. Needs no SDL_Init; it holds a TTF_Init of its own.
 //
-// With `scaledLayers` (the window) a picture drawn at the same size in two frames on the software
-// renderer is kept scaled to that size, so each frame copies it pixel for pixel instead of scaling
-// it again, and an outlined text keeps its outline as one picture instead of a copy per pixel of
-// the ring. Where nearest sampling falls may then move by a pixel; without it (screenshots and
-// tests on the canvas) every copy is scaled by SDL as it is drawn.
+// With `scaledLayers` (the window) on the software renderer the painter writes the window's pixels
+// itself where it can: an opaque picture is scaled straight into them (runs of texels at their own
+// size are copied whole), a picture with clear parts drawn at the same size in two frames is kept
+// scaled to that size as a layer (made a share a frame when large) whose opaque runs are copied
+// and clear ones skipped, translucent fills and texts are blended there, and an outlined text
+// keeps its outline as one mask instead of a copy per pixel of the ring. Where nearest sampling
+// falls may then move by a pixel; without it (screenshots and tests on the canvas) every copy is
+// scaled by SDL as it is drawn.
 class Painter {
 public:
     // Throws std::runtime_error when TTF cannot start. `output` is the surface a software
@@ -54,6 +57,8 @@ private:
         // copies opaque ones without blending and blends only the rest.
         enum Row : uint8_t { kClear, kOpaque, kMixed };
         std::vector<uint8_t> rows;
+        // Each opaque row's period: the shortest of 1, 2, 4 ... 64 pixels it repeats every, or 0.
+        std::vector<uint8_t> periods;
         int firstMixed = 0, endMixed = 0;  // the rows from the first mixed one to the last
         // The mixed rows scaled once to the size last drawn, so that blending (which SDL's
         // software renderer does slowly when it also scales) works on whole pixels.
@@ -72,8 +77,9 @@ private:
         struct Layer {
             LayerKey key;
             SDL_Texture* texture = nullptr;
-            std::vector<uint8_t> rows;  // each kept row's kind, as `rows` above
-            long lastUsed = 0;          // the frame it was last drawn in
+            std::vector<uint8_t> rows;     // each kept row's kind, as `rows` above
+            std::vector<uint8_t> periods;  // and its period, as `periods` above
+            long lastUsed = 0;             // the frame it was last drawn in
             Uint32 format = SDL_PIXELFORMAT_ARGB8888;
             int top = 0;  // the first row kept: `rows` and the texture start there
             // Mixed rows as runs of opaque or partly clear pixels (clear ones between them are
