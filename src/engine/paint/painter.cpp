@@ -28,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <numbers>
 #include <numeric>
 #include <stdexcept>
@@ -637,14 +638,13 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
         ++top;
     while (bottom - 1 > top && clear(bottom - 1))
         --bottom;
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, key.cropW, bottom - top);
-    if (!texture)
-        return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Memory of its own, left as it comes: a texture would be cleared at once, several ms of
+    // page faults for a full-screen layer, where rows made a share a frame fault a share a frame.
     Uploaded::Layer l;
+    l.pixels.reset(new (std::nothrow) uint32_t[size_t(key.cropW) * size_t(bottom - top)]);
+    if (!l.pixels)
+        return nullptr;
     l.key = key;
-    l.texture = texture;
     l.rows.assign(size_t(bottom - top), Uploaded::kClear);
     l.periods.assign(l.rows.size(), 0);
     l.lastUsed = frame_;
@@ -688,10 +688,8 @@ bool Painter::makeRows(Uploaded& t, Uploaded::Layer& l, const Bitmap& bitmap) {
     if (rows <= 0)
         return false;
     layerPixelsLeft_ -= long(rows) * key.cropW;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(l.texture, nullptr, &pixels, &pitch) != 0)
-        return false;
+    void* pixels = l.pixels.get();
+    const int pitch = key.cropW * 4;
     // Scaled here from the picture itself, each pixel from the texel under its centre, so the
     // layer is made with no second copy of it in memory.
     for (int y = l.top + l.done; y < l.top + l.done + rows; ++y) {
@@ -733,7 +731,6 @@ bool Painter::makeRows(Uploaded& t, Uploaded::Layer& l, const Bitmap& bitmap) {
             }
         }
     }
-    SDL_UnlockTexture(l.texture);
     l.done += rows;
     if (l.done < kept)
         return false;
@@ -761,6 +758,19 @@ void Painter::dropLayer(Uploaded::Layer& layer) {
     if (layer.texture)
         SDL_DestroyTexture(layer.texture);
     layer.texture = nullptr;
+    layer.pixels.reset();
+}
+
+SDL_Texture* Painter::layerTexture(Uploaded::Layer& l) {
+    // Tinted, cut, not into the window or too wide for runs: SDL copies the layer, from a
+    // texture made when first needed.
+    if (!l.texture) {
+        l.texture = SDL_CreateTexture(renderer_, l.format, SDL_TEXTUREACCESS_STREAMING, l.key.cropW,
+                                      int(l.rows.size()));
+        if (l.texture)
+            SDL_UpdateTexture(l.texture, nullptr, l.pixels.get(), l.key.cropW * 4);
+    }
+    return l.texture;
 }
 
 void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
@@ -770,8 +780,6 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
     const Uploaded::LayerKey& k = l.key;
     const LayerMap map(c, k.width, k.height);
     const Color tint = c.color;
-    SDL_SetTextureColorMod(l.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(l.texture, tint.a);
     // Opaque rows of a layer in the window's own format go straight into the window's pixels:
     // SDL's copy moves them eight bytes at a time, the C library's far faster.
     uint8_t* layerPixels = nullptr;
@@ -782,11 +790,9 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
                                          (l.format == SDL_PIXELFORMAT_ARGB8888 &&
                                           window_->format->format == SDL_PIXELFORMAT_RGB888));
     if (sameColours && tint == Color{} && c.clip.w <= 0 && !SDL_GetRenderTarget(renderer_)) {
-        void* p = nullptr;
-        if (SDL_LockTexture(l.texture, nullptr, &p, &layerPitch) == 0) {
-            layerPixels = static_cast<uint8_t*>(p);
-            SDL_RenderFlush(renderer_);  // what was drawn before lands first
-        }
+        layerPixels = reinterpret_cast<uint8_t*>(l.pixels.get());
+        layerPitch = k.cropW * 4;
+        SDL_RenderFlush(renderer_);  // what was drawn before lands first
     }
     auto* out = window_ ? static_cast<uint8_t*>(window_->pixels) : nullptr;
     const int X1 = span.x + span.w, Y1 = span.y + span.h;
@@ -813,7 +819,7 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
             ++run;
         if (kind != Uploaded::kClear) {
             const bool blend = kind == Uploaded::kMixed || tint.a != 255;
-            SDL_SetTextureBlendMode(l.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+
             for (int X = span.x; X < X1;) {
                 const int col = map.column(X) - k.cropX;
                 if (col < 0 || col >= k.cropW) {
@@ -840,15 +846,19 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
                 } else {
                     SDL_Rect from{col, r, cols, run};
                     SDL_Rect to{X, Y, cols, run};
-                    SDL_RenderCopy(renderer_, l.texture, &from, &to);
+                    if (SDL_Texture* texture = layerTexture(l)) {
+                        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+                        SDL_SetTextureAlphaMod(texture, tint.a);
+                        SDL_SetTextureBlendMode(texture,
+                                                blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                        SDL_RenderCopy(renderer_, texture, &from, &to);
+                    }
                 }
                 X += cols;
             }
         }
         Y += run;
     }
-    if (layerPixels)
-        SDL_UnlockTexture(l.texture);
 }
 
 bool Painter::writesDirectly() const {

@@ -76,10 +76,11 @@ private:
         };
         struct Layer {
             LayerKey key;
-            SDL_Texture* texture = nullptr;
-            std::vector<uint8_t> rows;     // each kept row's kind, as `rows` above
-            std::vector<uint8_t> periods;  // and its period, as `periods` above
-            long lastUsed = 0;             // the frame it was last drawn in
+            std::unique_ptr<uint32_t[]> pixels;  // key.cropW by rows.size(), in `format`
+            SDL_Texture* texture = nullptr;      // a copy for SDL, made when first needed
+            std::vector<uint8_t> rows;           // each kept row's kind, as `rows` above
+            std::vector<uint8_t> periods;        // and its period, as `periods` above
+            long lastUsed = 0;                   // the frame it was last drawn in
             Uint32 format = SDL_PIXELFORMAT_ARGB8888;
             int top = 0;  // the first row kept: `rows` and the texture start there
             // Mixed rows as runs of opaque or partly clear pixels (clear ones between them are
@@ -152,6 +153,7 @@ private:
     void cover(int y, int from, int to, int command, int& full);
     // The command's copies, each pixel of the output from one pixel of the layer.
     void layerCopies(Uploaded::Layer& layer, const DrawCommand& c);
+    SDL_Texture* layerTexture(Uploaded::Layer& layer);  // its copy for SDL; null on failure
     // The output's pixels, when this command may write them itself: a software renderer's
     // surface that needs no lock, at scale 1, not drawing into a texture. What SDL has queued
     // is drawn first. Null otherwise.
