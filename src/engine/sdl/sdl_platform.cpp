@@ -205,20 +205,29 @@ public:
         Uint64 now = SDL_GetPerformanceCounter();
         // A frame that was not presented did not wait for the display either.
         showAt_ = 0;
+        Uint64 beat = now;  // when this frame was due
         if (targetFrameRate > 0 && (!vsync_ || !presented_)) {
             const Uint64 period = Uint64(frequency / targetFrameRate);
-            Uint64 deadline = last_ + period;
+            const Uint64 deadline = last_ + period;
             sleepUntil(deadline);
             now = SDL_GetPerformanceCounter();
-            // Shown a fixed lead after it begins, not as soon as it is painted: a frame that
+            // The next frame is due a period after this one was due, not after it woke: waking a
+            // little late every frame would otherwise slow the game below the rate asked for. A
+            // frame a whole period late starts the beat again.
+            if (now - deadline < period)
+                beat = deadline;
+            else
+                beat = now;
+            // Shown a fixed lead after it was due, not as soon as it is painted: a frame that
             // costs more than the one before (a new text, a layer being made) is then still
             // shown on the beat, and motion sampled at the start is shown equally late each frame.
             // The first picture is shown as soon as it can be: there is no beat to keep yet.
             if (!vsync_ && times_.shown > 0)
-                showAt_ = now + std::min(period / 2, Uint64(kShowLead * frequency));
+                showAt_ = beat + std::min(period / 2, Uint64(kShowLead * frequency));
         }
-        double step = double(now - last_) / frequency;
-        last_ = now;
+        // The time between the moments two frames were due, so game time keeps to the clock.
+        double step = double(beat - last_) / frequency;
+        last_ = beat;
         times_.begun = secondsSinceStart(now);
         if (presented_)
             judgeVsync(step);
