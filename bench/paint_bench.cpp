@@ -65,14 +65,20 @@ Surface1080& surface() {
     return s;
 }
 
+// The steady run's draw list; false (the benchmark skipped) when it is not 1920x1080.
+bool runFrame(benchmark::State& state, bench::SteadyRun& game, engine::DrawList& list) {
+    game.eng.buildDrawList(list);
+    if (list.width == Surface1080::kWidth && list.height == Surface1080::kHeight)
+        return true;
+    state.SkipWithError("the run's draw list is not 1920x1080");
+    return false;
+}
+
 void BM_PaintRunFrame1080p(benchmark::State& state) {
     auto& game = bench::use<bench::SteadyRun>();
     engine::DrawList list;
-    game.eng.buildDrawList(list);
-    if (list.width != Surface1080::kWidth || list.height != Surface1080::kHeight) {
-        state.SkipWithError("the run's draw list is not 1920x1080");
+    if (!runFrame(state, game, list))
         return;
-    }
     Surface1080& s = surface();
     s.paint(list, game.eng.textures());  // uploads the pictures and renders the texts once
     for (auto _ : state) {
@@ -86,11 +92,8 @@ BENCHMARK(BM_PaintRunFrame1080p)->Unit(benchmark::kMillisecond);
 void BM_PaintRunFrame1080pWindow(benchmark::State& state) {
     auto& game = bench::use<bench::SteadyRun>();
     engine::DrawList list;
-    game.eng.buildDrawList(list);
-    if (list.width != Surface1080::kWidth || list.height != Surface1080::kHeight) {
-        state.SkipWithError("the run's draw list is not 1920x1080");
+    if (!runFrame(state, game, list))
         return;
-    }
     static Surface1080 window(true);
     // The layers are asked for in the first frame and made over the next few.
     for (int i = 0; i < 16; ++i)

@@ -96,22 +96,24 @@ Bitmap hills() {
     return b;
 }
 
-Bitmap checker() {
-    Bitmap b(12, 12);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 12; ++x)
-            b.set(x, y, (x / 3 + y / 3) % 2 ? Color{250, 40, 30, 255} : Color{20, 60, 240, 255});
+// Red and blue squares of `cell` texels.
+Bitmap checkerOf(int width, int height, int cell) {
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.set(x, y,
+                  (x / cell + y / cell) % 2 ? Color{250, 40, 30, 255} : Color{20, 60, 240, 255});
     return b;
+}
+
+Bitmap checker() {
+    return checkerOf(12, 12, 3);
 }
 
 // Fine enough that half a texel, which the canvas may round a cut copy by, is under two pixels
 // at the sizes it is drawn here, as at the game's.
 Bitmap fineChecker() {
-    Bitmap b(160, 90);
-    for (int y = 0; y < 90; ++y)
-        for (int x = 0; x < 160; ++x)
-            b.set(x, y, (x / 8 + y / 8) % 2 ? Color{250, 40, 30, 255} : Color{20, 60, 240, 255});
-    return b;
+    return checkerOf(160, 90, 8);
 }
 
 // A sky: bands of one colour, a two-pixel dither and rows of noise, so rows repeat every pixel,

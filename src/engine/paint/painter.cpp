@@ -355,13 +355,13 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
         // a layer (for a wide sky, several times the window's size) would only copy it again.
         const bool ownSize = std::abs(d.w / c.uvScale.x - src.w) < 0.5f &&
                              std::abs(d.h / c.uvScale.y - src.h) < 0.5f;
-        if (b && t->opaque && ownSize && directCopy(c, *t, *b, src))
+        if (t->opaque && ownSize && directCopy(c, *t, src))
             return;
         if (Uploaded::Layer* l = b ? layer(*t, *b, c, src) : nullptr) {
             layerCopies(*l, c);
             return;
         }
-        if (b && directCopy(c, *t, *b, src))
+        if (directCopy(c, *t, src))
             return;
     }
     SDL_SetTextureBlendMode(
@@ -894,11 +894,6 @@ inline uint32_t over(uint32_t dst, uint32_t r, uint32_t g, uint32_t b, uint32_t 
     return 0xff000000u | mix(r, 16) | mix(g, 8) | mix(b, 0);
 }
 
-// A Bitmap pixel (RGBA, red highest) as the output's ARGB.
-inline uint32_t argb(uint32_t p) {
-    return (p >> 8) | (p << 24);
-}
-
 }  // namespace
 
 bool Painter::directFill(const DrawCommand& c) {
@@ -937,12 +932,14 @@ bool Painter::directFill(const DrawCommand& c) {
     return true;
 }
 
-bool Painter::directCopy(const DrawCommand& c, Uploaded& t, const Bitmap& bitmap, const Rect& src) {
+bool Painter::directCopy(const DrawCommand& c, const Uploaded& t, const Rect& src) {
     const Color tint = c.color;
-    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || t.rows.size() != size_t(bitmap.height))
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || t.rows.size() != size_t(t.height))
         return false;
+    int texturePitch = 0;
+    const uint8_t* texels = writesDirectly() ? pixelsOf(t.texture, texturePitch) : nullptr;
     SDL_Rect span;
-    uint8_t* out = directPixels(c, span);
+    uint8_t* out = texels ? directPixels(c, span) : nullptr;
     if (!out)
         return false;
     // Which texel lies under each output pixel's centre, as LayerMap does for layers.
@@ -964,66 +961,57 @@ bool Painter::directCopy(const DrawCommand& c, Uploaded& t, const Bitmap& bitmap
         float x = float(span.x + i) + 0.5f - c.dst.x;
         if (c.flipX)
             x = c.dst.w - x;
-        texelColumns_[size_t(i)] = texel(u0 + x / perX, sx, sw, bitmap.width);
+        texelColumns_[size_t(i)] = texel(u0 + x / perX, sx, sw, t.width);
     }
     const int* cols = texelColumns_.data();
     // Runs of texels one after another (drawn at their own size): copied whole.
     bool runs = true;
     for (int i = 1; i < span.w && runs; ++i)
         runs = cols[i] == cols[i - 1] + 1 || cols[i] < cols[i - 1];
-    int texturePitch = 0;
-    const uint8_t* texels = pixelsOf(t.texture, texturePitch);
     const uint32_t alpha = tint.a;
     const size_t pitch = size_t(window_->pitch);
     int lastRow = -1;  // the texel row of the output row above, when it was copied as is
     for (int y = span.y; y < span.y + span.h; ++y) {
-        const int r = texel(v0 + (float(y) + 0.5f - c.dst.y) / perY, sy, sh, bitmap.height);
+        const int r = texel(v0 + (float(y) + 0.5f - c.dst.y) / perY, sy, sh, t.height);
         const auto kind = static_cast<Uploaded::Row>(t.rows[size_t(r)]);
         if (kind == Uploaded::kClear || hiddenRow(y)) {
             lastRow = -1;
             continue;
         }
         auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * pitch) + span.x;
+        const auto* in =
+            reinterpret_cast<const uint32_t*>(texels + size_t(r) * size_t(texturePitch));
         if (kind == Uploaded::kOpaque && alpha == 255) {
             if (r == lastRow) {
                 // Zoomed in, most rows repeat the one above.
                 std::memcpy(row, reinterpret_cast<uint32_t*>(out + size_t(y - 1) * pitch) + span.x,
                             size_t(span.w) * 4);
-            } else if (texels) {
-                const auto* in =
-                    reinterpret_cast<const uint32_t*>(texels + size_t(r) * size_t(texturePitch));
-                if (runs) {
-                    for (int i = 0; i < span.w;) {
-                        int end = i + 1;
-                        while (end < span.w && cols[end] == cols[end - 1] + 1)
-                            ++end;
-                        if (const int p = t.periods[size_t(r)])
-                            periodicCopy(row + i, in, cols[i], end - i, p);
-                        else
-                            std::memcpy(row + i, in + cols[i], size_t(end - i) * 4);
-                        i = end;
-                    }
-                } else {
-                    for (int i = 0; i < span.w; ++i)
-                        row[i] = in[cols[i]];
+            } else if (runs) {
+                for (int i = 0; i < span.w;) {
+                    int end = i + 1;
+                    while (end < span.w && cols[end] == cols[end - 1] + 1)
+                        ++end;
+                    if (const int p = t.periods[size_t(r)])
+                        periodicCopy(row + i, in, cols[i], end - i, p);
+                    else
+                        std::memcpy(row + i, in + cols[i], size_t(end - i) * 4);
+                    i = end;
                 }
             } else {
-                const uint32_t* in = &bitmap.pixels[size_t(r) * size_t(bitmap.width)];
                 for (int i = 0; i < span.w; ++i)
-                    row[i] = argb(in[cols[i]]);
+                    row[i] = in[cols[i]];
             }
             lastRow = r;
             continue;
         }
         lastRow = -1;
-        const uint32_t* in = &bitmap.pixels[size_t(r) * size_t(bitmap.width)];
         for (int i = 0; i < span.w; ++i) {
-            const uint32_t p = in[cols[i]];
-            const uint32_t a = (p & 0xff) * alpha / 255;
+            const uint32_t p = in[cols[i]];  // ARGB
+            const uint32_t a = (p >> 24) * alpha / 255;
             if (a == 255)
-                row[i] = argb(p);
+                row[i] = p;
             else if (a != 0)
-                row[i] = over(row[i], p >> 24, (p >> 16) & 0xff, (p >> 8) & 0xff, a);
+                row[i] = over(row[i], (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, a);
         }
     }
     return true;

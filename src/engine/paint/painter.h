@@ -161,9 +161,10 @@ private:
     bool writesDirectly() const;
     // A blended fill written into the output's pixels; false when it must go through SDL.
     bool directFill(const DrawCommand& c);
-    // A picture that has no layer (its size changes, as in a zoom) scaled straight into the
-    // output's pixels, each pixel from the texel under its centre; false when SDL must draw it.
-    bool directCopy(const DrawCommand& c, Uploaded& t, const Bitmap& bitmap, const Rect& src);
+    // A picture scaled straight into the output's pixels from its texture, each pixel from the
+    // texel under its centre: an opaque one at its own size, or one that has no layer (yet, or
+    // because its size changes, as in a zoom). False when SDL must draw it.
+    bool directCopy(const DrawCommand& c, const Uploaded& t, const Rect& src);
     // An outlined text's mask or glyphs, white with alpha, in `tint` at (x, y) straight into
     // the output's pixels; false when SDL must draw them.
     bool directText(const DrawCommand& c, SDL_Texture* texture, int x, int y, Color tint);
