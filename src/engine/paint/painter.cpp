@@ -36,8 +36,14 @@
 
 #include "engine/log.h"
 #include "engine/paint/fonts.h"
+#include "engine/paint/sampling.h"
 
 namespace engine {
+
+using sampling::LayerMap;
+using sampling::outputSpan;
+using sampling::sourceOf;
+
 namespace {
 
 constexpr size_t kMaxTextTextures = 256;
@@ -85,12 +91,6 @@ std::vector<Span> spans(float a, float length) {
         at = next;
     }
     return out;
-}
-
-Rect sourceOf(const DrawCommand& c, int textureWidth, int textureHeight) {
-    if (c.source.w > 0 && c.source.h > 0)
-        return c.source;
-    return {0, 0, float(textureWidth), float(textureHeight)};
 }
 
 // Calls piece(dst part, source part in texels) for every repeat of a wrapping texture in
@@ -249,15 +249,78 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     bottom_ = outH / scaleY_;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-    if (scaledLayers_ && software_ && scaleX_ == 1 && scaleY_ == 1) {
+    const bool direct = scaledLayers_ && software_ && scaleX_ == 1 && scaleY_ == 1;
+    if (direct) {
         findHidden(list, textures);
     } else {
         hiddenFrom_.clear();
     }
-    // The clear shows nowhere when every row is covered.
-    if (hiddenFrom_.empty() ||
-        std::find(hiddenFrom_.begin(), hiddenFrom_.end(), -1) != hiddenFrom_.end())
+    // Rows that paint as they did in the list before are left as they are.
+    const bool keyed = direct && writesDirectly();
+    keeping_ = false;
+    surprised_ = false;
+    rowsKept_ = 0;
+    paths_.clear();
+    if (keyed) {
+        keyRows(list, textures);
+        keeping_ = shownPixels_ == window_->pixels && shownWidth_ == outW_ &&
+                   shownHeight_ == outH_ && shownPitch_ == window_->pitch &&
+                   shownKeys_.size() == rowKeys_.size();
+        if (keeping_) {
+            for (size_t y = 0; y < rowKeys_.size(); ++y)
+                if (rowKeys_[y] != 0 && rowKeys_[y] == shownKeys_[y]) {
+                    hiddenFrom_[y] = kKept;
+                    ++rowsKept_;
+                }
+        }
+    }
+    paintCommands(list, textures);
+    if (surprised_ && keeping_) {
+        // A command went another way than its row keys said, maybe over rows left as they were:
+        // the list is painted again in full.
+        keeping_ = false;
+        rowsKept_ = 0;
+        findHidden(list, textures);
+        paintCommands(list, textures);
+    }
+    if (surprised_)
+        std::fill(rowKeys_.begin(), rowKeys_.end(), 0);  // and the next one in full too
+    shownPixels_ = keyed ? window_->pixels : nullptr;
+    if (keyed) {
+        shownKeys_.swap(rowKeys_);
+        shownWidth_ = outW_;
+        shownHeight_ = outH_;
+        shownPitch_ = window_->pitch;
+    }
+}
+
+void Painter::forgetShown() {
+    shownPixels_ = nullptr;
+}
+
+void Painter::paintCommands(const DrawList& list, const TextureStore& textures) {
+    if (writesDirectly() && !hiddenFrom_.empty()) {
+        // The clear, where it shows: rows no later opaque picture covers and not left as they are.
+        SDL_RenderFlush(renderer_);
+        const Uint32 clear =
+            SDL_MapRGBA(window_->format, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
+        for (int y = 0; y < outH_;) {
+            if (hiddenFrom_[size_t(y)] != -1) {
+                ++y;
+                continue;
+            }
+            int end = y + 1;
+            while (end < outH_ && hiddenFrom_[size_t(end)] == -1)
+                ++end;
+            SDL_Rect rows{0, y, outW_, end - y};
+            SDL_FillRect(window_, &rows, clear);
+            y = end;
+        }
+    } else if (hiddenFrom_.empty() ||
+               std::find(hiddenFrom_.begin(), hiddenFrom_.end(), -1) != hiddenFrom_.end()) {
+        // The clear shows nowhere when every row is covered.
         SDL_RenderClear(renderer_);
+    }
 
     for (size_t i = 0; i < list.commands.size(); ++i) {
         const DrawCommand& c = list.commands[i];
@@ -299,6 +362,7 @@ void Painter::fillRect(const DrawCommand& c) {
         return;
     if (c.rotation == 0 && c.color.a != 255 && directFill(c))
         return;
+    took(kSdl);
     if (c.rotation == 0) {
         // An opaque fill needs no blending, and the software renderer blends pixel by pixel.
         SDL_SetRenderDrawBlendMode(renderer_,
@@ -322,6 +386,7 @@ void Painter::fillRect(const DrawCommand& c) {
 void Painter::fillCircle(const DrawCommand& c) {
     if (c.color.a == 0)
         return;
+    took(kSdl);
     Placement at(c.dst, c.rotation);
     SDL_Color col = sdlColor(c.color);
     float rx = c.dst.w / 2, ry = c.dst.h / 2;
@@ -364,6 +429,7 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
         if (directCopy(c, *t, src))
             return;
     }
+    took(kSdl);
     SDL_SetTextureBlendMode(
         t->texture, t->opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (c.uvOffset == Vec2{0, 0} && c.uvScale == Vec2{1, 1}) {
@@ -530,48 +596,6 @@ SDL_Texture* Painter::band(Uploaded& t, int width, int height) {
     return t.band;
 }
 
-namespace {
-
-// Which pixel of a layer lies under the centre of each output pixel of a command. A flipped
-// layer is stored mirrored, so its columns still run left to right on the output.
-struct LayerMap {
-    const DrawCommand& c;
-    int w, h;  // one repeat of the scaled picture
-    float u0, v0, perX, perY;
-    LayerMap(const DrawCommand& command, int width, int height) : c(command), w(width), h(height) {
-        u0 = c.uvOffset.x - std::floor(c.uvOffset.x);
-        // Rows run top-down while the offset counts upwards.
-        const float vStart = 1 - c.uvOffset.y - c.uvScale.y;
-        v0 = vStart - std::floor(vStart);
-        perX = c.dst.w / c.uvScale.x;
-        perY = c.dst.h / c.uvScale.y;
-    }
-    int column(int X) const {
-        float x = float(X) + 0.5f - c.dst.x;
-        if (c.flipX)
-            x = c.dst.w - x;
-        float u = u0 + x / perX;
-        int col = std::clamp(int((u - std::floor(u)) * float(w)), 0, w - 1);
-        return c.flipX ? w - 1 - col : col;
-    }
-    int row(int Y) const {
-        float v = v0 + (float(Y) + 0.5f - c.dst.y) / perY;
-        return std::clamp(int((v - std::floor(v)) * float(h)), 0, h - 1);
-    }
-};
-
-// The output pixels a command covers, cut to the output; false when none.
-bool outputSpan(const Rect& d, int outW, int outH, SDL_Rect& out) {
-    const int x0 = std::max(0, int(std::lround(d.x))),
-              x1 = std::min(outW, int(std::lround(d.x + d.w)));
-    const int y0 = std::max(0, int(std::lround(d.y))),
-              y1 = std::min(outH, int(std::lround(d.y + d.h)));
-    out = {x0, y0, x1 - x0, y1 - y0};
-    return x1 > x0 && y1 > y0;
-}
-
-}  // namespace
-
 bool Painter::layerKey(const DrawCommand& c, const Rect& src, bool opaque,
                        Uploaded::LayerKey& key) const {
     key = {int(std::lround(src.x)),
@@ -663,6 +687,9 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
                                        [](const Uploaded::Layer& a, const Uploaded::Layer& b) {
                                            return a.lastUsed < b.lastUsed;
                                        });
+        // Every layer is drawn in this list: none is dropped for another one.
+        if (oldest->lastUsed == frame_)
+            return nullptr;
         dropLayer(*oldest);
         t.layers.erase(oldest);
     }
@@ -795,7 +822,8 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
         SDL_RenderFlush(renderer_);  // what was drawn before lands first
     }
     auto* out = window_ ? static_cast<uint8_t*>(window_->pixels) : nullptr;
-    const int X1 = span.x + span.w, Y1 = span.y + span.h;
+    took(kLayer);
+    const int Y1 = span.y + span.h;
     auto hidden = [&](int Y) { return hiddenRow(Y); };
     const int kept = int(l.rows.size());
     for (int Y = span.y; Y < Y1;) {
@@ -820,13 +848,7 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
         if (kind != Uploaded::kClear) {
             const bool blend = kind == Uploaded::kMixed || tint.a != 255;
 
-            for (int X = span.x; X < X1;) {
-                const int col = map.column(X) - k.cropX;
-                if (col < 0 || col >= k.cropW) {
-                    ++X;
-                    continue;
-                }
-                const int cols = std::min(X1 - X, k.cropW - col);
+            sampling::forEachLayerRun(map, span, k.cropX, k.cropW, [&](int X, int col, int cols) {
                 if (layerPixels && !blend) {
                     for (int i = 0; i < run; ++i) {
                         auto* to = reinterpret_cast<uint32_t*>(out + size_t(Y + i) *
@@ -854,8 +876,7 @@ void Painter::layerCopies(Uploaded::Layer& l, const DrawCommand& c) {
                         SDL_RenderCopy(renderer_, texture, &from, &to);
                     }
                 }
-                X += cols;
-            }
+            });
         }
         Y += run;
     }
@@ -869,15 +890,8 @@ bool Painter::writesDirectly() const {
 }
 
 uint8_t* Painter::directPixels(const DrawCommand& c, SDL_Rect& span) {
-    if (!writesDirectly() || !outputSpan(c.dst, outW_, outH_, span))
+    if (!writesDirectly() || !sampling::clippedSpan(c, outW_, outH_, span))
         return nullptr;
-    if (c.clip.w > 0) {
-        SDL_Rect clip{int(std::floor(c.clip.x)), int(std::floor(c.clip.y)), 0, 0};
-        clip.w = int(std::ceil(c.clip.x + c.clip.w)) - clip.x;
-        clip.h = int(std::ceil(c.clip.y + c.clip.h)) - clip.y;
-        if (!SDL_IntersectRect(&span, &clip, &span))
-            return nullptr;
-    }
     SDL_RenderFlush(renderer_);
     return static_cast<uint8_t*>(window_->pixels);
 }
@@ -901,6 +915,7 @@ bool Painter::directFill(const DrawCommand& c) {
     uint8_t* out = directPixels(c, span);
     if (!out)
         return false;
+    took(kFill);
     // Byte by byte, 16 at a time, in 16-bit sums the compiler turns into vector code:
     // out = (in * (255 - a) + colour * a + 255) / 256, which never passes 65280. The fourth
     // byte of each pixel (alpha, or unused) becomes 255.
@@ -942,27 +957,12 @@ bool Painter::directCopy(const DrawCommand& c, const Uploaded& t, const Rect& sr
     uint8_t* out = texels ? directPixels(c, span) : nullptr;
     if (!out)
         return false;
+    took(kCopy);
     // Which texel lies under each output pixel's centre, as LayerMap does for layers.
-    const float perX = c.dst.w / c.uvScale.x, perY = c.dst.h / c.uvScale.y;
-    const float u0 = c.uvOffset.x - std::floor(c.uvOffset.x);
-    const float vStart = 1 - c.uvOffset.y - c.uvScale.y;
-    const float v0 = vStart - std::floor(vStart);
-    const int sx = int(std::floor(src.x)), sy = int(std::floor(src.y));
-    const int sw = std::max(1, int(std::lround(src.w))), sh = std::max(1, int(std::lround(src.h)));
-    // A picture that does not repeat keeps its edge texels under the output's edge pixels,
-    // whose centres may lie a little past it.
-    const bool repeats = !(c.uvOffset == Vec2{0, 0} && c.uvScale == Vec2{1, 1});
-    auto texel = [repeats](float f, int from, int count, int limit) {
-        const float part = repeats ? f - std::floor(f) : f;
-        return std::clamp(from + std::clamp(int(part * float(count)), 0, count - 1), 0, limit - 1);
-    };
+    const sampling::TexelMap map(c, t.width, t.height, src);
     texelColumns_.resize(size_t(span.w));
-    for (int i = 0; i < span.w; ++i) {
-        float x = float(span.x + i) + 0.5f - c.dst.x;
-        if (c.flipX)
-            x = c.dst.w - x;
-        texelColumns_[size_t(i)] = texel(u0 + x / perX, sx, sw, t.width);
-    }
+    for (int i = 0; i < span.w; ++i)
+        texelColumns_[size_t(i)] = map.column(span.x + i);
     const int* cols = texelColumns_.data();
     // Runs of texels one after another (drawn at their own size): copied whole.
     bool runs = true;
@@ -972,7 +972,7 @@ bool Painter::directCopy(const DrawCommand& c, const Uploaded& t, const Rect& sr
     const size_t pitch = size_t(window_->pitch);
     int lastRow = -1;  // the texel row of the output row above, when it was copied as is
     for (int y = span.y; y < span.y + span.h; ++y) {
-        const int r = texel(v0 + (float(y) + 0.5f - c.dst.y) / perY, sy, sh, t.height);
+        const int r = map.row(y);
         const auto kind = static_cast<Uploaded::Row>(t.rows[size_t(r)]);
         if (kind == Uploaded::kClear || hiddenRow(y)) {
             lastRow = -1;
@@ -1119,6 +1119,7 @@ void Painter::drawRadial(const DrawCommand& c, const TextureStore& textures) {
     float fill = std::clamp(c.fill, 0.0f, 1.0f);
     if (fill <= 0 || c.color.a == 0)
         return;
+    took(kSdl);
     const Uploaded* t = nullptr;
     if (c.texture != 0) {
         t = texture(c.texture, textures);
@@ -1186,19 +1187,28 @@ void Painter::drawTriangles(SDL_Texture* texture) {
     vertices_.clear();
 }
 
-void Painter::drawText(const DrawCommand& c) {
-    int size = int(std::lround(c.fontSize));
+TTF_Font* Painter::textLayout(const DrawCommand& c, std::vector<std::string>& lines, int& size) {
+    size = int(std::lround(c.fontSize));
     if (size <= 0 || c.text.empty() || c.color.a == 0)
-        return;
+        return nullptr;
     TTF_Font* f = font(size, c.bold);
     if (!f)
-        return;
-
+        return nullptr;
     const Rect area = textArea(c.dst, c.outline);
-    std::vector<std::string> lines = textLines(c.text, c.wrap, [&](const std::string& line) {
+    lines = textLines(c.text, c.wrap, [&](const std::string& line) {
         int w = 0, h = 0;
         return TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0 || float(w) <= area.w;
     });
+    return f;
+}
+
+void Painter::drawText(const DrawCommand& c) {
+    std::vector<std::string> lines;
+    int size = 0;
+    TTF_Font* f = textLayout(c, lines, size);
+    if (!f)
+        return;
+    const Rect area = textArea(c.dst, c.outline);
     // The outline: copies in the outline's colour at every whole-pixel offset within its radius.
     std::vector<std::pair<int, int>> ring;
     int radius = int(std::lround(c.outline));
@@ -1230,14 +1240,17 @@ void Painter::drawText(const DrawCommand& c) {
                                     float(m->height)};
                         const Color outline{c.outlineColor.r, c.outlineColor.g, c.outlineColor.b,
                                             ringAlpha};
-                        if (!directText(c, m->texture, int(o.x), int(o.y), outline))
+                        if (!directText(c, m->texture, int(o.x), int(o.y), outline)) {
+                            took(kSdl);
                             SDL_RenderCopyF(renderer_, m->texture, nullptr, &o);
+                        }
                     }
                 }
                 if (!masked && !ring.empty()) {
                     SDL_SetTextureColorMod(e->texture, c.outlineColor.r, c.outlineColor.g,
                                            c.outlineColor.b);
                     SDL_SetTextureAlphaMod(e->texture, ringAlpha);
+                    took(kSdl);
                     for (auto [dx, dy] : ring) {
                         SDL_FRect o{r.x + float(dx), r.y + float(dy), r.w, r.h};
                         SDL_RenderCopyF(renderer_, e->texture, nullptr, &o);
@@ -1245,8 +1258,10 @@ void Painter::drawText(const DrawCommand& c) {
                 }
                 SDL_SetTextureColorMod(e->texture, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(e->texture, c.color.a);
-                if (!directText(c, e->texture, int(r.x), int(r.y), c.color))
+                if (!directText(c, e->texture, int(r.x), int(r.y), c.color)) {
+                    took(kSdl);
                     SDL_RenderCopyF(renderer_, e->texture, nullptr, &r);
+                }
             }
         }
         y += skip;
@@ -1468,9 +1483,13 @@ bool Painter::directText(const DrawCommand& c, SDL_Texture* texture, int x, int 
     SDL_Rect span;
     int pitch = 0;
     const uint8_t* in = writesDirectly() ? pixelsOf(texture, pitch) : nullptr;
-    uint8_t* out = in ? directPixels(at, span) : nullptr;
-    if (!out)
+    if (!in)
         return false;
+    took(kText);
+    // Wholly outside the output or the clip: nothing to write, as SDL would write nothing.
+    uint8_t* out = directPixels(at, span);
+    if (!out)
+        return true;
     // White glyphs (or a white mask) in the text's colour: each pixel's alpha says how much.
     const uint32_t ta = tint.a, colour = uint32_t(tint.r) << 16 | uint32_t(tint.g) << 8 | tint.b;
     for (int Y = span.y; Y < span.y + span.h; ++Y) {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <limits>
 #include <list>
 #include <memory>
 #include <string>
@@ -45,6 +46,11 @@ public:
     void paint(const DrawList& list, const TextureStore& textures);
     // The scaled layers kept now, over every picture.
     size_t layersHeld() const;
+    // The output no longer shows what was painted last (the window was uncovered, resized or
+    // shown again): the next list is painted in full.
+    void forgetShown();
+    // Rows of the output the last list left as they were, since they paint as they did before.
+    int rowsKept() const { return rowsKept_; }
 
 private:
     struct Uploaded {
@@ -125,10 +131,29 @@ private:
         int height = 0;
     };
 
+    // How a command writes the output, as told before painting and as it turns out.
+    enum Path : uint8_t { kUnknown, kCopy, kLayer, kFill, kText, kSdl };
+    void paintCommands(const DrawList& list, const TextureStore& textures);
+    // A key per output row of everything that paints it in this list (0: not known), and each
+    // command's way, told from what is kept: a row whose key is the one of the list painted
+    // before on the same pixels need not be painted again.
+    void keyRows(const DrawList& list, const TextureStore& textures);
+    void keyText(const DrawCommand& c, int command);
+    void unknownRows(const DrawCommand& c, int command);  // rows it may paint: key 0
+    void keyRow(int y, int command, uint64_t key);
+    // The command being painted goes `path`; another way than told spoils the rows kept, and
+    // the keys of the rows it paints.
+    void took(Path path) {
+        const size_t i = size_t(painting_);
+        if (i < paths_.size() && paths_[i] != kUnknown && paths_[i] != path)
+            surprised_ = true;
+    }
     void fillRect(const DrawCommand& c);
     void fillCircle(const DrawCommand& c);
     void drawTexture(const DrawCommand& c, const TextureStore& textures);
     void drawText(const DrawCommand& c);
+    // A text command's font and lines, with its size in pixels; null when it paints nothing.
+    TTF_Font* textLayout(const DrawCommand& c, std::vector<std::string>& lines, int& size);
     void drawRadial(const DrawCommand& c, const TextureStore& textures);
     void triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
     void drawTriangles(SDL_Texture* texture);  // the triangles added since the last call
@@ -201,6 +226,16 @@ private:
     std::vector<int> hiddenFrom_;
     std::vector<std::vector<std::pair<int, int>>> cover_;  // covered columns of each row
     int painting_ = 0;                                     // the command being painted
+    // In hiddenFrom_: a row left as it is, painted by no command.
+    static constexpr int kKept = std::numeric_limits<int>::max();
+    std::vector<uint64_t> rowKeys_;      // the list being painted
+    std::vector<uint64_t> shownKeys_;    // the list painted before, on shownPixels_
+    std::vector<Path> paths_;            // each command's way, as told
+    const void* shownPixels_ = nullptr;  // null: what the output shows is not known
+    int shownWidth_ = 0, shownHeight_ = 0, shownPitch_ = 0;
+    bool keeping_ = false;    // rows are left as they are in this list
+    bool surprised_ = false;  // a command went another way than told (paths_ is empty: none is)
+    int rowsKept_ = 0;
     bool masksMade_ = false;    // a new outline mask made in the list being painted
     long layerPixelsLeft_ = 0;  // of large layers that may still be made in it
     // The window's own format: a layer of an opaque picture in it is copied row by row as is.

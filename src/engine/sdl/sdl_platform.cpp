@@ -270,6 +270,8 @@ public:
         // The same list over the same pictures shows what the window shows already: a menu
         // standing still costs its frame steps and no painting.
         presented_ = stale_ || textures.changes() != shownChanges_ || list != shown_;
+        if (stale_)
+            painter_->forgetShown();  // and so paints every row again
         if (presented_)
             painter_->paint(list, textures);
         times_.ready = secondsSinceStart(SDL_GetPerformanceCounter());

@@ -1,0 +1,235 @@
+// Rows of the window left as they are. In a run most of the sky moves a pixel only every few
+// frames: a row that every command paints as it did in the list before (the same picture rows
+// under the same columns, the same texts and fills) already shows what it would be painted with.
+//
+// Before painting, each output row gets a key of what paints it: each command that may write it
+// adds how, told from what is kept (a layer made already, a picture copied at its own size, a
+// fill or a text written directly). A command whose way cannot be told (SDL draws it, or its
+// layer is not made yet) makes its rows unknown, and those are painted. Painting checks that
+// every command goes the way told; one that does not has the list painted again in full.
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+
+#include "engine/paint/fonts.h"
+#include "engine/paint/painter.h"
+#include "engine/paint/sampling.h"
+
+namespace engine {
+
+using sampling::LayerMap;
+using sampling::outputSpan;
+using sampling::sourceOf;
+
+namespace {
+
+// A 64-bit key built up value by value (splitmix64's finaliser over each step); never 0, which
+// stands for "not known".
+struct Key {
+    uint64_t h = 0x9e3779b97f4a7c15u;
+    Key& add(uint64_t v) {
+        uint64_t z = h ^ (v + 0x9e3779b97f4a7c15u + (h << 6) + (h >> 2));
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        h = z ^ (z >> 31);
+        return *this;
+    }
+    Key& add(int v) { return add(uint64_t(uint32_t(v))); }
+    Key& add(float v) { return add(uint64_t(std::bit_cast<uint32_t>(v))); }
+    Key& add(Color c) {
+        return add(uint64_t(c.r) | uint64_t(c.g) << 8 | uint64_t(c.b) << 16 | uint64_t(c.a) << 24);
+    }
+    Key& add(const Rect& r) { return add(r.x).add(r.y).add(r.w).add(r.h); }
+    Key& add(const SDL_Rect& r) { return add(r.x).add(r.y).add(r.w).add(r.h); }
+    Key& add(const std::string& s) {
+        add(uint64_t(s.size()));
+        for (size_t i = 0; i < s.size(); i += 8) {
+            uint64_t v = 0;
+            std::memcpy(&v, s.data() + i, std::min<size_t>(8, s.size() - i));
+            add(v);
+        }
+        return *this;
+    }
+    uint64_t value() const { return h | 1; }
+};
+
+}  // namespace
+
+void Painter::keyRow(int y, int command, uint64_t key) {
+    // Rows a later opaque picture covers keep nothing of this command.
+    if (y < 0 || y >= outH_ || hiddenFrom_[size_t(y)] > command)
+        return;
+    uint64_t& row = rowKeys_[size_t(y)];
+    if (row != 0)
+        row = Key{row}.add(key).value();
+}
+
+void Painter::unknownRows(const DrawCommand& c, int command) {
+    paths_[size_t(command)] = kUnknown;
+    // Every row its dst may reach when turned about its centre, and a row more each side.
+    const float cs = std::abs(std::cos(c.rotation * std::numbers::pi_v<float> / 180)),
+                sn = std::abs(std::sin(c.rotation * std::numbers::pi_v<float> / 180));
+    const float half = c.rotation == 0 ? c.dst.h / 2 : c.dst.w / 2 * sn + c.dst.h / 2 * cs;
+    const float wide = c.rotation == 0 ? c.dst.w / 2 : c.dst.w / 2 * cs + c.dst.h / 2 * sn;
+    const float mid = c.dst.y + c.dst.h / 2, centre = c.dst.x + c.dst.w / 2;
+    if (centre + wide + 1 < 0 || centre - wide - 1 > float(outW_))
+        return;  // wholly to the side of the output: it paints nothing
+    const int y0 = std::max(0, int(std::floor(mid - half)) - 1),
+              y1 = std::min(outH_, int(std::ceil(mid + half)) + 1);
+    for (int y = y0; y < y1; ++y) {
+        if (hiddenFrom_[size_t(y)] <= command)
+            rowKeys_[size_t(y)] = 0;
+    }
+}
+
+void Painter::keyRows(const DrawList& list, const TextureStore& textures) {
+    const size_t n = list.commands.size();
+    paths_.assign(n, kUnknown);
+    rowKeys_.assign(
+        size_t(outH_),
+        Key{}.add(list.clear).add(outW_).add(outH_).add(int(window_->format->format)).value());
+    for (size_t i = 0; i < n; ++i) {
+        const DrawCommand& c = list.commands[i];
+        const int command = int(i);
+        if (c.dst.w <= 0 || c.dst.h <= 0)
+            continue;
+        if (c.kind == DrawCommand::Kind::Text) {
+            keyText(c, command);
+            continue;
+        }
+        const bool fill = c.kind == DrawCommand::Kind::FillRect ||
+                          (c.kind == DrawCommand::Kind::Texture && c.texture == 0);
+        if (fill) {
+            SDL_Rect span;
+            if (c.color.a == 0)
+                continue;  // paints nothing
+            if (c.rotation != 0 || c.color.a == 255 ||
+                !sampling::clippedSpan(c, outW_, outH_, span)) {
+                unknownRows(c, command);
+                continue;
+            }
+            paths_[i] = kFill;
+            const uint64_t key = Key{}.add(int(kFill)).add(c.color).add(span).value();
+            for (int y = span.y; y < span.y + span.h; ++y)
+                keyRow(y, command, key);
+            continue;
+        }
+        if (c.kind != DrawCommand::Kind::Texture) {
+            unknownRows(c, command);
+            continue;
+        }
+        // A picture: as drawTexture paints it.
+        const int version = textures.version(c.texture);
+        if (version == 0 || c.color.a == 0 || c.uvScale.x <= 0 || c.uvScale.y <= 0)
+            continue;  // paints nothing
+        auto it = textures_.find(c.texture);
+        if (it == textures_.end() || it->second.version != version || c.rotation != 0) {
+            unknownRows(c, command);
+            continue;
+        }
+        Uploaded& t = it->second;
+        if (!t.texture)
+            continue;
+        const Rect src = sourceOf(c, t.width, t.height);
+        const bool ownSize = std::abs(c.dst.w / c.uvScale.x - src.w) < 0.5f &&
+                             std::abs(c.dst.h / c.uvScale.y - src.h) < 0.5f;
+        int pitch = 0;
+        SDL_Rect span;
+        if (t.opaque && ownSize && c.color.r == 255 && c.color.g == 255 && c.color.b == 255 &&
+            t.rows.size() == size_t(t.height) && pixelsOf(t.texture, pitch) &&
+            sampling::clippedSpan(c, outW_, outH_, span)) {
+            // Copied straight from the picture.
+            paths_[i] = kCopy;
+            const sampling::TexelMap map(c, t.width, t.height, src);
+            Key key;
+            key.add(int(kCopy)).add(int(c.texture)).add(version).add(int(c.color.a)).add(span);
+            for (int X = span.x; X < span.x + span.w; ++X)
+                key.add(map.column(X));
+            const uint64_t k = key.value();
+            for (int y = span.y; y < span.y + span.h; ++y) {
+                const int r = map.row(y);
+                if (t.rows[size_t(r)] != Uploaded::kClear)
+                    keyRow(y, command, Key{k}.add(r).value());
+            }
+            continue;
+        }
+        Uploaded::LayerKey lk;
+        Uploaded::Layer* layer = nullptr;
+        if (textures.get(c.texture) && layerKey(c, src, t.opaque, lk)) {
+            for (auto& l : t.layers)
+                if (l.key == lk && l.made())
+                    layer = &l;
+        }
+        if (!layer || !outputSpan(c.dst, outW_, outH_, span)) {
+            unknownRows(c, command);
+            continue;
+        }
+        // Copied from its layer. Drawn in this list, it is not dropped for another one.
+        paths_[i] = kLayer;
+        layer->lastUsed = frame_;
+        const LayerMap map(c, lk.width, lk.height);
+        Key key;
+        key.add(int(kLayer)).add(int(c.texture)).add(version).add(c.color).add(c.clip).add(span);
+        key.add(lk.x).add(lk.y).add(lk.w).add(lk.h).add(lk.width).add(lk.height).add(int(lk.flipX));
+        key.add(lk.cropX).add(lk.cropY).add(lk.cropW).add(lk.cropH);
+        sampling::forEachLayerRun(map, span, lk.cropX, lk.cropW,
+                                  [&](int X, int col, int cols) { key.add(X).add(col).add(cols); });
+        const uint64_t k = key.value();
+        const int kept = int(layer->rows.size());
+        for (int y = span.y; y < span.y + span.h; ++y) {
+            const int r = map.row(y) - lk.cropY - layer->top;
+            if (r >= 0 && r < kept && layer->rows[size_t(r)] != Uploaded::kClear)
+                keyRow(y, command, Key{k}.add(r).value());
+        }
+    }
+}
+
+void Painter::keyText(const DrawCommand& c, int command) {
+    // As drawText lays the lines out.
+    std::vector<std::string> lines;
+    int size = 0;
+    TTF_Font* f = textLayout(c, lines, size);
+    if (!f)
+        return;
+    const Rect area = textArea(c.dst, c.outline);
+    const int radius = int(std::lround(c.outline));
+    const bool ring = radius > 0 && c.outlineColor.a * c.color.a / 255 > 0;
+    const float skip = float(TTF_FontLineSkip(f));
+    const int height = std::max(TTF_FontHeight(f), int(std::ceil(skip)));
+    const float top = textTop(area, c.alignY, lines.size(), skip, float(TTF_FontHeight(f)));
+    // Written directly, glyphs and outline mask alike, once every line's mask is made.
+    bool known = true;
+    for (const std::string& line : lines)
+        if (ring && !line.empty() && !textIndex_.contains(TextKey{line, size, c.bold, radius}))
+            known = false;
+    const uint64_t key = Key{}
+                             .add(int(kText))
+                             .add(c.text)
+                             .add(size)
+                             .add(int(c.bold) | int(c.wrap) << 1)
+                             .add(c.alignX)
+                             .add(c.alignY)
+                             .add(c.dst)
+                             .add(c.color)
+                             .add(c.outline)
+                             .add(c.outlineColor)
+                             .add(c.clip)
+                             .value();
+    paths_[size_t(command)] = known ? kText : kUnknown;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int y = int(std::round(top + float(i) * skip));
+        for (int Y = std::max(0, y - radius - 1); Y < std::min(outH_, y + height + radius + 1);
+             ++Y) {
+            if (!known) {
+                if (hiddenFrom_[size_t(Y)] <= command)
+                    rowKeys_[size_t(Y)] = 0;
+            } else {
+                keyRow(Y, command, key);
+            }
+        }
+    }
+}
+
+}  // namespace engine
