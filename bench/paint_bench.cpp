@@ -1,11 +1,13 @@
 // Painting a run frame at 1920x1080 with SDL's software renderer, as screenshots paint it (every
-// copy scaled by SDL) and as the window paints it (scaled layers, pixels written directly), and
-// the floor under both: clearing the same surface and filling it once.
+// copy scaled by SDL) and as the window paints it (scaled layers, pixels written directly; every
+// row, and frame after frame keeping the rows that paint as before), and the floor under them:
+// clearing the same surface and filling it once.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/paint/painter.h"
 #include "engine/render.h"
@@ -53,6 +55,8 @@ public:
         SDL_RenderFlush(renderer_);
     }
     const void* pixels() const { return surface_->pixels; }
+    void forgetShown() { painter_->forgetShown(); }
+    int rowsKept() const { return painter_->rowsKept(); }
 
 private:
     SDL_Surface* surface_ = nullptr;
@@ -99,12 +103,41 @@ void BM_PaintRunFrame1080pWindow(benchmark::State& state) {
     for (int i = 0; i < 16; ++i)
         window.paint(list, game.eng.textures());
     for (auto _ : state) {
+        // Every row painted, as after a window event: the same list again would keep them all.
+        window.forgetShown();
         window.paint(list, game.eng.textures());
         benchmark::DoNotOptimize(window.pixels());
     }
     state.counters["draw_calls"] = static_cast<double>(list.commands.size());
 }
 BENCHMARK(BM_PaintRunFrame1080pWindow)->Unit(benchmark::kMillisecond);
+
+// Two seconds of the steady run's frames painted one after another as the window paints them,
+// each keeping the rows that paint as in the frame before: the time per frame.
+void BM_PaintRunFrames1080pWindow(benchmark::State& state) {
+    auto& game = bench::use<bench::SteadyRun>();
+    std::vector<engine::DrawList> lists(120);
+    for (auto& list : lists) {
+        if (!game.frame())
+            game.restart();
+        if (!runFrame(state, game, list))
+            return;
+    }
+    static Surface1080 window(true);
+    for (int i = 0; i < 16; ++i)
+        window.paint(lists[0], game.eng.textures());
+    size_t next = 0;
+    long kept = 0;
+    for (auto _ : state) {
+        window.paint(lists[next], game.eng.textures());
+        kept += window.rowsKept();
+        next = (next + 1) % lists.size();
+        benchmark::DoNotOptimize(window.pixels());
+    }
+    state.counters["rows_kept"] =
+        benchmark::Counter(static_cast<double>(kept), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PaintRunFrames1080pWindow)->Unit(benchmark::kMillisecond);
 
 void BM_ClearAndFill1080p(benchmark::State& state) {
     Surface1080& s = surface();

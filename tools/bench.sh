@@ -17,7 +17,8 @@ pairs="BM_RunFrame BM_PhysicsStepOnly frame/physics
 BM_RunFrameWithDrawList BM_PhysicsStepOnly frame+drawlist/physics
 BM_PrefsWrite BM_SqliteUpsert write/upsert
 BM_PaintRunFrame1080p BM_ClearAndFill1080p paint/fill
-BM_PaintRunFrame1080pWindow BM_ClearAndFill1080p window-paint/fill"
+BM_PaintRunFrame1080pWindow BM_ClearAndFill1080p window-paint/fill
+BM_PaintRunFrames1080pWindow BM_ClearAndFill1080p window-frames/fill"
 
 if command -v python3 >/dev/null 2>&1; then
     PAIRS="$pairs" python3 - "$out" <<'PY'

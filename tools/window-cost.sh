@@ -3,13 +3,15 @@
 # same path (bench/window/bare_window.cpp), all under one Xvfb of this script's own.
 #
 #   tools/window-cost.sh [--window WxH]... [--seconds S] [--warmup S] [--rounds N] [--game PATH]
+#                        [--against PATH]
 #
 # For each window size (default 1280x720 and 1920x1080) it measures, in turn and N times each
 # (default 3, interleaved): the run scene with the autopilot (a store where HasPlayed is 1), the
 # menu standing still and the bare window, each for S seconds (default 30) after a warm-up of
 # W seconds (default 5), with tools/cpu-per-second.sh. It prints the medians of CPU seconds per
 # wall second and of peak resident memory, each scene's ratio to the bare window and its
-# difference from it. Sound goes to SDL's dummy driver. Needs Xvfb; builds the release preset.
+# difference from it. With --against, the run scene of that other build (an older one) is measured
+# in the same rounds too, as "before". Sound goes to SDL's dummy driver. Needs Xvfb; builds the release preset.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sizes=()
@@ -17,6 +19,7 @@ seconds=30
 warmup=5
 rounds=3
 game=
+against=
 usage() {
     sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
     exit 2
@@ -28,6 +31,7 @@ while [ $# -gt 0 ]; do
     --warmup) [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage; warmup=$2; shift 2 ;;
     --rounds) [ $# -ge 2 ] && [[ $2 =~ ^[1-9][0-9]*$ ]] || usage; rounds=$2; shift 2 ;;
     --game) [ $# -ge 2 ] || usage; game=$(realpath "$2"); shift 2 ;;
+    --against) [ $# -ge 2 ] || usage; against=$(realpath "$2"); shift 2 ;;
     *) usage ;;
     esac
 done
@@ -90,6 +94,8 @@ measure() {  # scene size -> "cpu mb"
     run) set -- "$game" --window "$size" --scene Run --autopilot --seconds "$long" \
         --prefs "$work/store.db" ;;
     menu) set -- "$game" --window "$size" --seconds "$long" --prefs "$work/store.db" ;;
+    before) set -- "$against" --window "$size" --scene Run --autopilot --seconds "$long" \
+        --prefs "$work/store.db" ;;
     bare) set -- "$bare" --window "$size" --seconds "$long" ;;
     esac
     line=$(CPS_WARMUP=$warmup CPS_LOG="$work/$scene.log" "$cps" "$seconds" -- "$@")
@@ -99,10 +105,13 @@ measure() {  # scene size -> "cpu mb"
 }
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
+scenes="run menu bare"
+[ -z "$against" ] || scenes="run before menu bare"
 echo "window cost: Xvfb :$display, ${seconds} s after ${warmup} s of warm-up, medians of $rounds"
+[ -z "$against" ] || echo "  before: the run scene of $against"
 for size in "${sizes[@]}"; do
     for r in $(seq "$rounds"); do
-        for scene in run menu bare; do
+        for scene in $scenes; do
             read -r cpu mb < <(measure "$scene" "$size")
             echo "$cpu" >>"$work/$size.$scene.cpu"
             echo "$mb" >>"$work/$size.$scene.mb"
@@ -112,12 +121,12 @@ for size in "${sizes[@]}"; do
     bare_cpu=$(median <"$work/$size.bare.cpu")
     bare_mb=$(median <"$work/$size.bare.mb")
     printf '%s\n' "$size"
-    printf '  %-5s %8s %8s %9s %8s %7s %9s\n' scene CPU/s "x bare" "- bare" "peak MB" "x bare" "- bare"
-    for scene in run menu bare; do
+    printf '  %-6s %8s %8s %9s %8s %7s %9s\n' scene CPU/s "x bare" "- bare" "peak MB" "x bare" "- bare"
+    for scene in $scenes; do
         cpu=$(median <"$work/$size.$scene.cpu")
         mb=$(median <"$work/$size.$scene.mb")
         awk -v s="$scene" -v c="$cpu" -v m="$mb" -v bc="$bare_cpu" -v bm="$bare_mb" 'BEGIN {
-            printf "  %-5s %8.3f %8.2f %+9.3f %8.1f %7.2f %+9.1f\n", s, c,
+            printf "  %-6s %8.3f %8.2f %+9.3f %8.1f %7.2f %+9.1f\n", s, c,
                 (bc > 0 ? c / bc : 0), c - bc, m, (bm > 0 ? m / bm : 0), m - bm }'
     done
 done

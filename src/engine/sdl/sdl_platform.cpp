@@ -287,6 +287,8 @@ public:
 
     bool screenshot(const DrawList& list, const TextureStore& textures, const std::string& path,
                     std::string& error) override {
+        if (stale_)
+            painter_->forgetShown();
         painter_->paint(list, textures);
         bool saved = save(path, error);
         SDL_RenderPresent(renderer_.get());
