@@ -175,5 +175,27 @@ TEST(KeptRows, ACommandThatGoesAnotherWayHasTheFramePaintedInFull) {
     EXPECT_TRUE(samePixels(got, full.paint(crowded, store)));
 }
 
+// SDL leaves the last clip it drew with on the surface; the clear of the next frame must still
+// reach every row that shows it.
+TEST(KeptRows, TheClearReachesRowsOutsideTheLastClip) {
+    TextureStore store;
+    DrawCommand clipped = fill({0, 0, float(kWidth), float(kHeight)}, {250, 200, 10, 255});
+    clipped.clip = {100, 100, 50, 50};
+    DrawList first;
+    first.width = kWidth;
+    first.height = kHeight;
+    first.clear = {30, 30, 30, 255};
+    first.commands = {fill({0, 0, float(kWidth), float(kHeight)}, {200, 10, 10, 255}), clipped};
+    DrawList second = first;
+    second.commands.clear();
+    LayeredSurface kept(kWidth, kHeight), full(kWidth, kHeight);
+    kept.paint(first, store);
+    const Bitmap got = kept.paint(second, store);
+    full.paint(first, store);
+    full.painter().forgetShown();
+    EXPECT_TRUE(samePixels(got, full.paint(second, store)));
+    EXPECT_EQ(got.get(0, 0), (Color{30, 30, 30, 255}));
+}
+
 }  // namespace
 }  // namespace engine

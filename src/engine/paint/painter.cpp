@@ -304,17 +304,13 @@ void Painter::paintCommands(const DrawList& list, const TextureStore& textures) 
         SDL_RenderFlush(renderer_);
         const Uint32 clear =
             SDL_MapRGBA(window_->format, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-        for (int y = 0; y < outH_;) {
-            if (hiddenFrom_[size_t(y)] != -1) {
-                ++y;
+        // Written as is: SDL_FillRect would keep to the clip SDL last drew with.
+        for (int y = 0; y < outH_; ++y) {
+            if (hiddenFrom_[size_t(y)] != -1)
                 continue;
-            }
-            int end = y + 1;
-            while (end < outH_ && hiddenFrom_[size_t(end)] == -1)
-                ++end;
-            SDL_Rect rows{0, y, outW_, end - y};
-            SDL_FillRect(window_, &rows, clear);
-            y = end;
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(window_->pixels) +
+                                                    size_t(y) * size_t(window_->pitch));
+            std::fill_n(row, outW_, clear);
         }
     } else if (hiddenFrom_.empty() ||
                std::find(hiddenFrom_.begin(), hiddenFrom_.end(), -1) != hiddenFrom_.end()) {
