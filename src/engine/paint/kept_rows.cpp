@@ -57,13 +57,18 @@ struct Key {
 
 }  // namespace
 
+// Rows a later opaque picture covers keep nothing of a command: it adds nothing to their keys.
 void Painter::keyRow(int y, int command, uint64_t key) {
-    // Rows a later opaque picture covers keep nothing of this command.
-    if (y < 0 || y >= outH_ || hiddenFrom_[size_t(y)] > command)
+    if (hiddenFrom_[size_t(y)] > command)
         return;
     uint64_t& row = rowKeys_[size_t(y)];
     if (row != 0)
         row = Key{row}.add(key).value();
+}
+
+void Painter::unknownRow(int y, int command) {
+    if (hiddenFrom_[size_t(y)] <= command)
+        rowKeys_[size_t(y)] = 0;
 }
 
 void Painter::unknownRows(const DrawCommand& c, int command) {
@@ -78,10 +83,8 @@ void Painter::unknownRows(const DrawCommand& c, int command) {
         return;  // wholly to the side of the output: it paints nothing
     const int y0 = std::max(0, int(std::floor(mid - half)) - 1),
               y1 = std::min(outH_, int(std::ceil(mid + half)) + 1);
-    for (int y = y0; y < y1; ++y) {
-        if (hiddenFrom_[size_t(y)] <= command)
-            rowKeys_[size_t(y)] = 0;
-    }
+    for (int y = y0; y < y1; ++y)
+        unknownRow(y, command);
 }
 
 void Painter::keyRows(const DrawList& list, const TextureStore& textures) {
@@ -133,13 +136,9 @@ void Painter::keyRows(const DrawList& list, const TextureStore& textures) {
         if (!t.texture)
             continue;
         const Rect src = sourceOf(c, t.width, t.height);
-        const bool ownSize = std::abs(c.dst.w / c.uvScale.x - src.w) < 0.5f &&
-                             std::abs(c.dst.h / c.uvScale.y - src.h) < 0.5f;
         int pitch = 0;
         SDL_Rect span;
-        if (t.opaque && ownSize && c.color.r == 255 && c.color.g == 255 && c.color.b == 255 &&
-            t.rows.size() == size_t(t.height) && pixelsOf(t.texture, pitch) &&
-            sampling::clippedSpan(c, outW_, outH_, span)) {
+        if (t.opaque && sampling::atOwnSize(c, src) && copySource(c, t, pitch, span)) {
             // Copied straight from the picture.
             paths_[i] = kCopy;
             const sampling::TexelMap map(c, t.width, t.height, src);
@@ -155,13 +154,8 @@ void Painter::keyRows(const DrawList& list, const TextureStore& textures) {
             }
             continue;
         }
-        Uploaded::LayerKey lk;
-        Uploaded::Layer* layer = nullptr;
-        if (textures.get(c.texture) && layerKey(c, src, t.opaque, lk)) {
-            for (auto& l : t.layers)
-                if (l.key == lk && l.made())
-                    layer = &l;
-        }
+        // drawTexture looks for a layer only where the picture's bitmap is at hand.
+        Uploaded::Layer* layer = textures.get(c.texture) ? madeLayer(t, c, src) : nullptr;
         if (!layer || !outputSpan(c.dst, outW_, outH_, span)) {
             unknownRows(c, command);
             continue;
@@ -169,6 +163,7 @@ void Painter::keyRows(const DrawList& list, const TextureStore& textures) {
         // Copied from its layer. Drawn in this list, it is not dropped for another one.
         paths_[i] = kLayer;
         layer->lastUsed = frame_;
+        const Uploaded::LayerKey& lk = layer->key;
         const LayerMap map(c, lk.width, lk.height);
         Key key;
         key.add(int(kLayer)).add(int(c.texture)).add(version).add(c.color).add(c.clip).add(span);
@@ -222,12 +217,10 @@ void Painter::keyText(const DrawCommand& c, int command) {
         const int y = int(std::round(top + float(i) * skip));
         for (int Y = std::max(0, y - radius - 1); Y < std::min(outH_, y + height + radius + 1);
              ++Y) {
-            if (!known) {
-                if (hiddenFrom_[size_t(Y)] <= command)
-                    rowKeys_[size_t(Y)] = 0;
-            } else {
+            if (known)
                 keyRow(Y, command, key);
-            }
+            else
+                unknownRow(Y, command);
         }
     }
 }

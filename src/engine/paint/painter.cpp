@@ -264,8 +264,7 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
     if (keyed) {
         keyRows(list, textures);
         keeping_ = shownPixels_ == window_->pixels && shownWidth_ == outW_ &&
-                   shownHeight_ == outH_ && shownPitch_ == window_->pitch &&
-                   shownKeys_.size() == rowKeys_.size();
+                   shownHeight_ == outH_ && shownPitch_ == window_->pitch;
         if (keeping_) {
             for (size_t y = 0; y < rowKeys_.size(); ++y)
                 if (rowKeys_[y] != 0 && rowKeys_[y] == shownKeys_[y]) {
@@ -414,9 +413,7 @@ void Painter::drawTexture(const DrawCommand& c, const TextureStore& textures) {
         const Bitmap* b = textures.get(c.texture);
         // An opaque picture at its own size is copied straight into the window in whole rows:
         // a layer (for a wide sky, several times the window's size) would only copy it again.
-        const bool ownSize = std::abs(d.w / c.uvScale.x - src.w) < 0.5f &&
-                             std::abs(d.h / c.uvScale.y - src.h) < 0.5f;
-        if (t->opaque && ownSize && directCopy(c, *t, src))
+        if (t->opaque && sampling::atOwnSize(c, src) && directCopy(c, *t, src))
             return;
         if (Uploaded::Layer* l = b ? layer(*t, *b, c, src) : nullptr) {
             layerCopies(*l, c);
@@ -693,6 +690,16 @@ Painter::Uploaded::Layer* Painter::layer(Uploaded& t, const Bitmap& bitmap, cons
     return makeRows(t, t.layers.back(), bitmap) ? &t.layers.back() : nullptr;
 }
 
+Painter::Uploaded::Layer* Painter::madeLayer(Uploaded& t, const DrawCommand& c, const Rect& src) {
+    Uploaded::LayerKey key;
+    if (t.layers.empty() || !layerKey(c, src, t.opaque, key))
+        return nullptr;
+    for (auto& l : t.layers)
+        if (l.key == key)
+            return l.made() ? &l : nullptr;
+    return nullptr;
+}
+
 int Painter::sourceRow(const Uploaded::LayerKey& key, int y) {
     const int s = int((float(y + key.cropY) + 0.5f) * float(key.h) / float(key.height));
     return key.y + std::clamp(s, 0, key.h - 1);
@@ -943,16 +950,24 @@ bool Painter::directFill(const DrawCommand& c) {
     return true;
 }
 
+const uint8_t* Painter::copySource(const DrawCommand& c, const Uploaded& t, int& pitch,
+                                   SDL_Rect& span) const {
+    if (c.color.r != 255 || c.color.g != 255 || c.color.b != 255 ||
+        t.rows.size() != size_t(t.height) || !writesDirectly())
+        return nullptr;
+    const uint8_t* texels = pixelsOf(t.texture, pitch);
+    return texels && sampling::clippedSpan(c, outW_, outH_, span) ? texels : nullptr;
+}
+
 bool Painter::directCopy(const DrawCommand& c, const Uploaded& t, const Rect& src) {
     const Color tint = c.color;
-    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || t.rows.size() != size_t(t.height))
-        return false;
     int texturePitch = 0;
-    const uint8_t* texels = writesDirectly() ? pixelsOf(t.texture, texturePitch) : nullptr;
     SDL_Rect span;
-    uint8_t* out = texels ? directPixels(c, span) : nullptr;
-    if (!out)
+    const uint8_t* texels = copySource(c, t, texturePitch, span);
+    if (!texels)
         return false;
+    SDL_RenderFlush(renderer_);  // what SDL has queued lands first
+    auto* out = static_cast<uint8_t*>(window_->pixels);
     took(kCopy);
     // Which texel lies under each output pixel's centre, as LayerMap does for layers.
     const sampling::TexelMap map(c, t.width, t.height, src);
@@ -1061,16 +1076,11 @@ void Painter::findHidden(const DrawList& list, const TextureStore& textures) {
         }
         // Otherwise only layers made already: a command drawn the usual way this frame covers
         // nothing.
-        if (t.layers.empty())
-            continue;
-        Uploaded::LayerKey key;
-        if (!layerKey(c, sourceOf(c, t.width, t.height), t.opaque, key))
-            continue;
-        auto l = std::find_if(t.layers.begin(), t.layers.end(),
-                              [&](const Uploaded::Layer& x) { return x.key == key; });
+        const Uploaded::Layer* l = madeLayer(t, c, sourceOf(c, t.width, t.height));
         SDL_Rect span;
-        if (l == t.layers.end() || !l->made() || !outputSpan(c.dst, outW_, outH_, span))
+        if (!l || !outputSpan(c.dst, outW_, outH_, span))
             continue;
+        const Uploaded::LayerKey& key = l->key;
         const LayerMap map(c, key.width, key.height);
         const int a = span.x, b = span.x + span.w;
         for (int Y = span.y; Y < span.y + span.h;) {

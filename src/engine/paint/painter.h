@@ -140,6 +140,7 @@ private:
     void keyRows(const DrawList& list, const TextureStore& textures);
     void keyText(const DrawCommand& c, int command);
     void unknownRows(const DrawCommand& c, int command);  // rows it may paint: key 0
+    void unknownRow(int y, int command);
     void keyRow(int y, int command, uint64_t key);
     // The command being painted goes `path`; another way than told spoils the rows kept, and
     // the keys of the rows it paints.
@@ -172,6 +173,8 @@ private:
                            const Rect& src);
     bool layerKey(const DrawCommand& c, const Rect& src, bool opaque,
                   Uploaded::LayerKey& key) const;
+    // The layer of `t` for this command when it is made already; null otherwise.
+    Uploaded::Layer* madeLayer(Uploaded& t, const DrawCommand& c, const Rect& src);
     // Which output rows later commands cover with opaque layer rows from edge to edge.
     void findHidden(const DrawList& list, const TextureStore& textures);
     // Adds columns [from, to) of output row y to what `command` covers.
@@ -190,6 +193,11 @@ private:
     // texel under its centre: an opaque one at its own size, or one that has no layer (yet, or
     // because its size changes, as in a zoom). False when SDL must draw it.
     bool directCopy(const DrawCommand& c, const Uploaded& t, const Rect& src);
+    // The picture's texels when directCopy can write this command (untinted, every row's kind
+    // known, into the output's pixels, a span on show), with their pitch and the span; null
+    // otherwise.
+    const uint8_t* copySource(const DrawCommand& c, const Uploaded& t, int& pitch,
+                              SDL_Rect& span) const;
     // An outlined text's mask or glyphs, white with alpha, in `tint` at (x, y) straight into
     // the output's pixels; false when SDL must draw them.
     bool directText(const DrawCommand& c, SDL_Texture* texture, int x, int y, Color tint);

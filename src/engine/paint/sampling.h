@@ -65,6 +65,12 @@ inline Rect sourceOf(const DrawCommand& c, int textureWidth, int textureHeight) 
     return {0, 0, float(textureWidth), float(textureHeight)};
 }
 
+// Drawn at its own size: each repeat of dst is as many output pixels as src has texels.
+inline bool atOwnSize(const DrawCommand& c, const Rect& src) {
+    return std::abs(c.dst.w / c.uvScale.x - src.w) < 0.5f &&
+           std::abs(c.dst.h / c.uvScale.y - src.h) < 0.5f;
+}
+
 // The output pixels a command covers, cut to the output; false when none.
 inline bool outputSpan(const Rect& d, int outW, int outH, SDL_Rect& out) {
     const int x0 = std::max(0, int(std::lround(d.x))),
