@@ -1,4 +1,5 @@
 #include "game_rig.h"
+#include "dev/Autopilot.h"
 
 #include <stdlib.h>
 
@@ -8,6 +9,7 @@
 #include "engine/log.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
+#include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/MenuScene.h"
 #include "scenes/RunSettings.h"
@@ -58,12 +60,13 @@ Game::Game(bool autopilot, std::function<void(engine::Scene&)> beforeRun)
       prefs(engine::Prefs::open(tempDir() + "/game.db")),
       eng(*platform, *prefs, ads, 42),
       beforeRun_(std::move(beforeRun)) {
-    options_.autopilot = autopilot;
+    if (autopilot)
+        options_.bot = dev::addAutopilot;
     options_.blocks = &shippedBlocks();
     eng.registerScene("Empty", [](engine::Scene&) {});
     // The flags are reset once the old scene is gone, before the new one is built.
     eng.registerScene("Run", [this](engine::Scene& s) {
-        scenes::resetProcessFlags();
+        save::flags = {};
         if (beforeRun_)
             beforeRun_(s);
         scenes::buildRunScene(s, options_);

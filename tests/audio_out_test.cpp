@@ -22,6 +22,7 @@
 #include "engine/prefs.h"
 #include "game_process.h"
 #include "run_fixture.h"
+#include "save/ProcessFlags.h"
 
 namespace fs = std::filesystem;
 
@@ -254,7 +255,7 @@ TEST_F(MixInPlay, WhatARunPlaysTogetherSumsBelowFullScale) {
     } discard;
     platform->audio().setSink(&discard);
     for (uint64_t seed : {1, 2, 3}) {
-        scenes::resetProcessFlags();
+        save::flags = {};
         eng.random().setSeed(seed);
         loadRun(shippedBlocks(), true);
         frames(120 * 60);

@@ -12,6 +12,7 @@
 #include "engine/text.h"
 #include "engine_fixture.h"
 #include "menu/menuController.h"
+#include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/scenes.h"
 
@@ -32,7 +33,7 @@ protected:
         engine::Text* contador = nullptr;
     };
 
-    void SetUp() override { scenes::resetProcessFlags(); }
+    void SetUp() override { save::flags = {}; }
 
     // Loads (or reloads) a menu holding only the challenges panel with its three slots, inactive
     // as the scene places it. The slots wake when the panel opens.

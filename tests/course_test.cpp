@@ -12,6 +12,7 @@
 #include "engine/physics2d.h"
 #include "engine_fixture.h"
 #include "run_fixture.h"
+#include "save/ProcessFlags.h"
 #include "scenes/scenes.h"
 
 using engine::GameObject;
@@ -31,8 +32,8 @@ struct PooledCounter : engine::ComponentOf<PooledCounter>, IPooledObject {
 
 class PoolerTest : public EngineTest {
 protected:
-    void SetUp() override { scenes::resetProcessFlags(); }
-    void TearDown() override { scenes::resetProcessFlags(); }
+    void SetUp() override { save::flags = {}; }
+    void TearDown() override { save::flags = {}; }
 
     ObjectPooler* pooler = nullptr;
 
@@ -226,7 +227,7 @@ protected:
         RunTest::SetUp();
         ObjectPooler::instance = nullptr;
     }
-    void TearDown() override { scenes::resetProcessFlags(); }
+    void TearDown() override { save::flags = {}; }
 
     std::vector<Placement> placed;
 

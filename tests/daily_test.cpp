@@ -12,6 +12,7 @@
 #include "engine/text.h"
 #include "engine_fixture.h"
 #include "menu/menuController.h"
+#include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/scenes.h"
 
@@ -37,7 +38,7 @@ struct Visit {
 class DailyRefreshTest : public EngineTest {
 protected:
     void SetUp() override {
-        scenes::resetProcessFlags();
+        save::flags = {};
         eng.calendar().setToday(2024, 3, 10);
     }
 
@@ -151,11 +152,15 @@ TEST_F(DailyRefreshTest, RefreshRunsOnlyFromTheDayAfterTheStoredDay) {
         bool recordsToday;
     };
     const Step steps[] = {
-        {2024, 3, 10, false, false},                               // the stored day itself
-        {2024, 3, 11, true, true},   {2024, 3, 11, false, false},  // a second visit the same day
-        {2024, 3, 12, true, true},   {2024, 3, 5, false, true},  // the device's date set back: the
-                                                                 // stored day is still to come
-        {2024, 3, 5, false, false},  {2024, 3, 6, true, true},    {2025, 1, 1, true, true},
+        {2024, 3, 10, false, false},  // the stored day itself
+        {2024, 3, 11, true, true},
+        {2024, 3, 11, false, false},  // a second visit the same day
+        {2024, 3, 12, true, true},
+        {2024, 3, 5, false, true},  // the device's date set back: the
+                                    // stored day is still to come
+        {2024, 3, 5, false, false},
+        {2024, 3, 6, true, true},
+        {2025, 1, 1, true, true},
     };
     prefs->setInt(save::masDeUnaSkin.name, 1);
     prefs->setString(save::ultimoDia.name, "03/10/2024 00:00:00");

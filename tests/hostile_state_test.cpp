@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "challenges/questController.h"
+#include "dev/Autopilot.h"
 #include "engine/calendar.h"
 #include "engine/ui.h"
 #include "engine_fixture.h"
 #include "menu/menuController.h"
 #include "run/sceneController.h"
+#include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/scenes.h"
 
@@ -123,10 +125,10 @@ class HostileStateTest : public testsupport::EngineTest,
                          public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override {
-        scenes::resetProcessFlags();
+        save::flags = {};
         eng.calendar().setToday(2026, 3, 14);
         scenes::Settings settings;
-        settings.autopilot = true;
+        settings.bot = dev::addAutopilot;
         scenes::registerScenes(eng, settings);
     }
     void set(const std::string& key, const Value& v) {

@@ -10,6 +10,7 @@
 #include "engine_fixture.h"
 #include "runner/movimientoFondo.h"
 #include "runner/movimientoLimites.h"
+#include "save/ProcessFlags.h"
 #include "scenes/scenes.h"
 
 using engine::Body2D;
@@ -198,7 +199,7 @@ TEST_F(InterpolationTest, ASwitchedOffBodyStaysWhereItWasLastDrawn) {
 
 TEST_F(InterpolationTest, TheCameraAndTheBackgroundsFollowTheDrawnPoseAndTheLimitsThePlayedOne) {
     GameObject *cam = nullptr, *background = nullptr, *limits = nullptr;
-    scenes::resetProcessFlags();  // not stuck: the backgrounds follow
+    save::flags = {};  // not stuck: the backgrounds follow
     load([&](Scene& s) {
         runner = &glider(s, "runner", {0, 0, 0}, true);
         cam = &s.create("vcam1");

@@ -13,6 +13,7 @@
 #include "runner/colisionObstaculo.h"
 #include "runner/moverRB.h"
 #include "runner/stuck.h"
+#include "save/ProcessFlags.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ protected:
                   float window, int k) {
         // Each trial is a run of its own, whatever the last one left behind (a frozen world, a
         // stuck runner). A run under way is replaced at the end of its frame.
-        scenes::resetProcessFlags();
+        save::flags = {};
         loadRun(blocks, false);
         if (std::exchange(replacing_, true))
             frames(1);

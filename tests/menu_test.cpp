@@ -17,6 +17,7 @@
 #include "menu/menuController.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
+#include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/MenuScene.h"
 #include "scenes/scenes.h"
@@ -29,7 +30,7 @@ namespace {
 
 class MenuTest : public EngineTest {
 protected:
-    void SetUp() override { scenes::resetProcessFlags(); }
+    void SetUp() override { save::flags = {}; }
 
     // Loads (or reloads) the menu scene and runs its first frame, in which it starts.
     void openMenu() {

@@ -6,12 +6,14 @@
 
 #include <cmath>
 
+#include "dev/Autopilot.h"
 #include "engine/cameras.h"
 #include "engine/physics2d.h"
 #include "engine/render.h"
 #include "engine/text.h"
 #include "engine_fixture.h"
 #include "run_fixture.h"
+#include "save/ProcessFlags.h"
 
 using engine::Body2D;
 using engine::Collider2D;
@@ -164,7 +166,7 @@ TEST(OriginShiftRunTest, TheFirstShiftOfARunCannotBeSeen) {
     // Plays seed 1 with the bot; keeps the pictures of frames [from, to), or plays up to the
     // first shift when `to` is 0.
     auto play = [](int hz, bool shift, uint64_t from, uint64_t to) {
-        scenes::resetProcessFlags();
+        save::flags = {};
         auto platform = engine::makeHeadlessPlatform(2400, 1080);
         auto prefs = engine::Prefs::open(":memory:");
         prefs->setInt("HasPlayed", 1);
@@ -175,7 +177,7 @@ TEST(OriginShiftRunTest, TheFirstShiftOfARunCannotBeSeen) {
         const auto blocks = content::loadAllBlocks(std::string(UNDERRUN_ASSET_DIR) + "/blocks",
                                                    scenes::run::kBlockWidth);
         scenes::RunSceneOptions o;
-        o.autopilot = true;
+        o.bot = dev::addAutopilot;
         o.blocks = &blocks;
         eng.registerScene("Run", [o](Scene& s) { scenes::buildRunScene(s, o); });
         eng.loadScene("Run");
@@ -197,7 +199,7 @@ TEST(OriginShiftRunTest, TheFirstShiftOfARunCannotBeSeen) {
         }
         p.x = run.jugador->position().x;
         p.moved = run.originMetres;
-        scenes::resetProcessFlags();
+        save::flags = {};
         return p;
     };
     for (int hz : {30, 60, 144}) {

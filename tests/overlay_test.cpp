@@ -14,10 +14,12 @@
 #include "app/ScriptPlayer.h"
 #include "app/report.h"
 #include "app/script.h"
+#include "dev/Autopilot.h"
 #include "dev/DebugOverlay.h"
 #include "engine/paint/canvas.h"
 #include "engine/physics2d.h"
 #include "run_fixture.h"
+#include "save/ProcessFlags.h"
 #include "scenes/MenuScene.h"
 
 using dev::DebugOverlay;
@@ -38,7 +40,7 @@ protected:
         RunTest::SetUp();
         overlay = std::make_unique<DebugOverlay>(eng);
     }
-    void TearDown() override { scenes::resetProcessFlags(); }
+    void TearDown() override { save::flags = {}; }
 
     void pressF3() {
         eng.pushKey(Key::F3, true);
@@ -229,7 +231,7 @@ TEST_F(OverlayTest, FingersGoThroughItAndTheRunIsTheSameUnderIt) {
         DebugOverlay& o = own ? *own : *overlay;
         e.registerScene("Run", [this](engine::Scene& s) {
             scenes::RunSceneOptions opt;
-            opt.autopilot = true;
+            opt.bot = dev::addAutopilot;
             opt.blocks = &shippedBlocks();
             scenes::buildRunScene(s, opt);
         });
@@ -250,7 +252,7 @@ TEST_F(OverlayTest, FingersGoThroughItAndTheRunIsTheSameUnderIt) {
     prefs->setInt("VecesPerdido", 1);
     const nlohmann::json with = play(eng, true);
 
-    scenes::resetProcessFlags();
+    save::flags = {};
     auto platform2 = engine::makeHeadlessPlatform(1920, 1080);
     auto prefs2 = engine::Prefs::open(":memory:");
     prefs2->setInt("HasPlayed", 1);

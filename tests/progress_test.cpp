@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "run_fixture.h"
 #include "run_stand_ins.h"
+#include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/scenes.h"
 
@@ -24,8 +25,8 @@ constexpr int kMissing = -1;
 
 class ProgressTest : public EngineTest {
 protected:
-    void SetUp() override { scenes::resetProcessFlags(); }
-    void TearDown() override { scenes::resetProcessFlags(); }
+    void SetUp() override { save::flags = {}; }
+    void TearDown() override { save::flags = {}; }
 
     sceneController* sc = nullptr;
 
@@ -190,9 +191,9 @@ class EndScreenProgressTest : public testsupport::RunTest,
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        scenes::resetProcessFlags();
+        save::flags = {};
     }
-    void TearDown() override { scenes::resetProcessFlags(); }
+    void TearDown() override { save::flags = {}; }
 };
 
 TEST_P(EndScreenProgressTest, TheRunsDistanceJudgesTheDistanceChallenges) {

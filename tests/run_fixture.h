@@ -3,10 +3,12 @@
 
 #include "ads/anuncios.h"
 #include "content/BlockMaps.h"
+#include "dev/Autopilot.h"
 #include "engine/ui.h"
 #include "engine_fixture.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
+#include "save/ProcessFlags.h"
 #include "scenes/RunScene.h"
 #include "scenes/RunSettings.h"
 #include "scenes/scenes.h"
@@ -37,7 +39,7 @@ protected:
         return out;
     }
 
-    void SetUp() override { scenes::resetProcessFlags(); }
+    void SetUp() override { save::flags = {}; }
 
     // Loads the run scene. `played` skips the first-run instructions.
     engine::Scene& loadRun(const std::vector<content::BlockMap>& blocks, bool autopilot,
@@ -48,7 +50,8 @@ protected:
         }
         blocks_ = blocks;
         scenes::RunSceneOptions o;
-        o.autopilot = autopilot;
+        if (autopilot)
+            o.bot = dev::addAutopilot;
         o.blocks = &blocks_;
         return load([o](engine::Scene& s) { scenes::buildRunScene(s, o); }, "Run");
     }

@@ -66,6 +66,7 @@ inline void wireRunStandIns(engine::Scene& s, sceneController& run, engine::Game
     auto& ads = object("anuncios").AddComponent<anuncios>();
     ads.textoRestantes = text("textoRestantes");
     ads.boton = &object("boton").AddComponent<engine::Button>();
+    ads._sceneController = &run;
 }
 
 }  // namespace testsupport

@@ -18,6 +18,7 @@
 #include "run/sceneController.h"
 #include "run_stand_ins.h"
 #include "runner/playerController.h"
+#include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/scenes.h"
 
@@ -80,11 +81,11 @@ inline engine::GameObject& uiElement(engine::Scene& s, engine::GameObject& canva
 class RunnerTest : public EngineTest {
 protected:
     void SetUp() override {
-        scenes::resetProcessFlags();
+        save::flags = {};
         for (int n = 1; n <= save::challengeCount; ++n)
             prefs->setInt(save::myList(n), 1);
     }
-    void TearDown() override { scenes::resetProcessFlags(); }
+    void TearDown() override { save::flags = {}; }
 
     engine::Vec3 runnerAt{0, -1.3f, 0};
     engine::GameObject* runner = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/physics2d.h"
 #include "engine/sdl/sdl_events.h"
 #include "run_fixture.h"
+#include "save/ProcessFlags.h"
 
 using engine::Key;
 using engine::PlatformEvent;
@@ -254,7 +255,7 @@ protected:
         untilRunning();
         settle();
     }
-    void TearDown() override { scenes::resetProcessFlags(); }
+    void TearDown() override { save::flags = {}; }
 
     // A canvas point as a share of the window, as SDL reports touches.
     static Vec2 share(Vec2 canvasPoint) {

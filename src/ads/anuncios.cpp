@@ -7,14 +7,11 @@
 #include "engine/log.h"
 #include "engine/text.h"
 #include "engine/ui.h"
-#include "run/sceneController.h"
 #include "save/SaveKeys.h"
 
 #ifndef UNDERRUN_AD_GAME_ID
 #define UNDERRUN_AD_GAME_ID "3712935"
 #endif
-
-bool anuncios::limite = false;
 
 anuncios::anuncios() : gameId(UNDERRUN_AD_GAME_ID) {}
 
@@ -25,7 +22,8 @@ anuncios::anuncios(const anuncios& o)
       bannerID(o.bannerID),
       maxAnuncios(o.maxAnuncios),
       textoRestantes(o.textoRestantes),
-      boton(o.boton) {}
+      boton(o.boton),
+      _sceneController(o._sceneController) {}
 
 void anuncios::Awake() {
     assert(textoRestantes && boton && "the run scene's builder wires the offer's count and button");
@@ -86,8 +84,8 @@ void anuncios::ShowAd(const std::string& placement) {
     if (waitingFor_ != placement)
         StartRoutine(ShowWhenReady());
     if (myPlacementId == "vidaExtra" && !readyNow)
-        if (auto* sc = scene().findFirst<sceneController>())
-            sc->ErrorMessage(4);
+        if (_sceneController)
+            _sceneController->ErrorMessage(4);
 }
 
 engine::Routine anuncios::ShowWhenReady() {
@@ -105,9 +103,9 @@ engine::Routine anuncios::ShowWhenReady() {
 void anuncios::OnAdReady(const std::string& placementId) {
     if (placementId != myPlacementId)
         return;
-    if (!(sceneController::timeLeft > 0) || limite)
+    if (!(save::flags.timeLeft > 0) || limite)
         return;
-    sceneController::timeLeft = 10;
+    save::flags.timeLeft = 10;
     if (save::soundOn(engine().prefs()))
         if (auto* src = boton->gameObject().GetComponent<engine::AudioSource>())
             src->Play();
@@ -115,14 +113,14 @@ void anuncios::OnAdReady(const std::string& placementId) {
 
 void anuncios::OnAdError(const std::string&) {
     engine::log::info("Ads Error");
-    if (auto* sc = scene().findFirst<sceneController>())
-        sc->ErrorMessage(1);
+    if (_sceneController)
+        _sceneController->ErrorMessage(1);
 }
 
 void anuncios::OnAdStart(const std::string&) {}
 
 void anuncios::OnAdFinish(const std::string&, engine::ShowResult result) {
-    sceneController* sc = scene().findFirst<sceneController>();
+    RunCallbacks* sc = _sceneController;
     auto betweenRunsDone = [&] {
         engine().prefs().setInt(save::VecesPerdido.name, 0);
         engine().loadScene(engine().activeSceneName());

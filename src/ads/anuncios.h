@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "ads/RunCallbacks.h"
 #include "engine/ads.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "save/ProcessFlags.h"
 
 namespace engine {
 class Text;
@@ -16,7 +18,8 @@ class Button;
 
 class anuncios : public engine::ComponentOf<anuncios>, public engine::AdListener {
 public:
-    static bool limite;  // the run's second chances are used up; kept across scene loads
+    // The run's second chances are used up; kept across scene loads (its home is save::flags).
+    static inline bool& limite = save::flags.limite;
 
     std::string gameId;  // set from the build's configuration
     bool testMode = false;
@@ -26,6 +29,8 @@ public:
     int maxAnuncios = 2;
     engine::Text* textoRestantes = nullptr;
     engine::Button* boton = nullptr;
+    // The run it calls back (Continuar, ErrorMessage); none in a scene without a run.
+    RunCallbacks* _sceneController = nullptr;
 
     anuncios();
     anuncios(const anuncios& o);

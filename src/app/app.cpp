@@ -23,6 +23,7 @@
 #include "app/report.h"
 #include "app/script.h"
 #include "content/Art.h"
+#include "dev/Autopilot.h"
 #include "dev/DebugOverlay.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -31,6 +32,7 @@
 #include "engine/store_lock.h"
 #include "engine/ui.h"
 #include "engine/wav_writer.h"
+#include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/Music.h"
 #include "scenes/scenes.h"
@@ -102,7 +104,8 @@ public:
                                     std::stoi(play.today.substr(5, 2)),
                                     std::stoi(play.today.substr(8, 2)));
         scenes::Settings settings;
-        settings.autopilot = autopilot;
+        if (autopilot)
+            settings.bot = dev::addAutopilot;
         settings.blockDir = play.blocks;
         scenes::registerScenes(engine_, settings);
     }
@@ -145,8 +148,8 @@ void drawReplayCue(engine::Engine& e, engine::DrawList& list) {
 // end, Escape or the window closing (true then). The game waits meanwhile; the replay plays
 // from a store in memory, so nothing it does is saved.
 bool watch(engine::Platform& platform, const Replay& replay) {
-    const scenes::ProcessFlags flags = scenes::saveProcessFlags();
-    scenes::resetProcessFlags();
+    const save::ProcessFlags kept = save::flags;
+    save::flags = {};
     bool closed = false;
     {
         auto prefs = storeOf(replay);
@@ -164,7 +167,7 @@ bool watch(engine::Platform& platform, const Replay& replay) {
             e.frame();
         closed = screen.closed();
     }
-    scenes::restoreProcessFlags(flags);
+    save::flags = kept;
     return closed;
 }
 

@@ -1,5 +1,5 @@
 // The challenges: their numbers, target and description, and the kinds of progress report that
-// game events make about them (sceneController::ProgresoMision).
+// game events make about them (challenges::ProgresoMision).
 #pragma once
 
 #include <string_view>

@@ -12,13 +12,10 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/text.h"
-#include "menu/menuController.h"
 #include "save/SaveKeys.h"
 
 // Starts at the count as well as being set in Awake, so that nothing reading it before a slot
 // wakes (the menu's count of completed challenges) sees 0.
-int questController::cantidadMisiones = save::challengeCount;
-bool questController::lleno = false;
 
 namespace {
 
@@ -55,7 +52,7 @@ std::optional<ClavesCasilla> clavesDe(int casilla) {
 }
 
 bool enLista(int n) {
-    return std::ranges::find(menuController::list, n) != menuController::list.end();
+    return std::ranges::find(save::flags.list, n) != save::flags.list.end();
 }
 
 // The highest challenge number a draw can give: all of them once a second skin is unlocked,
@@ -117,7 +114,7 @@ void questController::Start() {
         return;
     }
     const int n = prefs.getInt(claves->mision.name);
-    menuController::list.push_back(n);
+    save::flags.list.push_back(n);
     if (challenges::esMision(n))
         prefs.setInt(save::myList(n), 1);
     Cargar(n);
@@ -158,7 +155,7 @@ bool questController::Sortear() {
 
 // Makes challenge n, just drawn, the slot's own.
 void questController::Tomar(int n) {
-    menuController::list.push_back(n);
+    save::flags.list.push_back(n);
     engine().prefs().setInt(save::myList(n), 1);
     numeroMision = n;
     RellenarInfoMision();

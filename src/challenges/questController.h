@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/scene.h"
+#include "save/ProcessFlags.h"
 
 namespace engine {
 class Text;
@@ -14,8 +15,9 @@ class Text;
 
 class questController : public engine::ComponentOf<questController> {
 public:
-    static int cantidadMisiones;  // the number of challenges, save::challengeCount
-    static bool lleno;            // every challenge has been drawn at least once
+    // Kept across scene loads (their home is save::flags).
+    static inline int& cantidadMisiones = save::flags.cantidadMisiones;  // the number of challenges
+    static inline bool& lleno = save::flags.lleno;  // every challenge has been drawn at least once
 
     int numeroMision = 0;
     int total = 0;

@@ -4,16 +4,13 @@
 
 #include "engine/scene.h"
 
-class sceneController;
-
 class questTracker : public engine::ComponentOf<questTracker> {
 public:
     // 2 creeper, 4 lava pit, 5 underworld portal, 6 underworld skeleton, anything else plain.
     int tipoDeObstaculo = 3;
 
-    void Awake() override;
     void OnTriggerEnter2D(engine::GameObject& other) override;
 
 private:
-    sceneController* _sceneController = nullptr;
+    void ProgresoMision(int numero, int tipoProgreso);
 };

@@ -14,14 +14,11 @@
 #include <set>
 #include <sstream>
 
-#include "scenes/RunSettings.h"
-
 namespace content {
 
 namespace {
 
 using nlohmann::json;
-namespace run = scenes::run;
 
 // Tiled keeps horizontal, vertical and diagonal flips (and hexagonal rotation) in the top bits.
 constexpr std::uint32_t kGidMask = 0x0FFFFFFFu;
@@ -229,9 +226,8 @@ void checkTileset(const std::string& file, const Fields& map) {
     if (count != terrain::kTileCount)
         fail(file, fmt::format("tileset has {} tiles, the terrain tileset has {}", count,
                                terrain::kTileCount));
-    if (tileset.integer("tilewidth") != run::kTilePixels ||
-        tileset.integer("tileheight") != run::kTilePixels)
-        fail(file, fmt::format("tileset tiles must be {0}x{0} pixels", run::kTilePixels));
+    if (tileset.integer("tilewidth") != kTilePixels || tileset.integer("tileheight") != kTilePixels)
+        fail(file, fmt::format("tileset tiles must be {0}x{0} pixels", kTilePixels));
 }
 
 void checkNoOffset(const std::string& file, const Fields& layer, const std::string& name) {
@@ -356,15 +352,15 @@ BlockObject readObject(const std::string& file, const json& objectJson, const Bl
     double w = fields.number("width"), h = fields.number("height");
     if (w <= 0 || h <= 0)
         fail(file, where + " has no area");
-    double mapW = static_cast<double>(block.width) * run::kTilePixels;
-    double mapH = static_cast<double>(block.height) * run::kTilePixels;
+    double mapW = static_cast<double>(block.width) * kTilePixels;
+    double mapH = static_cast<double>(block.height) * kTilePixels;
     if (x < -kPixelSlack || y < -kPixelSlack || x + w > mapW + kPixelSlack ||
         y + h > mapH + kPixelSlack)
         fail(file, fmt::format("{} ({}, {}, {}x{} px) lies outside the map ({}x{} px)", where, x, y,
                                w, h, mapW, mapH));
-    double tile = run::kTilePixels;
+    double tile = kTilePixels;
     object.area = {static_cast<float>(x / tile - block.width / 2.0),
-                   static_cast<float>(run::kMapTop - (y + h) / tile), static_cast<float>(w / tile),
+                   static_cast<float>(kMapTop - (y + h) / tile), static_cast<float>(w / tile),
                    static_cast<float>(h / tile)};
 
     Properties props(file, fields, where);
@@ -408,15 +404,15 @@ BlockMap loadBlockMap(const std::string& path, int expectedWidth, int expectedIn
         if (map.flagOr("infinite", false))
             fail(path, "is an infinite map; blocks are fixed-size");
         int tw = map.integer("tilewidth"), th = map.integer("tileheight");
-        if (tw != run::kTilePixels || th != run::kTilePixels)
-            fail(path, fmt::format("has {}x{} pixel tiles, blocks use {}x{}", tw, th,
-                                   run::kTilePixels, run::kTilePixels));
+        if (tw != kTilePixels || th != kTilePixels)
+            fail(path, fmt::format("has {}x{} pixel tiles, blocks use {}x{}", tw, th, kTilePixels,
+                                   kTilePixels));
         block.width = map.integer("width");
         block.height = map.integer("height");
         if (block.width != expectedWidth)
             fail(path, fmt::format("is {} tiles wide, blocks are {}", block.width, expectedWidth));
-        if (block.height != run::kMapRows)
-            fail(path, fmt::format("is {} tiles high, blocks are {}", block.height, run::kMapRows));
+        if (block.height != kMapRows)
+            fail(path, fmt::format("is {} tiles high, blocks are {}", block.height, kMapRows));
 
         Properties props(path, map, "map");
         block.index = props.requiredInteger("index");

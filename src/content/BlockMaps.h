@@ -12,6 +12,13 @@
 
 namespace content {
 
+// Block maps: one tile is one metre; a map is kMapRows tiles tall, and its top row's upper edge
+// sits at world y = kMapTop. Ground surfaces are at y = kGroundTop.
+inline constexpr int kMapRows = 12;
+inline constexpr float kMapTop = 6;
+inline constexpr float kGroundTop = -2;
+inline constexpr int kTilePixels = 32;  // pixels per tile in the Tiled maps
+
 // Tile ids of the terrain tileset (map gids, the tileset starts at gid 1); 0 is an empty cell.
 namespace terrain {
 inline constexpr int kGrassTop = 1;

@@ -3,8 +3,6 @@
 #include "course/IPooledObject.h"
 #include "engine/log.h"
 
-ObjectPooler* ObjectPooler::instance = nullptr;
-
 void ObjectPooler::Awake() {
     instance = this;
 }

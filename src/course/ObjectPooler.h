@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene.h"
+#include "save/ProcessFlags.h"
 
 class ObjectPooler : public engine::ComponentOf<ObjectPooler> {
 public:
@@ -17,8 +18,8 @@ public:
         int size = 0;
     };
 
-    // The pooler of the run scene loaded last.
-    static ObjectPooler* instance;
+    // The pooler of the run scene loaded last (its home is save::flags).
+    static inline ObjectPooler*& instance = save::flags.instance;
 
     std::map<std::string, std::deque<engine::GameObject*>> poolDictionary;
     std::vector<Pool> pools;

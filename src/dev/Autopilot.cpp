@@ -14,6 +14,7 @@
 #include "scenes/RunSettings.h"
 
 namespace dev {
+
 namespace {
 constexpr float kBelowCourse = -7;  // shapes lower than this are the world's floor, not hazards
 constexpr float kMargin = 0.45f;    // the runner's half width and a little room
@@ -24,6 +25,10 @@ constexpr float kSafety = 0.4f;     // room a jump leaves on both sides, for a f
 constexpr double kRescanSeconds = 0.5;
 constexpr float kMinScanRoom = 12;
 }  // namespace
+
+void addAutopilot(engine::Scene& scene, engine::GameObject& runner) {
+    scene.create("autopilot").AddComponent<Autopilot>().runner = &runner;
+}
 
 void Autopilot::Start() {
     pc_ = runner ? runner->GetComponent<playerController>() : nullptr;

@@ -17,6 +17,9 @@ class sceneController;
 
 namespace dev {
 
+// Adds the bot to a run scene (a scenes::AddPlayer).
+void addAutopilot(engine::Scene& scene, engine::GameObject& runner);
+
 class Autopilot : public engine::ComponentOf<Autopilot> {
 public:
     engine::GameObject* runner = nullptr;

@@ -1,4 +1,5 @@
 #include "dev/Soak.h"
+#include "dev/Autopilot.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "engine/prefs.h"
 #include "engine/ui.h"
 #include "run/sceneController.h"
+#include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/RunSettings.h"
 #include "scenes/scenes.h"
@@ -98,11 +100,13 @@ public:
         ads.behaviour = kBehaviours[number % std::size(kBehaviours)];
         ads_ = std::make_unique<engine::LocalAdService>(ads);
         engine_ = std::make_unique<Engine>(*platform_, *prefs_, *ads_, random_());
-        scenes::resetProcessFlags();
+        save::flags = {};
         scenes::Settings settings;
         // Half the launches have the bot play the runs (long runs, the underworld), half leave
         // the jumping to chance (many deaths, offers and end screens).
-        settings.autopilot = autopilot_ = number % 4 < 2;
+        autopilot_ = number % 4 < 2;
+        if (autopilot_)
+            settings.bot = dev::addAutopilot;
         scenes::registerScenes(*engine_, settings);
         engine_->onSceneLoaded = [this](engine::Scene& s) { sceneLoaded(s); };
         engine_->loadScene(random_() % 3 == 0 ? "Run" : "Menu");

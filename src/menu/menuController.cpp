@@ -11,10 +11,7 @@
 #include "engine/text.h"
 #include "engine/tween.h"
 #include "engine/ui.h"
-#include "run/sceneController.h"
 #include "save/SaveKeys.h"
-
-std::vector<int> menuController::list;
 
 namespace {
 
@@ -67,7 +64,7 @@ void menuController::Awake() {
 void menuController::Start() {
     engine::Prefs& prefs = engine().prefs();
     list = std::vector<int>();
-    sceneController::pausa = false;
+    save::flags.pausa = false;
     pulsado = false;
     requisitosLocked->text = "";
 

@@ -9,6 +9,7 @@
 #include "engine/audio.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "save/ProcessFlags.h"
 
 namespace engine {
 class Button;
@@ -20,7 +21,8 @@ class Toggle;
 
 class menuController : public engine::ComponentOf<menuController> {
 public:
-    static std::vector<int> list;  // challenge numbers in use during this visit of the menu
+    // The challenge numbers in use during this visit of the menu (its home is save::flags).
+    static inline std::vector<int>& list = save::flags.list;
 
     engine::Vec3 primeraPos{-220, 0, 0};
     engine::Vec3 segundaPos{0, 0, 0};

@@ -8,6 +8,7 @@
 
 #include "ads/anuncios.h"
 #include "challenges/Catalogo.h"
+#include "challenges/progress.h"
 #include "course/ObjectPooler.h"
 #include "engine/animation.h"
 #include "engine/cameras.h"
@@ -19,10 +20,6 @@
 #include "engine/ui.h"
 #include "runner/playerController.h"
 #include "save/SaveKeys.h"
-
-bool sceneController::pausa = false;
-float sceneController::timeLeft = 10;
-bool sceneController::inNether = false;
 
 namespace {
 
@@ -472,34 +469,9 @@ void sceneController::ElegirBloque() {
 // ---- Challenge progress ----
 
 void sceneController::ProgresoMision(int numero, int tipoProgreso) {
-    if (!challenges::esMision(numero))
-        return;
-    engine::Prefs& prefs = engine().prefs();
-    const std::string progreso = save::Mision(numero);
-    const bool enLista = prefs.getInt(save::myList(numero), 0) == 1;
-    switch (tipoProgreso) {
-        case challenges::kAddOne:
-            if (enLista && prefs.getInt(progreso, 0) != challenges::kCompletado)
-                prefs.setInt(progreso, save::plusOne(prefs.getInt(progreso, 0)));
-            break;
-        case challenges::kComplete:
-            if (!enLista)
-                return;
-            if (prefs.getInt(progreso, 0) != challenges::kCompletado)
-                prefs.setInt(progreso, challenges::kCompletado);
-            BrillarQuests();
-            break;
-        case challenges::kReset:
-            if (prefs.getInt(progreso, 0) != challenges::kCompletado)
-                prefs.setInt(progreso, 0);
-            break;
-        default:
-            break;
-    }
+    challenges::ProgresoMision(engine().prefs(), numero, tipoProgreso);
 }
 
 void sceneController::BrillarQuests() {
-    if (save::read(engine().prefs(), save::questsBrillando) == 0)
-        engine().prefs().setInt(save::questsBrillando.name, 1);
-    engine::log::info("a brillar");
+    challenges::BrillarQuests(engine().prefs());
 }

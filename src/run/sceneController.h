@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "ads/RunCallbacks.h"
 #include "engine/audio.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "runner/RunReactions.h"
+#include "save/ProcessFlags.h"
 
 namespace engine {
 class Animator;
@@ -22,12 +25,14 @@ class VirtualCamera;
 }  // namespace engine
 class anuncios;
 
-class sceneController : public engine::ComponentOf<sceneController> {
+class sceneController : public engine::ComponentOf<sceneController>,
+                        public RunReactions,
+                        public RunCallbacks {
 public:
-    // Process-wide run flags, kept across scene loads.
-    static bool pausa;      // the world is frozen
-    static float timeLeft;  // seconds left on the continue offer
-    static bool inNether;   // the runner is inside the underworld
+    // Process-wide run flags, kept across scene loads (their home is save::flags).
+    static inline bool& pausa = save::flags.pausa;         // the world is frozen
+    static inline float& timeLeft = save::flags.timeLeft;  // seconds left on the continue offer
+    static inline bool& inNether = save::flags.inNether;   // the runner is inside the underworld
 
     // The distance run, in whole metres: the world's x of the runner plus what the origin has
     // moved back, as a double (exact to 2^53 m).
@@ -110,13 +115,14 @@ public:
     void Rendirse();
     void CerrarError();
     // The ads controller's calls.
-    void Continuar();
-    void ErrorMessage(int numeroError);
+    void Continuar() override;
+    void ErrorMessage(int numeroError) override;
     // Stuck areas and portals.
-    void Atascado();
-    void TransicionNether();
-    // Challenge progress: a report of one of challenges::TipoProgreso about challenge `numero`.
-    void ProgresoMision(int numero, int tipoProgreso);
+    void Atascado() override;
+    void TransicionNether() override;
+    // Challenge progress: a report of one of challenges::TipoProgreso about challenge `numero`,
+    // as challenges::ProgresoMision rules.
+    void ProgresoMision(int numero, int tipoProgreso) override;
     void BrillarQuests();
 
     // The distance label format: four digits, zero-padded, then " m".

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "run/sceneController.h"
 #include "runner/playerController.h"
+#include "save/ProcessFlags.h"
 
 void background_scroll::Awake() {
     auto* r = gameObject().GetComponent<engine::SpriteRenderer>();
@@ -20,7 +20,7 @@ void background_scroll::Start() {
 }
 
 void background_scroll::Update() {
-    if (sceneController::pausa || playerController::stuck)
+    if (save::flags.pausa || playerController::stuck)
         return;
     // The texture wraps, so whole widths dropped from the offset change nothing drawn, and they
     // keep a frame's step as fine as in a run's first minutes: hours into a run, an offset grown

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/physics2d.h"
-#include "run/sceneController.h"
 #include "runner/playerController.h"
+#include "save/ProcessFlags.h"
 
 void moverRB::Awake() {
     _playerController = scene().findFirst<playerController>();
@@ -14,7 +14,7 @@ void moverRB::Awake() {
 }
 
 void moverRB::Update() {
-    if (sceneController::pausa) {
+    if (save::flags.pausa) {
         rb->Sleep();
         return;
     }

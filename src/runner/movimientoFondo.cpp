@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "run/sceneController.h"
 #include "runner/playerController.h"
+#include "save/ProcessFlags.h"
 
 void movimientoFondo::Awake() {
     assert(jugador && overWorld && nether && "the scene builder wires the runner and both arts");
@@ -17,10 +17,10 @@ void movimientoFondo::Update() {
         engine::Vec3 p = gameObject().position();
         gameObject().setPosition({jugador->drawnPosition().x + posicionInicial.x, p.y, p.z});
     }
-    if (sceneController::inNether && !nether->activeSelf()) {
+    if (save::flags.inNether && !nether->activeSelf()) {
         nether->SetActive(true);
         overWorld->SetActive(false);
-    } else if (!sceneController::inNether && nether->activeSelf()) {
+    } else if (!save::flags.inNether && nether->activeSelf()) {
         nether->SetActive(false);
         overWorld->SetActive(true);
     }

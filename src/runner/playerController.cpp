@@ -8,11 +8,8 @@
 #include "engine/physics2d.h"
 #include "engine/text.h"
 #include "engine/ui.h"
-#include "run/sceneController.h"
+#include "runner/RunReactions.h"
 #include "save/SaveKeys.h"
-
-bool playerController::inmune = false;
-bool playerController::stuck = false;
 
 void playerController::Awake() {
     rb = gameObject().GetComponent<engine::Body2D>();
@@ -20,10 +17,10 @@ void playerController::Awake() {
     sonido = gameObject().GetComponent<engine::AudioSource>();
     // The run scene's builder gives the runner all of these; a missing one is its mistake.
     assert(rb && playerAnimator && sonido && "the runner needs a body, an animator and a source");
-    assert(escena && escena->GetComponent<sceneController>() && "escena holds the run controller");
+    assert(escena && escena->GetComponent<RunReactions>() && "escena holds the run controller");
     assert(polvoCaida && particulasInmune && inmuneUI && inmuneCancelTextObject && botonDePausa &&
            inmuneText && "the runner's dust, sparks and immunity display are wired");
-    _sceneController = escena->GetComponent<sceneController>();
+    _sceneController = escena->GetComponent<RunReactions>();
 }
 
 void playerController::Start() {
@@ -79,7 +76,7 @@ void playerController::playOnce(const engine::ClipPtr& clip) {
 }
 
 void playerController::Update() {
-    if (sceneController::pausa) {
+    if (save::flags.pausa) {
         if (enSuelo && !playerAnimator->GetBool("quieto")) {
             playerAnimator->SetBool("quieto", true);
             engine::log::info("quieto");
@@ -176,7 +173,7 @@ void playerController::footStepsRandomize() {
 }
 
 void playerController::FixedUpdate() {
-    if (sceneController::pausa)
+    if (save::flags.pausa)
         return;
     float gy = engine().physics().gravity().y;
     float dt = engine().time().deltaTime;

@@ -9,18 +9,20 @@
 #include "engine/audio.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "save/ProcessFlags.h"
 
 namespace engine {
 class Body2D;
 class Button;
 class Text;
 }  // namespace engine
-class sceneController;
+class RunReactions;
 
 class playerController : public engine::ComponentOf<playerController> {
 public:
-    static bool inmune;  // the runner is immune; kept across scene loads
-    static bool stuck;   // the runner is stuck; kept across scene loads
+    // Kept across scene loads (their home is save::flags).
+    static inline bool& inmune = save::flags.inmune;  // the runner is immune
+    static inline bool& stuck = save::flags.stuck;    // the runner is stuck
 
     int velocidad = 7;
     float Salto = 11;
@@ -82,6 +84,6 @@ private:
     double Timer = 0;
     float prevTiempo = 0;
     float inmunidadRestante = 0;
-    sceneController* _sceneController = nullptr;
+    RunReactions* _sceneController = nullptr;
     engine::AudioSource* sonido = nullptr;
 };

@@ -1,11 +1,12 @@
 #include "runner/transicionNether.h"
 
-#include "run/sceneController.h"
+#include "runner/RunReactions.h"
+#include "save/ProcessFlags.h"
 
 void transicionNether::OnTriggerEnter2D(engine::GameObject& other) {
     if (other.tag != "Player")
         return;
-    if (auto* sc = scene().findFirst<sceneController>())
+    if (auto* sc = scene().findFirst<RunReactions>())
         sc->TransicionNether();
-    sceneController::inNether = entrada;
+    save::flags.inNether = entrada;
 }

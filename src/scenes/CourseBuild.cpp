@@ -7,12 +7,12 @@
 
 #include "challenges/questTracker.h"
 #include "content/Art.h"
-#include "course/LeftBehind.h"
 #include "course/bloque.h"
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/physics2d.h"
 #include "engine/render.h"
+#include "runner/LeftBehind.h"
 #include "runner/colisionObstaculo.h"
 #include "runner/desactivarColliders.h"
 #include "runner/moverRB.h"

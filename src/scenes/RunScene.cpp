@@ -5,7 +5,6 @@
 #include "content/Sounds.h"
 #include "course/Destroy.h"
 #include "course/ObjectPooler.h"
-#include "dev/Autopilot.h"
 #include "engine/animation.h"
 #include "engine/cameras.h"
 #include "engine/engine.h"
@@ -211,6 +210,7 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
 
     GameObject& adsObject = s.create("anuncios");
     auto& ads = adsObject.AddComponent<anuncios>();
+    ads._sceneController = &run;
 
     GameObject& runner = buildRunner(s, escena);
     run.jugador = &runner;
@@ -240,8 +240,8 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
 
     s.create("focusPause").AddComponent<FocusPause>().run = &run;
 
-    if (options.autopilot)
-        s.create("autopilot").AddComponent<dev::Autopilot>().runner = &runner;
+    if (options.bot)
+        options.bot(s, runner);
 }
 
 }  // namespace scenes

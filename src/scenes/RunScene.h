@@ -7,11 +7,12 @@
 
 #include "content/BlockMaps.h"
 #include "engine/scene.h"
+#include "scenes/scenes.h"
 
 namespace scenes {
 
 struct RunSceneOptions {
-    bool autopilot = false;
+    AddPlayer bot;  // added after everything else when set
     // The course, loaded once at start-up from the block maps.
     const std::vector<content::BlockMap>* blocks = nullptr;
 };

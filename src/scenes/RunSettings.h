@@ -2,6 +2,7 @@
 // scene editor. Distances are metres (one world unit), times seconds.
 #pragma once
 
+#include "content/BlockMaps.h"
 #include "engine/types.h"
 
 namespace scenes::run {
@@ -10,12 +11,11 @@ namespace scenes::run {
 inline constexpr int kBlockWidth = 20;            // tamañoBloque: every block is this wide
 inline constexpr float kGenerationDistance = 30;  // distanciaDeGeneracion
 inline constexpr float kSafeZone = 10;            // zonaSegura
-// Block maps: one tile is one metre; a map is kBlockWidth tiles wide and kMapRows tall, and its
-// top row's upper edge sits at world y = kMapTop. Ground surfaces are at y = kGroundTop.
-inline constexpr int kMapRows = 12;
-inline constexpr float kMapTop = 6;
-inline constexpr float kGroundTop = -2;
-inline constexpr int kTilePixels = 32;  // pixels per tile in the Tiled maps
+// The block maps' own measures (content/BlockMaps.h): a map is kBlockWidth tiles wide.
+using content::kGroundTop;
+using content::kMapRows;
+using content::kMapTop;
+using content::kTilePixels;
 
 // --- The world's origin ---
 // Past kOriginShiftAt metres of world x the whole world moves back kOriginShiftBy metres, a whole

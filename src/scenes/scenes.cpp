@@ -23,47 +23,13 @@ void registerScenes(engine::Engine& engine, const Settings& settings) {
         settings.blockDir.empty() ? std::string(UNDERRUN_ASSET_DIR) + "/blocks" : settings.blockDir,
         run::kBlockWidth));
     RunSceneOptions run;
-    run.autopilot = settings.autopilot;
+    run.bot = settings.bot;
     engine.registerScene("Run", [run, blocks](engine::Scene& s) {
         RunSceneOptions o = run;
         o.blocks = blocks.get();
         buildRunScene(s, o);
     });
     engine.registerScene("Menu", buildMenuScene);
-}
-
-void resetProcessFlags() {
-    sceneController::pausa = false;
-    sceneController::timeLeft = 10;
-    sceneController::inNether = false;
-    playerController::inmune = false;
-    playerController::stuck = false;
-    anuncios::limite = false;
-    questController::cantidadMisiones = save::challengeCount;
-    questController::lleno = false;
-    menuController::list.clear();
-    ObjectPooler::instance = nullptr;
-}
-
-ProcessFlags saveProcessFlags() {
-    return {sceneController::pausa,    sceneController::inNether,
-            playerController::inmune,  playerController::stuck,
-            anuncios::limite,          questController::lleno,
-            sceneController::timeLeft, questController::cantidadMisiones,
-            menuController::list,      ObjectPooler::instance};
-}
-
-void restoreProcessFlags(const ProcessFlags& f) {
-    sceneController::pausa = f.pausa;
-    sceneController::inNether = f.inNether;
-    playerController::inmune = f.inmune;
-    playerController::stuck = f.stuck;
-    anuncios::limite = f.limite;
-    questController::lleno = f.lleno;
-    sceneController::timeLeft = f.timeLeft;
-    questController::cantidadMisiones = f.cantidadMisiones;
-    menuController::list = f.menuList;
-    ObjectPooler::instance = f.pooler;
 }
 
 RunTally runTally(const engine::Prefs& prefs) {

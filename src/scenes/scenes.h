@@ -1,40 +1,28 @@
 // Builds the game's scenes and registers them with the engine by name.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
 
-class ObjectPooler;
-
 namespace scenes {
 
+// Adds to a run scene what plays in the player's place (the autopilot), given its runner; the
+// scene builders know no such player, the program hands one in.
+using AddPlayer = std::function<void(engine::Scene& scene, engine::GameObject& runner)>;
+
 struct Settings {
-    bool autopilot = false;  // a bot plays the run scene
-    std::string blockDir;    // the block maps; empty for the shipped ones
+    AddPlayer bot;         // plays the run scene when set
+    std::string blockDir;  // the block maps; empty for the shipped ones
 };
 
 // Throws content::BlockMapError (with the file and the fault) when a block map cannot be used.
 void registerScenes(engine::Engine& engine, const Settings& settings);
 // Whether a scene of that name is built yet.
 bool sceneAvailable(const engine::Engine& engine, const std::string& name);
-// Puts the process-wide flags back as a new process has them, so that tests and benchmarks can
-// start each case from there.
-void resetProcessFlags();
-// The process-wide flags as they stand, to put back after another game has played in the same
-// process (a replay watched from the end screen).
-struct ProcessFlags {
-    bool pausa, inNether, inmune, stuck, limite, lleno;
-    float timeLeft;
-    int cantidadMisiones;
-    std::vector<int> menuList;
-    ObjectPooler* pooler;
-};
-ProcessFlags saveProcessFlags();
-void restoreProcessFlags(const ProcessFlags& flags);
-
 // What the saved state says of the runs: how many have ended (counted since the menu was last
 // shown; one more at each end screen) and the best distance.
 struct RunTally {

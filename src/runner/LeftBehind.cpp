@@ -1,4 +1,4 @@
-#include "course/LeftBehind.h"
+#include "runner/LeftBehind.h"
 
 #include <cassert>
 

@@ -1,0 +1,44 @@
+#include "challenges/progress.h"
+
+#include <string>
+
+#include "challenges/Catalogo.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "save/SaveKeys.h"
+
+namespace challenges {
+
+void ProgresoMision(engine::Prefs& prefs, int numero, int tipoProgreso) {
+    if (!esMision(numero))
+        return;
+    const std::string progreso = save::Mision(numero);
+    const bool enLista = prefs.getInt(save::myList(numero), 0) == 1;
+    switch (tipoProgreso) {
+        case kAddOne:
+            if (enLista && prefs.getInt(progreso, 0) != kCompletado)
+                prefs.setInt(progreso, save::plusOne(prefs.getInt(progreso, 0)));
+            break;
+        case kComplete:
+            if (!enLista)
+                return;
+            if (prefs.getInt(progreso, 0) != kCompletado)
+                prefs.setInt(progreso, kCompletado);
+            BrillarQuests(prefs);
+            break;
+        case kReset:
+            if (prefs.getInt(progreso, 0) != kCompletado)
+                prefs.setInt(progreso, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void BrillarQuests(engine::Prefs& prefs) {
+    if (save::read(prefs, save::questsBrillando) == 0)
+        prefs.setInt(save::questsBrillando.name, 1);
+    engine::log::info("a brillar");
+}
+
+}  // namespace challenges
