@@ -1,5 +1,6 @@
 // Info and warning log lines. The game writes a few fixed lines ("Pausado", ...); tests read
-// them back through the capture below. Output goes to a file or to standard error; tests that never set a target print nothing.
+// them back through the capture below. Output goes to a file or to standard error; tests that
+// never set a target print nothing.
 #pragma once
 
 #include <string>
