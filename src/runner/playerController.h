@@ -9,6 +9,7 @@
 #include "engine/audio.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "runner/RunnerSettings.h"
 #include "save/ProcessFlags.h"
 
 namespace engine {
@@ -24,16 +25,16 @@ public:
     static inline bool& inmune = save::flags.inmune;  // the runner is immune
     static inline bool& stuck = save::flags.stuck;    // the runner is stuck
 
-    int velocidad = 7;
-    float Salto = 11;
-    float SaltoBajo = 2.5f;
-    float Caida = 1.6f;
-    float footStepRate = 2.5f;
+    int velocidad = runner::kStartSpeed;
+    float Salto = runner::kJumpSpeed;
+    float SaltoBajo = runner::kLowJumpFactor;
+    float Caida = runner::kFallFactor;
+    float footStepRate = runner::kFootStepRate;
     std::vector<engine::ClipPtr> footSteps;
     std::vector<engine::ClipPtr> audioSaltos;
-    float segundoHastaIncremento = 15;
-    float tiempoInmunidad = 5;
-    float alturaPolvo = 0.55f;
+    float segundoHastaIncremento = runner::kSecondsToSpeedStep;
+    float tiempoInmunidad = runner::kImmunitySeconds;
+    float alturaPolvo = runner::kDustBelow;
     engine::ControllerPtr defaultController;
     engine::ControllerPtr korvakOverrideController;
     engine::ControllerPtr bilmoOverrideController;

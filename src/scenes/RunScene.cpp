@@ -66,15 +66,8 @@ GameObject& buildRunner(engine::Scene& s, GameObject& escena) {
     p.AddComponent<engine::AudioSource>();
     p.AddComponent<ImmuneLook>();
 
+    // Its speed, jump, steps and immunity start at the runner's own settings.
     auto& pc = p.AddComponent<playerController>();
-    pc.velocidad = kStartSpeed;
-    pc.Salto = kJumpSpeed;
-    pc.SaltoBajo = kLowJumpFactor;
-    pc.Caida = kFallFactor;
-    pc.footStepRate = kFootStepRate;
-    pc.segundoHastaIncremento = kSecondsToSpeedStep;
-    pc.tiempoInmunidad = kImmunitySeconds;
-    pc.alturaPolvo = kDustBelow;
     for (int i = 0; i < 3; ++i)
         pc.footSteps.push_back(content::sounds::get("footstep_" + std::to_string(i)));
     for (int i = 0; i < 2; ++i)

@@ -4,6 +4,7 @@
 
 #include "content/BlockMaps.h"
 #include "engine/types.h"
+#include "runner/RunnerSettings.h"
 
 namespace scenes::run {
 
@@ -32,15 +33,17 @@ inline constexpr float kRunnerStartX = 0;
 inline constexpr float kRunnerStartY = -1.43f;  // where a second chance puts it, standing
 inline constexpr float kRunnerWidth = 0.7f;     // capsule collider
 inline constexpr float kRunnerHeight = 1.14f;   // bottom at -2.0 when centred at -1.43
-inline constexpr int kStartSpeed = 7;           // velocidad, whole metres per second
-inline constexpr float kJumpSpeed = 9.5f;       // Salto
-inline constexpr float kLowJumpFactor = 2.6f;   // SaltoBajo: lifting the finger doubles the pull
-inline constexpr float kFallFactor = 3;         // Caida: falling pulls 2.25 times a held rise
+// playerController's own settings (runner/RunnerSettings.h): velocidad, Salto, SaltoBajo,
+// Caida, footStepRate, segundoHastaIncremento, tiempoInmunidad, alturaPolvo.
+using runner::kDustBelow;
+using runner::kFallFactor;
+using runner::kFootStepRate;
+using runner::kImmunitySeconds;
+using runner::kJumpSpeed;
+using runner::kLowJumpFactor;
+using runner::kSecondsToSpeedStep;
+using runner::kStartSpeed;
 inline constexpr float kRunnerGravityScale = 1.6f;
-inline constexpr float kFootStepRate = 2.5f;
-inline constexpr float kSecondsToSpeedStep = 15;  // segundoHastaIncremento
-inline constexpr float kImmunitySeconds = 5;      // tiempoInmunidad
-inline constexpr float kDustBelow = 0.55f;        // alturaPolvo
 inline constexpr int kTopSpeed = 10;
 // A walker this far behind the runner is out of every view (the widest, 20:9, reaches 8.3 m
 // behind) and leaves the simulation until its block is handed out again.
