@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the same scripted headless runs with two builds of the game and compares what they leave:
-# the exit reports, the saved state, the output and the screenshots, byte for byte. For changes
-# that must not change behaviour (moving code, tidying): every file should be the same.
+# the exit reports, the saved state, the output, the screenshots, the traces (--trace) and the
+# mixed sound (--audio-out), byte for byte. For changes that must not change behaviour (moving
+# code, tidying): every file should be the same.
 # Usage: tools/compare-runs.sh OLD_UNDERRUN NEW_UNDERRUN [OUTDIR]
 set -euo pipefail
 if [ $# -lt 2 ]; then
@@ -27,7 +28,7 @@ S
         local name=$1
         shift
         "$bin" --headless --prefs "$dir/$name.db" --today 2026-12-24 --report "$dir/$name.json" \
-            "$@" > "$dir/$name.out" 2>&1 && echo "rc=0" >> "$dir/$name.out" ||
+            --trace "$dir/$name.trace" --audio-out "$dir/$name.wav" "$@" > "$dir/$name.out" 2>&1 && echo "rc=0" >> "$dir/$name.out" ||
             echo "rc=$?" >> "$dir/$name.out"
         "$bin" --dump-prefs --prefs "$dir/$name.db" > "$dir/$name.prefs" 2>&1 || true
         rm -f "$dir/$name.db"*
