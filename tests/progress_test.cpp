@@ -2,15 +2,17 @@
 // and the distance challenges judged at the end screen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "ads/anuncios.h"
+#include "challenges/progress.h"
 #include "challenges/questTracker.h"
 #include "course/ObjectPooler.h"
 #include "engine/physics2d.h"
 #include "engine_fixture.h"
 #include "run_fixture.h"
-#include "run_stand_ins.h"
 #include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/scenes.h"
@@ -39,16 +41,10 @@ protected:
             escena.SetActive(false);
         });
     }
-    // The same for jump-over triggers, which look the controller up among the active objects when
-    // they wake: it is on at load, wired with stand-ins, and switched off once the scene is awake,
-    // so it never starts a run.
-    void loadControllerWithTriggers(const std::function<void(Scene&)>& triggers) {
-        load([&](Scene& s) {
-            sc = &s.create("escena").AddComponent<sceneController>();
-            testsupport::wireRunStandIns(s, *sc, s.create("jugador"));
-            triggers(s);
-        });
-        sc->gameObject().SetActive(false);
+    // Jump-over triggers report to the progress rule itself: a scene of triggers alone, with no
+    // run controller, counts.
+    void loadTriggers(const std::function<void(Scene&)>& triggers) {
+        load([&](Scene& s) { triggers(s); });
     }
     void store(const std::string& key, int value) {
         if (value == kMissing) {
@@ -90,19 +86,27 @@ TEST_F(ProgressTest, EachKindOfReportWorksOnTheSavedStateAlone) {
     };
     loadController();
     const int n = 12;
-    for (const auto& c : cases) {
-        store(save::myList(n), c.myList);
-        store(save::Mision(n), c.before);
-        store(std::string(save::questsBrillando.name), c.highlight);
-        engine::log::clearCaptured();
-        sc->ProgresoMision(n, c.kind);
-        EXPECT_EQ(stored(save::Mision(n)), c.after) << c.what;
-        EXPECT_EQ(stored(std::string(save::questsBrillando.name)), c.highlightAfter) << c.what;
-        EXPECT_EQ(engine::log::count("a brillar"), c.brillar) << c.what;
-        for (int other = 1; other <= save::challengeCount; ++other) {
-            if (other != n) {
-                ASSERT_FALSE(prefs->hasKey(save::Mision(other)))
-                    << c.what << ": only challenge " << n;
+    // The rule itself, and the run controller's ProgresoMision that forwards to it.
+    const std::pair<const char*, std::function<void(int)>> reporters[] = {
+        {"rule", [&](int kind) { challenges::ProgresoMision(*prefs, n, kind); }},
+        {"run controller", [&](int kind) { sc->ProgresoMision(n, kind); }},
+    };
+    for (const auto& [who, report] : reporters) {
+        for (const auto& c : cases) {
+            store(save::myList(n), c.myList);
+            store(save::Mision(n), c.before);
+            store(std::string(save::questsBrillando.name), c.highlight);
+            engine::log::clearCaptured();
+            report(c.kind);
+            EXPECT_EQ(stored(save::Mision(n)), c.after) << who << ": " << c.what;
+            EXPECT_EQ(stored(std::string(save::questsBrillando.name)), c.highlightAfter)
+                << who << ": " << c.what;
+            EXPECT_EQ(engine::log::count("a brillar"), c.brillar) << who << ": " << c.what;
+            for (int other = 1; other <= save::challengeCount; ++other) {
+                if (other != n) {
+                    ASSERT_FALSE(prefs->hasKey(save::Mision(other)))
+                        << who << ": " << c.what << ": only challenge " << n;
+                }
             }
         }
     }
@@ -138,7 +142,7 @@ TEST_P(QuestTriggerTest, EachPassCountsByObstacleType) {
     for (int n = 1; n <= save::challengeCount; ++n)
         prefs->setInt(save::myList(n), 1);
     GameObject* ball = nullptr;
-    loadControllerWithTriggers([&](Scene& s) {
+    loadTriggers([&](Scene& s) {
         GameObject& over = s.create("sobreObstaculo");
         auto& area = over.AddComponent<engine::Collider2D>();
         area.size = {2, 1};
