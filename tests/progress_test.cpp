@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "ads/anuncios.h"
-#include "challenges/progress.h"
+#include "challenges/Progress.h"
 #include "challenges/questTracker.h"
 #include "course/ObjectPooler.h"
 #include "engine/physics2d.h"

@@ -1,7 +1,7 @@
 #include "challenges/questTracker.h"
 
 #include "challenges/Catalogo.h"
-#include "challenges/progress.h"
+#include "challenges/Progress.h"
 #include "engine/engine.h"
 #include "save/ProcessFlags.h"
 

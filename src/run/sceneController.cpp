@@ -8,7 +8,7 @@
 
 #include "ads/anuncios.h"
 #include "challenges/Catalogo.h"
-#include "challenges/progress.h"
+#include "challenges/Progress.h"
 #include "course/ObjectPooler.h"
 #include "engine/animation.h"
 #include "engine/cameras.h"

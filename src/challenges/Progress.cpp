@@ -1,4 +1,4 @@
-#include "challenges/progress.h"
+#include "challenges/Progress.h"
 
 #include <string>
 
