@@ -243,6 +243,43 @@ TEST_P(RunCountersTest, EveryEndScreenCountsTheRunAndTheFirstMarksTheGameAsPlaye
 INSTANTIATE_TEST_SUITE_P(FirstAndLater, RunCountersTest,
                          ::testing::Values(std::pair{0, 0}, std::pair{1, 3}));
 
+// The program keeps the ended run's replay when it hears of the end: once per end screen, never
+// for the offer of a second chance, and with the run already counted and its record stored.
+struct Told {
+    std::string name;
+    int vecesPerdido, highScore;  // as stored when told
+    bool operator==(const Told&) const = default;
+};
+
+void PrintTo(const Told& t, std::ostream* os) {
+    *os << t.name << " with VecesPerdido " << t.vecesPerdido << ", HighScore " << t.highScore;
+}
+
+class RunEndedEventTest : public RunFlowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunEndedEventTest, TheEndScreenTellsTheProgramOnceWithTheRunCounted) {
+    const bool atAdLimit = GetParam();  // the death opens the end screen itself
+    prefs->setInt("HighScore", 100);
+    begin(1, 4);
+    frames(1);
+    standAt(250);
+    anuncios::limite = atAdLimit;
+    std::vector<Told> told;
+    eng.onGameEvent = [&](std::string_view name) {
+        told.push_back(
+            {std::string(name), prefs->getInt("VecesPerdido", 0), prefs->getInt("HighScore", 0)});
+    };
+    die();
+    if (!atAdLimit) {
+        EXPECT_TRUE(told.empty()) << "the offer is not the end";
+        tap("Rendirse");
+    }
+    seconds(4);  // the end screen's waits
+    EXPECT_EQ(told, (std::vector<Told>{{"runEnded", 5, 250}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OfferDeclinedOrAtTheAdLimit, RunEndedEventTest, ::testing::Bool());
+
 struct JumpChallengeCase {
     int drawn;       // myList_10
     int countSoFar;  // Mision_10 before the end screen

@@ -32,6 +32,12 @@ S
             echo "rc=$?" >> "$dir/$name.out"
         "$bin" --dump-prefs --prefs "$dir/$name.db" > "$dir/$name.prefs" 2>&1 || true
         rm -f "$dir/$name.db"*
+        # The replays a run that ended left beside the store.
+        for kept in last best; do
+            if [ -f "$dir/$kept.replay" ]; then
+                mv "$dir/$kept.replay" "$dir/$name.$kept.replay"
+            fi
+        done
     }
     run menu --seconds 4 --seed 1 --screenshot "0.5:$dir/menu0.png" --screenshot "3:$dir/menu3.png"
     run example --seed 2 --script "$root/tools/example.script" --screenshot "3:$dir/ex3.png" \
@@ -46,6 +52,21 @@ S
         --screenshot "12:$dir/wide12.png"
     run tall --seconds 4 --window 1024x768 --screenshot "3:$dir/tall3.png"
     run skip --scene Run --seed 3 --seconds 20 --ads skip --screenshot "8:$dir/skip8.png"
+    # Three runs that end (the offer left to run out), the first watched again with F5, the
+    # second the best.
+    cat > "$dir/ends.script" <<'S'
+0.5 tap CerrarInfo
+17 key f5
+18 tap RestartPartida
+21 jump 0.3
+22.5 jump 0.5
+24 jump 0.2
+25.5 jump 0.4
+27 jump 0.3
+50 tap RestartPartida
+S
+    run ends --scene Run --seed 3 --seconds 75 --script "$dir/ends.script" \
+        --record "$dir/ends.record" --screenshot "16:$dir/ends16.png"
     run menunav --seed 4 --script "$dir/menu.script" --screenshot "1.5:$dir/nav1.png" \
         --screenshot "2.6:$dir/nav2.png" --screenshot "4:$dir/nav4.png" --screenshot "8:$dir/nav8.png"
 }

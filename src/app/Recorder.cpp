@@ -98,12 +98,12 @@ void ReplayKeeper::keep(const std::string& name, Replay replay) {
             worker_ = std::thread([this] { work(); });
         } catch (const std::system_error&) {
             // No thread to be had (memory runs short): written here, then.
-            std::string why;
+            std::string error;
             const std::string path = folder_ + name;
-            if (!writeFileAtomically(path, writeReplay(replay), why)) {
+            if (!writeFileAtomically(path, writeReplay(replay), error)) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (fault_.empty())
-                    fault_ = path + ": " + why;
+                    fault_ = path + ": " + error;
             }
             return;
         }
@@ -131,22 +131,22 @@ void ReplayKeeper::work() {
         const Replay replay = std::move(first->second);
         pending_.erase(first);
         lock.unlock();
-        std::string why;
-        const bool written = writeFileAtomically(path, writeReplay(replay), why);
+        std::string error;
+        const bool written = writeFileAtomically(path, writeReplay(replay), error);
         lock.lock();
         if (!written && fault_.empty())
-            fault_ = path + ": " + why;
+            fault_ = path + ": " + error;
     }
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string& why) {
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
     const std::string temp = fmt::format("{}.tmp-{}", path, ::getpid());
     // A stale file of an earlier process with the same id, or a link planted there, goes first;
     // O_EXCL and O_NOFOLLOW then make sure the file written is a new one of ours.
     ::unlink(temp.c_str());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        why = std::strerror(errno);
+        error = std::strerror(errno);
         return false;
     }
     size_t done = 0;
@@ -169,7 +169,7 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
         fault = errno;
     if (fault) {
         ::unlink(temp.c_str());
-        why = std::strerror(fault);
+        error = std::strerror(fault);
         return false;
     }
     return true;

@@ -10,10 +10,10 @@
 
 namespace app {
 
-bool Trace::open(const std::string& path, std::string& why) {
+bool Trace::open(const std::string& path, std::string& error) {
     file_.reset(std::fopen(path.c_str(), "w"));
     if (!file_)
-        why = std::strerror(errno);
+        error = std::strerror(errno);
     return file_ != nullptr;
 }
 
@@ -34,7 +34,7 @@ void Trace::frame(engine::Engine& e) {
         fault_ = errno;
 }
 
-bool Trace::close(std::string& why) {
+bool Trace::close(std::string& error) {
     if (!file_)
         return true;
     std::FILE* f = file_.release();
@@ -43,7 +43,7 @@ bool Trace::close(std::string& why) {
     if (std::fclose(f) != 0 && !fault_)
         fault_ = errno;
     if (fault_)
-        why = std::strerror(fault_);
+        error = std::strerror(fault_);
     return fault_ == 0;
 }
 

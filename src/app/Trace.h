@@ -12,17 +12,17 @@ namespace app {
 
 class Trace {
 public:
-    // Opens `path` for writing; false with `why` (the system's word for the fault) when it
+    // Opens `path` for writing; false with `error` (the system's word for the fault) when it
     // cannot.
-    bool open(const std::string& path, std::string& why);
+    bool open(const std::string& path, std::string& error);
     // Called with each new scene: finds its runner.
     void sceneLoaded(engine::Engine& e, engine::Scene& scene);
     // After each frame: {"frame":N,"t":S,"x":X,"y":Y,"camX":C,"stepX":SX}, the runner's drawn x
     // and y, the live camera's drawn x and the runner's stepped x. No line for a scene without a
     // runner (the menu), nor for a frame that ended in a scene load (its scene is gone).
     void frame(engine::Engine& e);
-    // Flushes and closes; false with `why` when a line could not be written.
-    bool close(std::string& why);
+    // Flushes and closes; false with `error` when a line could not be written.
+    bool close(std::string& error);
 
 private:
     struct Closer {

@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -180,355 +181,519 @@ std::string replayFolder(const std::string& prefsPath) {
     return parent.empty() ? "./" : parent.string() + "/";
 }
 
-}  // namespace
+// The one way the program's own lines go to standard error: "underrun: " and the message. (main
+// writes its out-of-memory line apart, without allocating.)
+void say(const std::string& message) {
+    std::cerr << "underrun: " << message << "\n";
+}
 
-int runGame(int argc, char** argv) {
-    const auto started = std::chrono::steady_clock::now();
-    Options opt;
-    std::string err;
-    int parsed = parseOptions(argc, argv, opt, err);
+// What the end screen says, through the engine, as it counts a run (sceneController).
+constexpr std::string_view kRunEnded = "runEnded";
+
+// --dump-prefs: the saved state as JSON on standard output. Only reads: no folder is made for the
+// default store and a missing store prints {}.
+int dumpPrefs(const Options& opt) {
+    std::string path = opt.prefsPath;
+    if (path.empty()) {
+        std::string error;
+        const std::string folder = engine::userDataFolder(error, false);
+        if (folder.empty()) {
+            std::cout << "{}\n";
+            return 0;
+        }
+        path = folder + "prefs.db";
+    }
+    std::string error;
+    auto prefs = engine::Prefs::read(path, error);
+    if (!prefs) {
+        say("--dump-prefs: " + error);
+        return 2;
+    }
+    std::cout << prefs->toJson() << "\n";
+    return 0;
+}
+
+// --replay: the file read into `play`, and the block maps checked against those it was recorded
+// with. False, said, when it cannot be played.
+bool readReplay(const std::string& path, Replay& play) {
+    std::string text;
+    if (!readFile(path, text)) {
+        say("--replay: cannot read '" + path + "'");
+        return false;
+    }
+    std::string error;
+    if (!parseReplay(text, path, UNDERRUN_VERSION, play, error)) {
+        say("--replay: " + error);
+        return false;
+    }
+    if (courseDigest(blockFolder(play.blocks)) != play.blocksHash) {
+        say("--replay: " + path + ": the block maps in '" + blockFolder(play.blocks) +
+            "' are not those it was recorded with");
+        return false;
+    }
+    return true;
+}
+
+// What shapes a new launch's play, from the options; the saved state is added once it is open.
+Replay playOf(const Options& opt) {
+    Replay play;
+    play.game = UNDERRUN_VERSION;
+    play.seed = opt.seed;
+    play.hz = opt.hz;
+    play.width = opt.width;
+    play.height = opt.height;
+    play.scene = opt.scene;
+    play.ads = engine::adBehaviourName(opt.ads);
+    // A launch keeps the day it started on, so that its replay plays the same day.
+    play.today = opt.today ? *opt.today : isoDate(engine::Calendar());
+    play.blocks = opt.blockDir;
+    play.blocksHash = courseDigest(blockFolder(opt.blockDir));
+    return play;
+}
+
+// --script: the file read into `actions`. False, said, when it cannot be.
+bool readScript(const std::string& path, std::vector<ScriptAction>& actions) {
+    std::string text;
+    if (!readFile(path, text)) {
+        say("--script: cannot read '" + path + "'");
+        return false;
+    }
+    std::string error;
+    if (!parseScript(text, path, actions, error)) {
+        say(error);
+        return false;
+    }
+    return true;
+}
+
+// One launch of the program, in the order it goes: setup (the options, the store, the platform,
+// the game), the loop of frames, then the end with its exit code. Its parts are members so that
+// they are torn down in the reverse of the order they were made, whichever step ended the launch.
+class Launch {
+public:
+    // The exit code when the launch ends before its first frame; nothing to go on to the loop.
+    std::optional<int> setup(int argc, char** argv);
+    // Frames until the game quits or the options' limit, or the replay's end, is reached.
+    void loop();
+    // Saves what is kept at exit and writes the outputs asked for; the exit code.
+    int cleanup();
+
+private:
+    std::optional<int> readOptions(int argc, char** argv);
+    std::optional<int> readInputs();
+    std::optional<int> findDisplay();
+    std::optional<int> lockStore();
+    void openStore();
+    std::optional<int> openPlatform();
+    std::optional<int> startGame();
+    void hookFrames();
+
+    bool stopDue();
+    void rememberFullscreen();
+    void noteFirstPicture();
+    void countFrame(std::chrono::steady_clock::time_point begun);
+    void keepEndedRun();
+    void afterPlayedFrame();
+
+    void saveAtExit();
+    int writeOutputs();
+
+    engine::Engine& eng() { return game_->engine(); }
+
+    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    Options opt_;
+    Trace trace_;
+    bool replaying_ = false;
+    Replay play_;  // what shapes play: from the replay, or from the options
+    std::string prefsPath_;
+    std::vector<ScriptAction> actions_;
+    engine::WavWriter audioOut_;
+    engine::StoreLock storeLock_;
+    std::unique_ptr<engine::Prefs> prefs_;
+    std::unique_ptr<engine::Platform> platform_;
+    std::optional<engine::WindowPlacement> placement_;
+    // A launch is recorded through a platform that tells each frame to the recorder; a replay
+    // plays through one that gives the recorded frames.
+    std::optional<Recorder> recorder_;
+    std::optional<RecordingPlatform> recording_;
+    std::optional<ReplayPlatform> playback_;
+    engine::Platform* screen_ = nullptr;
+    std::unique_ptr<Game> game_;
+    std::optional<dev::DebugOverlay> overlay_;  // F3
+    std::optional<ScriptPlayer> script_;
+    std::vector<Screenshot> shots_;
+    size_t nextShot_ = 0;
+    // The run under way: the frame it began at, and its scene once it has ended (until the next
+    // scene load), when F5 watches it again.
+    uint64_t runStart_ = 1;
+    const engine::Scene* endedRun_ = nullptr;
+    std::optional<Replay> lastRun_;
+    std::optional<ReplayKeeper> keeper_;
+    bool warnedReplayFile_ = false;
+    bool runEnded_ = false;  // in the frame under way
+    int best_ = 0;           // the best distance at the start, then as each ended run left it
+    FrameStats stats_;
+    bool shownFirst_ = false;
+    std::chrono::steady_clock::time_point loopStart_;
+};
+
+std::optional<int> Launch::setup(int argc, char** argv) {
+    if (auto end = readOptions(argc, argv))
+        return end;
+    if (opt_.dumpPrefs)
+        return dumpPrefs(opt_);
+    if (auto end = readInputs())
+        return end;
+    scenes::makeMusicAhead(opt_.scene);
+    if (auto end = findDisplay())
+        return end;
+    if (auto end = lockStore())
+        return end;
+    openStore();
+    if (auto end = openPlatform())
+        return end;
+    if (auto end = startGame())
+        return end;
+    hookFrames();
+    best_ = save::read(*prefs_, save::HighScore);
+    if (!opt_.audioOutPath.empty())
+        platform_->audio().setSink(&audioOut_);
+    eng().loadScene(play_.scene);
+    return std::nullopt;
+}
+
+// The command line, and the log and trace it names.
+std::optional<int> Launch::readOptions(int argc, char** argv) {
+    std::string error;
+    const int parsed = parseOptions(argc, argv, opt_, error);
     if (parsed == -1)
         return 0;
     if (parsed != 0) {
-        std::cerr << err << "\n";
+        say(error);
         return 2;
     }
-    if (!engine::log::setTarget(opt.logTarget)) {
-        std::cerr << "underrun: --log: cannot open '" << opt.logTarget << "' for writing\n";
+    if (!engine::log::setTarget(opt_.logTarget)) {
+        say("--log: cannot open '" + opt_.logTarget + "' for writing");
         return 2;
     }
-    Trace trace;
-    if (!opt.tracePath.empty()) {
-        std::string why;
-        if (!trace.open(opt.tracePath, why)) {
-            std::cerr << "underrun: --trace: cannot write '" << opt.tracePath << "': " << why
-                      << "\n";
+    if (!opt_.tracePath.empty() && !trace_.open(opt_.tracePath, error)) {
+        say("--trace: cannot write '" + opt_.tracePath + "': " + error);
+        return 2;
+    }
+    return std::nullopt;
+}
+
+// The files the options name: the replay or what shapes play, the store's path, the script, and
+// the sound's output.
+std::optional<int> Launch::readInputs() {
+    replaying_ = !opt_.replayPath.empty();
+    if (replaying_) {
+        if (!readReplay(opt_.replayPath, play_))
             return 2;
-        }
+    } else {
+        play_ = playOf(opt_);
     }
-    if (opt.dumpPrefs) {
-        // Only reads: no folder is made for the default store and a missing store prints {}.
-        std::string path = opt.prefsPath;
-        if (path.empty()) {
-            std::string why;
-            const std::string folder = engine::userDataFolder(why, false);
-            if (folder.empty()) {
-                std::cout << "{}\n";
-                return 0;
-            }
-            path = folder + "prefs.db";
-        }
+    prefsPath_ = opt_.prefsPath;
+    if (prefsPath_.empty() && !replaying_) {
         std::string error;
-        auto prefs = engine::Prefs::read(path, error);
-        if (!prefs) {
-            std::cerr << "underrun: --dump-prefs: " << error << "\n";
-            return 2;
-        }
-        std::cout << prefs->toJson() << "\n";
-        return 0;
+        const std::string folder = engine::userDataFolder(error);
+        prefsPath_ = engine::Prefs::defaultPath(folder, error);
     }
-    const bool replaying = !opt.replayPath.empty();
-    Replay play;  // what shapes play: from the replay, or from the options
-    if (replaying) {
-        std::string text;
-        if (!readFile(opt.replayPath, text)) {
-            std::cerr << "underrun: --replay: cannot read '" << opt.replayPath << "'\n";
-            return 2;
-        }
-        if (!parseReplay(text, opt.replayPath, UNDERRUN_VERSION, play, err)) {
-            std::cerr << "underrun: --replay: " << err << "\n";
-            return 2;
-        }
-        if (courseDigest(blockFolder(play.blocks)) != play.blocksHash) {
-            std::cerr << "underrun: --replay: " << opt.replayPath << ": the block maps in '"
-                      << blockFolder(play.blocks) << "' are not those it was recorded with\n";
-            return 2;
-        }
-    } else {
-        play.game = UNDERRUN_VERSION;
-        play.seed = opt.seed;
-        play.hz = opt.hz;
-        play.width = opt.width;
-        play.height = opt.height;
-        play.scene = opt.scene;
-        play.ads = engine::adBehaviourName(opt.ads);
-        // A launch keeps the day it started on, so that its replay plays the same day.
-        play.today = opt.today ? *opt.today : isoDate(engine::Calendar());
-        play.blocks = opt.blockDir;
-        play.blocksHash = courseDigest(blockFolder(opt.blockDir));
-    }
-
-    std::string prefsPath = opt.prefsPath;
-    if (prefsPath.empty() && !replaying) {
-        std::string why;
-        const std::string folder = engine::userDataFolder(why);
-        prefsPath = engine::Prefs::defaultPath(folder, why);
-    }
-
-    std::vector<ScriptAction> actions;
-    if (!opt.scriptPath.empty()) {
-        std::string text;
-        if (!readFile(opt.scriptPath, text)) {
-            std::cerr << "underrun: --script: cannot read '" << opt.scriptPath << "'\n";
-            return 2;
-        }
-        if (!parseScript(text, opt.scriptPath, actions, err)) {
-            std::cerr << "underrun: " << err << "\n";
-            return 2;
-        }
-    }
-
-    engine::WavWriter audioOut;
-    if (!opt.audioOutPath.empty() && !audioOut.open(opt.audioOutPath, err)) {
-        std::cerr << "underrun: --audio-out: " << err << "\n";
+    if (!opt_.scriptPath.empty() && !readScript(opt_.scriptPath, actions_))
+        return 2;
+    if (std::string error;
+        !opt_.audioOutPath.empty() && !audioOut_.open(opt_.audioOutPath, error)) {
+        say("--audio-out: " + error);
         return 2;
     }
+    return std::nullopt;
+}
 
-    scenes::makeMusicAhead(opt.scene);
-    if (!opt.headless) {
-        std::string why;
-        if (!engine::displayAvailable(why, kWindowClass)) {
-            std::cerr << "underrun: " << why
-                      << "; to play without a window run: underrun --headless --autopilot "
-                         "--seconds 60 --report report.json\n";
-            return 1;
-        }
+// A window needs a display; without one, the player is told how to play without a window.
+std::optional<int> Launch::findDisplay() {
+    if (opt_.headless)
+        return std::nullopt;
+    if (std::string error; !engine::displayAvailable(error, kWindowClass)) {
+        say(error +
+            "; to play without a window run: underrun --headless --autopilot --seconds 60 "
+            "--report report.json");
+        return 1;
     }
+    return std::nullopt;
+}
 
-    // One game per store: a second would read the store once and later write its own values
-    // over the first's. Taken before the store or a window is opened, so a second game touches
-    // nothing.
-    engine::StoreLock storeLock;
-    if (!replaying && prefsPath != ":memory:") {
-        std::string why;
-        switch (storeLock.acquire(prefsPath, why)) {
-            case engine::StoreLock::Result::Held:
-                break;
-            case engine::StoreLock::Result::InUse: {
-                const std::string text =
-                    "the save " + prefsPath + " is in use by another running game";
-                std::cerr << "underrun: " << text << "\n";
-                if (!opt.headless)
-                    engine::showErrorBox("Underrun", "The save " + prefsPath +
-                                                         " is in use by another running game.");
-                return 3;
-            }
-            case engine::StoreLock::Result::Unavailable:
-                // A folder that takes no lock file takes no writes either; the store says so.
-                engine::log::info("prefs: no lock is held (" + why + ")");
-                break;
-        }
+// One game per store: a second would read the store once and later write its own values over
+// the first's. Taken before the store or a window is opened, so a second game touches nothing.
+std::optional<int> Launch::lockStore() {
+    if (replaying_ || prefsPath_ == ":memory:")
+        return std::nullopt;
+    std::string error;
+    switch (storeLock_.acquire(prefsPath_, error)) {
+        case engine::StoreLock::Result::Held:
+            break;
+        case engine::StoreLock::Result::InUse:
+            say("the save " + prefsPath_ + " is in use by another running game");
+            if (!opt_.headless)
+                engine::showErrorBox(
+                    "Underrun", "The save " + prefsPath_ + " is in use by another running game.");
+            return 3;
+        case engine::StoreLock::Result::Unavailable:
+            // A folder that takes no lock file takes no writes either; the store says so.
+            engine::log::info("prefs: no lock is held (" + error + ")");
+            break;
     }
+    return std::nullopt;
+}
 
-    // Opened before the window, which opens where the store says it was left.
-    std::unique_ptr<engine::Prefs> prefs;
-    if (replaying) {
-        prefs = storeOf(play);
-    } else {
-        prefs = engine::Prefs::open(prefsPath);
-        endIfMemoryRanOut();
-        prefs->setWriteLog(opt.logPrefs);
-        for (auto& entry : prefs->entries())
-            play.prefs.push_back(std::move(entry));
+// Opened before the window, which opens where the store says it was left. A replay plays from a
+// store in memory holding what it was recorded with; a launch's replay starts with the store.
+void Launch::openStore() {
+    if (replaying_) {
+        prefs_ = storeOf(play_);
+        return;
     }
+    prefs_ = engine::Prefs::open(prefsPath_);
+    endIfMemoryRanOut();
+    prefs_->setWriteLog(opt_.logPrefs);
+    for (auto& entry : prefs_->entries())
+        play_.prefs.push_back(std::move(entry));
+}
 
-    std::unique_ptr<engine::Platform> platform;
+std::optional<int> Launch::openPlatform() {
     try {
         // A replay opens at the size it was recorded at, not where the store left the window.
-        engine::WindowSetup setup = windowSetup(opt, *prefs);
-        if (replaying) {
+        engine::WindowSetup setup = windowSetup(opt_, *prefs_);
+        if (replaying_) {
             setup.placement = {};
-            setup.placement.width = play.width;
-            setup.placement.height = play.height;
+            setup.placement.width = play_.width;
+            setup.placement.height = play_.height;
         }
-        platform = opt.headless ? engine::makeHeadlessPlatform(play.width, play.height)
-                                : engine::makeSdlPlatform(setup);
+        platform_ = opt_.headless ? engine::makeHeadlessPlatform(play_.width, play_.height)
+                                  : engine::makeSdlPlatform(setup);
     } catch (const std::bad_alloc&) {
         throw;  // said as out of memory by main
     } catch (const std::exception& ex) {
-        std::cerr << "underrun: " << ex.what() << "\n";
+        say(ex.what());
         return 1;
     }
-    std::optional<engine::WindowPlacement> placement;
-    if (!replaying)
-        placement = platform->windowPlacement();
+    if (!replaying_)
+        placement_ = platform_->windowPlacement();
+    return std::nullopt;
+}
 
-    // A launch is recorded through a platform that tells each frame to the recorder; a replay
-    // plays through one that gives the recorded frames.
-    Recorder recorder(play);
-    RecordingPlatform recording(*platform, recorder);
-    ReplayPlatform playback(*platform, play);
-    engine::Platform& screen = replaying ? static_cast<engine::Platform&>(playback)
-                                         : static_cast<engine::Platform&>(recording);
-
-    std::unique_ptr<Game> game;
+// The game over the recording or the replaying platform, with its scenes.
+std::optional<int> Launch::startGame() {
+    recorder_.emplace(play_);
+    recording_.emplace(*platform_, *recorder_);
+    playback_.emplace(*platform_, play_);
+    screen_ = replaying_ ? static_cast<engine::Platform*>(&*playback_)
+                         : static_cast<engine::Platform*>(&*recording_);
     try {
-        game = std::make_unique<Game>(screen, *prefs, play, opt.autopilot);
+        game_ = std::make_unique<Game>(*screen_, *prefs_, play_, opt_.autopilot);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& ex) {
-        std::cerr << "underrun: " << ex.what() << "\n";
+        say(ex.what());
         return 2;
     }
     endIfMemoryRanOut();
-    engine::Engine& eng = game->engine();
-    dev::DebugOverlay overlay(eng);  // F3
-    if (!scenes::sceneAvailable(eng, play.scene)) {
-        std::cerr << "underrun: --scene: the scene '" << play.scene << "' is not built yet\n";
+    overlay_.emplace(eng());
+    if (!scenes::sceneAvailable(eng(), play_.scene)) {
+        say("--scene: the scene '" + play_.scene + "' is not built yet");
         return 2;
     }
+    return std::nullopt;
+}
 
-    ScriptPlayer script(std::move(actions), opt.scriptPath);
-    std::vector<Screenshot> shots = opt.screenshots;
-    std::stable_sort(shots.begin(), shots.end(),
+// What the launch does around the game's frames: input from the replay or the script, the
+// screenshots due, the recording of input, the trace, and the runs as they begin and end.
+void Launch::hookFrames() {
+    script_.emplace(std::move(actions_), opt_.scriptPath);
+    shots_ = opt_.screenshots;
+    std::stable_sort(shots_.begin(), shots_.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
-    size_t nextShot = 0;
-    eng.beforeInput = [&](engine::Engine& e) {
-        if (replaying)
-            playback.pushInput(e);
+    eng().beforeInput = [this](engine::Engine& e) {
+        if (replaying_)
+            playback_->pushInput(e);
         else
-            script.beforeFrame(e);
+            script_->beforeFrame(e);
         // A shot due at T is the frame that ends at or just after T.
-        while (nextShot < shots.size() && e.time().time + 1.0 / 120 >= shots[nextShot].time) {
-            e.requestScreenshot(shots[nextShot].path);
-            ++nextShot;
+        while (nextShot_ < shots_.size() && e.time().time + 1.0 / 120 >= shots_[nextShot_].time) {
+            e.requestScreenshot(shots_[nextShot_].path);
+            ++nextShot_;
         }
     };
-    if (!replaying)
-        eng.onInput = [&recorder](const engine::PlatformEvent& e) { recorder.event(e); };
-
-    // The run under way: the frame it began at, and its scene once it has ended (until the next
-    // scene load), when F5 watches it again.
-    uint64_t runStart = 1;
-    const engine::Scene* endedRun = nullptr;
-    std::optional<Replay> lastRun;
-    const std::string folder = replaying ? "" : replayFolder(prefsPath);
-    std::optional<ReplayKeeper> keeper;
-    if (!folder.empty())
-        keeper.emplace(folder);
-    bool warnedReplayFile = false;
-    eng.onSceneLoaded = [&](engine::Scene& s) {
-        trace.sceneLoaded(eng, s);
-        runStart = eng.time().frameCount + 1;
-        endedRun = nullptr;
-    };
-    scenes::RunTally tally = scenes::runTally(*prefs);
-    if (!opt.audioOutPath.empty())
-        platform->audio().setSink(&audioOut);
-    eng.loadScene(play.scene);
-    FrameStats stats;
-    bool shownFirst = false;
-    auto start = std::chrono::steady_clock::now();
-    while (!eng.quitRequested()) {
-        if (opt.frames && eng.time().frameCount >= *opt.frames)
-            break;
-        if (opt.seconds && eng.time().time >= *opt.seconds - 1e-9)
-            break;
-        if (replaying && playback.over())
-            break;
-        auto t0 = std::chrono::steady_clock::now();
-        eng.frame();
-        endIfMemoryRanOut();
-        trace.frame(eng);
-        // Full screen is remembered as soon as it is switched; the window's size and place at
-        // the end.
-        if (placement && platform->fullscreen() != placement->fullscreen) {
-            if (auto now = platform->windowPlacement()) {
-                save::writeWindow(*prefs, *now);
-                placement = now;
-            }
-        }
-        if (!shownFirst && !opt.headless) {
-            shownFirst = true;
-            const auto now = std::chrono::steady_clock::now();
-            const double after = std::chrono::duration<double>(now - started).count();
-            const double unixNow =
-                std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                    .count();
-            engine::log::info(fmt::format("first picture {:.1f} ms after start", after * 1e3));
-            stats.setFirstPicture(after, unixNow);
-        }
-        if (opt.stats) {
-            auto t1 = std::chrono::steady_clock::now();
-            stats.add(std::chrono::duration<double>(t1 - t0).count(), eng.time().time,
-                      std::chrono::duration<double>(t1 - start).count());
-            engine::Platform::FrameTimes shown = screen.lastFrameTimes();
-            if (shown.shown > 0) {
-                stats.setTargetFrameRate(eng.targetFrameRate());
-                stats.addShown(shown.begun, shown.ready, shown.shown);
-            }
-        }
-        if (replaying)
-            continue;
-        // A run has ended when the end screen has counted it.
-        const scenes::RunTally now = scenes::runTally(*prefs);
-        if (now.ended > tally.ended && eng.activeSceneName() == "Run") {
-            lastRun = recorder.replay(runStart);
-            endedRun = &eng.scene();
-            if (keeper) {
-                keeper->keep("last.replay", *lastRun);
-                if (now.best > tally.best)
-                    keeper->keep("best.replay", *lastRun);
-            }
-        }
-        if (std::string fault;
-            keeper && !warnedReplayFile && !(fault = keeper->takeFault()).empty()) {
-            engine::log::warn("replay: cannot write " + fault);
-            warnedReplayFile = true;
-        }
-        tally = now;
-        if (endedRun == &eng.scene() && eng.input().keyDown(engine::Key::F5) && lastRun &&
-            watch(*platform, *lastRun))
-            eng.quit();
+    if (!replaying_) {
+        eng().onInput = [this](const engine::PlatformEvent& e) { recorder_->event(e); };
+        eng().onGameEvent = [this](std::string_view name) {
+            if (name == kRunEnded)
+                runEnded_ = true;
+        };
     }
+    const std::string folder = replaying_ ? "" : replayFolder(prefsPath_);
+    if (!folder.empty())
+        keeper_.emplace(folder);
+    eng().onSceneLoaded = [this](engine::Scene& s) {
+        trace_.sceneLoaded(eng(), s);
+        runStart_ = eng().time().frameCount + 1;
+        endedRun_ = nullptr;
+    };
+}
 
-    if (std::string fault; keeper && !warnedReplayFile && !(fault = keeper->finish()).empty())
+void Launch::loop() {
+    loopStart_ = std::chrono::steady_clock::now();
+    while (!eng().quitRequested() && !stopDue()) {
+        const auto begun = std::chrono::steady_clock::now();
+        eng().frame();
+        endIfMemoryRanOut();
+        trace_.frame(eng());
+        rememberFullscreen();
+        if (!shownFirst_ && !opt_.headless)
+            noteFirstPicture();
+        if (opt_.stats)
+            countFrame(begun);
+        if (!replaying_)
+            afterPlayedFrame();
+    }
+}
+
+bool Launch::stopDue() {
+    if (opt_.frames && eng().time().frameCount >= *opt_.frames)
+        return true;
+    if (opt_.seconds && eng().time().time >= *opt_.seconds - 1e-9)
+        return true;
+    return replaying_ && playback_->over();
+}
+
+// Full screen is remembered as soon as it is switched; the window's size and place at the end.
+void Launch::rememberFullscreen() {
+    if (placement_ && platform_->fullscreen() != placement_->fullscreen) {
+        if (auto now = platform_->windowPlacement()) {
+            save::writeWindow(*prefs_, *now);
+            placement_ = now;
+        }
+    }
+}
+
+void Launch::noteFirstPicture() {
+    shownFirst_ = true;
+    const auto now = std::chrono::steady_clock::now();
+    const double after = std::chrono::duration<double>(now - started_).count();
+    const double unixNow =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    engine::log::info(fmt::format("first picture {:.1f} ms after start", after * 1e3));
+    stats_.setFirstPicture(after, unixNow);
+}
+
+void Launch::countFrame(std::chrono::steady_clock::time_point begun) {
+    const auto now = std::chrono::steady_clock::now();
+    stats_.add(std::chrono::duration<double>(now - begun).count(), eng().time().time,
+               std::chrono::duration<double>(now - loopStart_).count());
+    engine::Platform::FrameTimes shown = screen_->lastFrameTimes();
+    if (shown.shown > 0) {
+        stats_.setTargetFrameRate(eng().targetFrameRate());
+        stats_.addShown(shown.begun, shown.ready, shown.shown);
+    }
+}
+
+// After a frame that was played, not replayed: the run that ended kept as a replay, a replay
+// file that could not be written warned of once, and F5 on the end screen watching the run.
+void Launch::afterPlayedFrame() {
+    keepEndedRun();
+    if (std::string fault;
+        keeper_ && !warnedReplayFile_ && !(fault = keeper_->takeFault()).empty()) {
         engine::log::warn("replay: cannot write " + fault);
-    if (placement) {
-        if (auto now = platform->windowPlacement())
-            save::writeWindow(*prefs, *now);
+        warnedReplayFile_ = true;
+    }
+    if (endedRun_ == &eng().scene() && eng().input().keyDown(engine::Key::F5) && lastRun_ &&
+        watch(*platform_, *lastRun_))
+        eng().quit();
+}
+
+// The end screen counted a run this frame: its replay is the last run's, and the best run's
+// when it set a new best distance.
+void Launch::keepEndedRun() {
+    if (!runEnded_)
+        return;
+    runEnded_ = false;
+    const int best = save::read(*prefs_, save::HighScore);
+    if (eng().activeSceneName() == "Run") {
+        lastRun_ = recorder_->replay(runStart_);
+        endedRun_ = &eng().scene();
+        if (keeper_) {
+            keeper_->keep("last.replay", *lastRun_);
+            if (best > best_)
+                keeper_->keep("best.replay", *lastRun_);
+        }
+    }
+    best_ = best;
+}
+
+int Launch::cleanup() {
+    saveAtExit();
+    return writeOutputs();
+}
+
+void Launch::saveAtExit() {
+    if (std::string fault; keeper_ && !warnedReplayFile_ && !(fault = keeper_->finish()).empty())
+        engine::log::warn("replay: cannot write " + fault);
+    if (placement_) {
+        if (auto now = platform_->windowPlacement())
+            save::writeWindow(*prefs_, *now);
     }
     // Writes another program's lock turned away get a last chance before they are lost.
-    prefs->finish();
+    prefs_->finish();
+}
+
+// The outputs the options asked for; the first fault gives the exit code.
+int Launch::writeOutputs() {
     int code = 0;
-    if (!opt.audioOutPath.empty()) {
-        platform->audio().setSink(nullptr);
-        if (!audioOut.finish(err)) {
-            std::cerr << "underrun: --audio-out: " << err << "\n";
+    if (!opt_.audioOutPath.empty()) {
+        platform_->audio().setSink(nullptr);
+        if (std::string error; !audioOut_.finish(error)) {
+            say("--audio-out: " + error);
             code = 1;
         }
     }
-    if (!script.error().empty()) {
-        std::cerr << "underrun: " << script.error() << "\n";
+    if (!script_->error().empty()) {
+        say(script_->error());
         code = 2;
     }
-    if (!eng.screenshotError().empty()) {
-        std::cerr << "underrun: --screenshot: " << eng.screenshotError() << "\n";
+    if (!eng().screenshotError().empty()) {
+        say("--screenshot: " + eng().screenshotError());
         code = code ? code : 1;
     }
-    if (!opt.recordPath.empty()) {
-        std::string why;
-        if (!writeFileAtomically(opt.recordPath, writeReplay(recorder.replay(1)), why)) {
-            std::cerr << "underrun: --record: cannot write '" << opt.recordPath << "': " << why
-                      << "\n";
-            code = code ? code : 1;
-        }
+    if (std::string error;
+        !opt_.recordPath.empty() &&
+        !writeFileAtomically(opt_.recordPath, writeReplay(recorder_->replay(1)), error)) {
+        say("--record: cannot write '" + opt_.recordPath + "': " + error);
+        code = code ? code : 1;
     }
-    if (!opt.reportPath.empty()) {
-        std::ofstream out(opt.reportPath);
-        out << buildReport(eng).dump(2) << "\n";
+    if (!opt_.reportPath.empty()) {
+        std::ofstream out(opt_.reportPath);
+        out << buildReport(eng()).dump(2) << "\n";
         if (!out) {
-            std::cerr << "underrun: --report: cannot write '" << opt.reportPath << "'\n";
+            say("--report: cannot write '" + opt_.reportPath + "'");
             code = code ? code : 1;
         }
     }
-    if (std::string why; !trace.close(why)) {
-        std::cerr << "underrun: --trace: cannot write '" << opt.tracePath << "': " << why << "\n";
+    if (std::string error; !trace_.close(error)) {
+        say("--trace: cannot write '" + opt_.tracePath + "': " + error);
         code = code ? code : 1;
     }
-    if (opt.stats)
-        stats.print(stdout);
+    if (opt_.stats)
+        stats_.print(stdout);
     return code;
+}
+
+}  // namespace
+
+int runGame(int argc, char** argv) {
+    Launch launch;
+    if (std::optional<int> end = launch.setup(argc, argv))
+        return *end;
+    launch.loop();
+    return launch.cleanup();
 }
 
 }  // namespace app

@@ -33,7 +33,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 
 }  // namespace
 
-int parseOptions(int argc, char** argv, Options& o, std::string& err) {
+int parseOptions(int argc, char** argv, Options& o, std::string& error) {
     CLI::App cli{"Underrun: a one-touch endless runner", "underrun"};
     cli.set_version_flag("--version", "Underrun " UNDERRUN_VERSION, "print the name and version");
     cli.add_flag("--headless", o.headless,
@@ -98,15 +98,15 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
         cli.exit(e);
         return -1;
     } catch (const CLI::ParseError& e) {
-        err = std::string("underrun: ") + e.what();
+        error = e.what();
         return 2;
     }
     // A replay brings what shapes its play with it.
     for (const char* name : {"--seed", "--today", "--scene", "--script", "--autopilot", "--ads",
                              "--blocks", "--window", "--hz", "--prefs", "--record"}) {
         if (replayOpt->count() && cli.get_option(name)->count()) {
-            err = std::string("underrun: --replay: ") + name +
-                  " cannot be given with a replay (the replay sets what shapes its play)";
+            error = std::string("--replay: ") + name +
+                    " cannot be given with a replay (the replay sets what shapes its play)";
             return 2;
         }
     }
@@ -114,7 +114,7 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
         const char* end = seed.data() + seed.size();
         auto r = std::from_chars(seed.data(), end, o.seed);
         if (seed.empty() || r.ec != std::errc() || r.ptr != end) {
-            err = "underrun: --seed: '" + seed + "' is not a whole number from 0 to 2^64-1";
+            error = "--seed: '" + seed + "' is not a whole number from 0 to 2^64-1";
             return 2;
         }
     }
@@ -123,7 +123,7 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
         const char* end = frames.data() + frames.size();
         auto r = std::from_chars(frames.data(), end, n);
         if (frames.empty() || r.ec != std::errc() || r.ptr != end || n == 0) {
-            err = "underrun: --frames: '" + frames + "' is not a whole number from 1 to 2^64-1";
+            error = "--frames: '" + frames + "' is not a whole number from 1 to 2^64-1";
             return 2;
         }
         o.frames = n;
@@ -131,7 +131,7 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
     if (secondsOpt->count()) {
         double t = 0;
         if (!parseDouble(seconds, t) || t < 0) {
-            err = "underrun: --seconds: '" + seconds + "' is not a number of seconds, 0 or more";
+            error = "--seconds: '" + seconds + "' is not a number of seconds, 0 or more";
             return 2;
         }
         o.seconds = t;
@@ -140,31 +140,29 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
         const char* end = hz.data() + hz.size();
         auto r = std::from_chars(hz.data(), end, o.hz);
         if (hz.empty() || r.ec != std::errc() || r.ptr != end || o.hz < 30 || o.hz > 240) {
-            err = "underrun: --hz: '" + hz +
-                  "' is not a whole number of frames a second from 30 to 240";
+            error = "--hz: '" + hz + "' is not a whole number of frames a second from 30 to 240";
             return 2;
         }
     }
     if (todayOpt->count()) {
         if (!engine::Calendar::parseIsoDate(today)) {
-            err = "underrun: --today: '" + today + "' is not a date of the form YYYY-MM-DD";
+            error = "--today: '" + today + "' is not a date of the form YYYY-MM-DD";
             return 2;
         }
         o.today = today;
     }
     if (!engine::parseAdBehaviour(ads, o.ads)) {
-        err = "underrun: --ads: unknown behaviour '" + ads +
-              "' (ready, never, error, fail, skip or slow)";
+        error = "--ads: unknown behaviour '" + ads + "' (ready, never, error, fail, skip or slow)";
         return 2;
     }
     o.windowGiven = windowOpt->count() > 0;
     if (o.windowGiven && !parseSize(window, o.width, o.height)) {
-        err = "underrun: --window: '" + window + "' is not a size like 1280x720 (64x64 to " +
-              std::to_string(kMaxWidth) + "x" + std::to_string(kMaxHeight) + ")";
+        error = "--window: '" + window + "' is not a size like 1280x720 (64x64 to " +
+                std::to_string(kMaxWidth) + "x" + std::to_string(kMaxHeight) + ")";
         return 2;
     }
     if (scene != "Menu" && scene != "Run") {
-        err = "underrun: --scene: unknown scene '" + scene + "' (Menu or Run)";
+        error = "--scene: unknown scene '" + scene + "' (Menu or Run)";
         return 2;
     }
     o.scene = scene;
@@ -173,7 +171,7 @@ int parseOptions(int argc, char** argv, Options& o, std::string& err) {
         Screenshot shot;
         if (colon == std::string::npos || !parseDouble(s.substr(0, colon), shot.time) ||
             shot.time < 0 || colon + 1 >= s.size()) {
-            err = "underrun: --screenshot: '" + s + "' is not T:PATH (T in seconds of game time)";
+            error = "--screenshot: '" + s + "' is not T:PATH (T in seconds of game time)";
             return 2;
         }
         shot.path = s.substr(colon + 1);

@@ -44,7 +44,8 @@ struct Options {
 };
 
 // Parses argv. Returns 0 to go on, -1 when the help or the version was printed (end with 0), or 2
-// for a bad option with the message in `err`.
-int parseOptions(int argc, char** argv, Options& out, std::string& err);
+// for a bad option with the message in `error` (the option and the fault, without the program's
+// name).
+int parseOptions(int argc, char** argv, Options& out, std::string& error);
 
 }  // namespace app

@@ -264,6 +264,219 @@ std::string parseEvent(const Fields& f, ReplayEvent& e) {
     return "unknown event '" + std::string(verb) + "'";
 }
 
+// Reads a replay a line at a time. The first fault ends the reading, with `error` set to
+// "<source>:<line>: <what is wrong>".
+class Reader {
+public:
+    Reader(const std::string& source, const std::string& gameVersion, std::string& error)
+        : source_(source), gameVersion_(gameVersion), error_(error) {}
+    // The next line, without its '\n'.
+    bool line(std::string_view line);
+    // After the last line: whether the replay is whole.
+    bool finish();
+    Replay& replay() { return r_; }
+
+private:
+    // The header's items, each once, before the first event.
+    enum Item { Game, Seed, Hz, Window, Scene, Ads, Today, Blocks, Start, End, kItems };
+    static constexpr std::array<std::string_view, kItems> kItemNames{
+        "game", "seed", "hz", "window", "scene", "ads", "today", "blocks", "start", "end"};
+
+    bool fail(const std::string& what);
+    bool formatLine();
+    bool eventLine();
+    bool prefLine();
+    bool itemLine();
+    bool itemValue(int item);
+
+    const std::string& source_;
+    const std::string& gameVersion_;
+    std::string& error_;
+    Replay r_;
+    std::array<bool, kItems> seen_{};
+    bool inEvents_ = false;
+    int lineNumber_ = 0;
+    Fields f_;  // the fields of the line being read
+};
+
+bool Reader::fail(const std::string& what) {
+    error_ = source_ + ":" + std::to_string(lineNumber_) + ": " + what;
+    return false;
+}
+
+bool Reader::line(std::string_view line) {
+    ++lineNumber_;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (!split(line, f_))
+        return fail("a quote is not closed");
+    if (lineNumber_ == 1)
+        return formatLine();
+    if (f_.empty())
+        return fail("empty line");
+    if (f_[0].front() >= '0' && f_[0].front() <= '9')
+        return eventLine();
+    if (inEvents_)
+        return fail("'" + std::string(f_[0]) + "' after the events");
+    if (f_[0] == "pref")
+        return prefLine();
+    return itemLine();
+}
+
+bool Reader::formatLine() {
+    int format = 0;
+    if (f_.size() != 2 || f_[0] != kMagic || !whole(f_[1], format, 0, 1 << 30))
+        return fail("not a replay (the first line is not '" + std::string(kMagic) + " " +
+                    std::to_string(kReplayFormat) + "')");
+    if (format != kReplayFormat)
+        return fail("replay format " + std::to_string(format) + "; this game reads " +
+                    std::to_string(kReplayFormat));
+    return true;
+}
+
+bool Reader::eventLine() {
+    for (int i = 0; i < kItems; ++i)
+        if (!seen_[i])
+            return fail("an event before the '" + std::string(kItemNames[i]) + "' line");
+    inEvents_ = true;
+    ReplayEvent e;
+    if (!whole(f_[0], e.frame, uint64_t{1}, r_.end))
+        return fail("bad frame '" + std::string(f_[0]) + "' (1 to the end, " +
+                    std::to_string(r_.end) + ")");
+    if (!r_.events.empty() && e.frame < r_.events.back().frame)
+        return fail("frame " + std::string(f_[0]) + " comes after frame " +
+                    std::to_string(r_.events.back().frame));
+    if (f_.size() < 2)
+        return fail("missing event");
+    if (std::string wrong = parseEvent(f_, e); !wrong.empty())
+        return fail(wrong);
+    r_.events.push_back(e);
+    return true;
+}
+
+bool Reader::prefLine() {
+    if (f_.size() != 3)
+        return fail("'pref' takes a key and a value");
+    auto key = unquote(f_[1]);
+    if (!key)
+        return fail("bad key " + std::string(f_[1]));
+    if (f_[2].front() == '"') {
+        auto value = unquote(f_[2]);
+        if (!value)
+            return fail("bad text " + std::string(f_[2]));
+        r_.prefs.emplace_back(*key, *value);
+    } else {
+        int value = 0;
+        if (!whole(f_[2], value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+            return fail("bad value '" + std::string(f_[2]) + "' (a whole number or a text)");
+        r_.prefs.emplace_back(*key, value);
+    }
+    return true;
+}
+
+bool Reader::itemLine() {
+    int item = 0;
+    while (item < kItems && f_[0] != kItemNames[item])
+        ++item;
+    if (item == kItems)
+        return fail("unknown line '" + std::string(f_[0]) + "'");
+    if (seen_[item])
+        return fail("a second '" + std::string(f_[0]) + "' line");
+    seen_[item] = true;
+    const size_t want = item == Window || item == Blocks ? 2 : 1;
+    if (f_.size() != want + 1)
+        return fail("'" + std::string(f_[0]) + "' takes " + std::to_string(want) +
+                    (want == 1 ? " value" : " values"));
+    return itemValue(item);
+}
+
+bool Reader::itemValue(int item) {
+    const std::string_view v = f_[1];
+    switch (item) {
+        case Game: {
+            auto game = unquote(v);
+            if (!game)
+                return fail("bad version " + std::string(v));
+            if (*game != gameVersion_) {
+                // Quoted when it holds what quoting escapes: a line break stays one line.
+                const std::string quoted = quote(*game);
+                const bool plain = quoted.size() == game->size() + 2;
+                return fail("recorded by version " + (plain ? *game : quoted) +
+                            " of the game; this is " + gameVersion_);
+            }
+            r_.game = *game;
+            break;
+        }
+        case Seed:
+            if (!whole(v, r_.seed, uint64_t{0}, std::numeric_limits<uint64_t>::max()))
+                return fail("bad seed '" + std::string(v) + "'");
+            break;
+        case Hz:
+            if (!whole(v, r_.hz, 30, 240))
+                return fail("bad frame rate '" + std::string(v) + "' (30 to 240)");
+            break;
+        case Window:
+            if (!windowSize(f_[1], f_[2], r_.width, r_.height))
+                return fail("bad window size");
+            break;
+        case Scene:
+            if (v != "Menu" && v != "Run")
+                return fail("unknown scene '" + std::string(v) + "'");
+            r_.scene = v;
+            break;
+        case Ads:
+            if (!knownAdsMode(v))
+                return fail("unknown ads mode '" + std::string(v) + "'");
+            r_.ads = v;
+            break;
+        case Today:
+            if (!isoDate(v))
+                return fail("bad date '" + std::string(v) + "'");
+            r_.today = v;
+            break;
+        case Blocks: {
+            if (v != "-") {
+                auto dir = unquote(v);
+                if (!dir || dir->empty())
+                    return fail("bad block folder " + std::string(v));
+                r_.blocks = *dir;
+            }
+            if (f_[2].size() != 16 ||
+                f_[2].find_first_not_of("0123456789abcdef") != std::string_view::npos)
+                return fail("bad block digest '" + std::string(f_[2]) + "'");
+            r_.blocksHash = f_[2];
+            break;
+        }
+        case Start:
+            if (!whole(v, r_.start, uint64_t{1}, std::numeric_limits<uint64_t>::max()))
+                return fail("bad start frame '" + std::string(v) + "'");
+            break;
+        case End:
+            if (!whole(v, r_.end, uint64_t{0}, std::numeric_limits<uint64_t>::max()))
+                return fail("bad end frame '" + std::string(v) + "'");
+            if (seen_[Start] && r_.start > std::max<uint64_t>(r_.end, 1))
+                return fail("the start is after the end");
+            break;
+    }
+    return true;
+}
+
+bool Reader::finish() {
+    if (lineNumber_ == 0) {
+        lineNumber_ = 1;
+        return fail("empty file");
+    }
+    for (int i = 0; i < kItems; ++i)
+        if (!seen_[i])
+            return fail("no '" + std::string(kItemNames[i]) + "' line");
+    if (r_.start > std::max<uint64_t>(r_.end, 1))
+        return fail("the start is after the end");
+    if (r_.end > 0 && (r_.events.empty() || r_.events.front().kind != ReplayEvent::Kind::Dt ||
+                       r_.events.front().frame != 1))
+        return fail("the first frame has no 'dt'");
+    return true;
+}
+
 }  // namespace
 
 bool knownAdsMode(std::string_view mode) {
@@ -300,179 +513,19 @@ std::string writeReplay(const Replay& r) {
 
 bool parseReplay(std::string_view text, const std::string& source, const std::string& gameVersion,
                  Replay& out, std::string& error) {
-    Replay r;
-    // The header's items, each once, before the first event.
-    enum Item { Game, Seed, Hz, Window, Scene, Ads, Today, Blocks, Start, End, kItems };
-    static constexpr std::array<std::string_view, kItems> kNames{
-        "game", "seed", "hz", "window", "scene", "ads", "today", "blocks", "start", "end"};
-    std::array<bool, kItems> seen{};
-    bool inEvents = false;
-    int lineNumber = 0;
-    Fields f;
-    auto fail = [&](const std::string& what) {
-        error = source + ":" + std::to_string(lineNumber) + ": " + what;
-        return false;
-    };
-
+    Reader reader(source, gameVersion, error);
     size_t at = 0;
     while (at < text.size()) {
         size_t stop = text.find('\n', at);
         if (stop == std::string_view::npos)
             stop = text.size();
-        std::string_view line = text.substr(at, stop - at);
+        if (!reader.line(text.substr(at, stop - at)))
+            return false;
         at = stop + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!split(line, f))
-            return fail("a quote is not closed");
-        if (lineNumber == 1) {
-            int format = 0;
-            if (f.size() != 2 || f[0] != kMagic || !whole(f[1], format, 0, 1 << 30))
-                return fail("not a replay (the first line is not '" + std::string(kMagic) + " " +
-                            std::to_string(kReplayFormat) + "')");
-            if (format != kReplayFormat)
-                return fail("replay format " + std::to_string(format) + "; this game reads " +
-                            std::to_string(kReplayFormat));
-            continue;
-        }
-        if (f.empty())
-            return fail("empty line");
-
-        if (f[0].front() >= '0' && f[0].front() <= '9') {
-            for (int i = 0; i < kItems; ++i)
-                if (!seen[i])
-                    return fail("an event before the '" + std::string(kNames[i]) + "' line");
-            inEvents = true;
-            ReplayEvent e;
-            if (!whole(f[0], e.frame, uint64_t{1}, r.end))
-                return fail("bad frame '" + std::string(f[0]) + "' (1 to the end, " +
-                            std::to_string(r.end) + ")");
-            if (!r.events.empty() && e.frame < r.events.back().frame)
-                return fail("frame " + std::string(f[0]) + " comes after frame " +
-                            std::to_string(r.events.back().frame));
-            if (f.size() < 2)
-                return fail("missing event");
-            if (std::string wrong = parseEvent(f, e); !wrong.empty())
-                return fail(wrong);
-            r.events.push_back(e);
-            continue;
-        }
-        if (inEvents)
-            return fail("'" + std::string(f[0]) + "' after the events");
-        if (f[0] == "pref") {
-            if (f.size() != 3)
-                return fail("'pref' takes a key and a value");
-            auto key = unquote(f[1]);
-            if (!key)
-                return fail("bad key " + std::string(f[1]));
-            if (f[2].front() == '"') {
-                auto value = unquote(f[2]);
-                if (!value)
-                    return fail("bad text " + std::string(f[2]));
-                r.prefs.emplace_back(*key, *value);
-            } else {
-                int value = 0;
-                if (!whole(f[2], value, std::numeric_limits<int>::min(),
-                           std::numeric_limits<int>::max()))
-                    return fail("bad value '" + std::string(f[2]) + "' (a whole number or a text)");
-                r.prefs.emplace_back(*key, value);
-            }
-            continue;
-        }
-        int item = 0;
-        while (item < kItems && f[0] != kNames[item])
-            ++item;
-        if (item == kItems)
-            return fail("unknown line '" + std::string(f[0]) + "'");
-        if (seen[item])
-            return fail("a second '" + std::string(f[0]) + "' line");
-        seen[item] = true;
-        const size_t want = item == Window || item == Blocks ? 2 : 1;
-        if (f.size() != want + 1)
-            return fail("'" + std::string(f[0]) + "' takes " + std::to_string(want) +
-                        (want == 1 ? " value" : " values"));
-        const std::string_view v = f[1];
-        switch (item) {
-            case Game: {
-                auto game = unquote(v);
-                if (!game)
-                    return fail("bad version " + std::string(v));
-                if (*game != gameVersion) {
-                    // Quoted when it holds what quoting escapes: a line break stays one line.
-                    const std::string quoted = quote(*game);
-                    const bool plain = quoted.size() == game->size() + 2;
-                    return fail("recorded by version " + (plain ? *game : quoted) +
-                                " of the game; this is " + gameVersion);
-                }
-                r.game = *game;
-                break;
-            }
-            case Seed:
-                if (!whole(v, r.seed, uint64_t{0}, std::numeric_limits<uint64_t>::max()))
-                    return fail("bad seed '" + std::string(v) + "'");
-                break;
-            case Hz:
-                if (!whole(v, r.hz, 30, 240))
-                    return fail("bad frame rate '" + std::string(v) + "' (30 to 240)");
-                break;
-            case Window:
-                if (!windowSize(f[1], f[2], r.width, r.height))
-                    return fail("bad window size");
-                break;
-            case Scene:
-                if (v != "Menu" && v != "Run")
-                    return fail("unknown scene '" + std::string(v) + "'");
-                r.scene = v;
-                break;
-            case Ads:
-                if (!knownAdsMode(v))
-                    return fail("unknown ads mode '" + std::string(v) + "'");
-                r.ads = v;
-                break;
-            case Today:
-                if (!isoDate(v))
-                    return fail("bad date '" + std::string(v) + "'");
-                r.today = v;
-                break;
-            case Blocks: {
-                if (v != "-") {
-                    auto dir = unquote(v);
-                    if (!dir || dir->empty())
-                        return fail("bad block folder " + std::string(v));
-                    r.blocks = *dir;
-                }
-                if (f[2].size() != 16 ||
-                    f[2].find_first_not_of("0123456789abcdef") != std::string_view::npos)
-                    return fail("bad block digest '" + std::string(f[2]) + "'");
-                r.blocksHash = f[2];
-                break;
-            }
-            case Start:
-                if (!whole(v, r.start, uint64_t{1}, std::numeric_limits<uint64_t>::max()))
-                    return fail("bad start frame '" + std::string(v) + "'");
-                break;
-            case End:
-                if (!whole(v, r.end, uint64_t{0}, std::numeric_limits<uint64_t>::max()))
-                    return fail("bad end frame '" + std::string(v) + "'");
-                if (seen[Start] && r.start > std::max<uint64_t>(r.end, 1))
-                    return fail("the start is after the end");
-                break;
-        }
     }
-    if (lineNumber == 0) {
-        lineNumber = 1;
-        return fail("empty file");
-    }
-    for (int i = 0; i < kItems; ++i)
-        if (!seen[i])
-            return fail("no '" + std::string(kNames[i]) + "' line");
-    if (r.start > std::max<uint64_t>(r.end, 1))
-        return fail("the start is after the end");
-    if (r.end > 0 && (r.events.empty() || r.events.front().kind != ReplayEvent::Kind::Dt ||
-                      r.events.front().frame != 1))
-        return fail("the first frame has no 'dt'");
-    out = std::move(r);
+    if (!reader.finish())
+        return false;
+    out = std::move(reader.replay());
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ads.h"
@@ -106,6 +107,15 @@ public:
     // Called at the very end of every frame (debug overlays, statistics). Not for the game: it
     // may read anything, and must change nothing.
     std::function<void(Engine&)> afterFrame;
+    // Game events: the game telling whoever runs it (the program, a tool) that something
+    // happened, such as that a run has ended. The engine knows none of them: a name the two sides
+    // agree on, passed at once, inside the game's call, to onGameEvent (nothing when it is not
+    // set). A listener should only take note and act after the frame, between the game's steps.
+    void raiseGameEvent(std::string_view name) {
+        if (onGameEvent)
+            onGameEvent(name);
+    }
+    std::function<void(std::string_view name)> onGameEvent;
     // Wall-clock seconds of the last frame's own work: everything after the wait for the frame,
     // except the backend's painting and showing (which may wait for the display).
     double lastFrameCost() const { return frameCost_; }

@@ -102,15 +102,15 @@ std::unique_ptr<Platform> makeSdlPlatform(const WindowSetup& setup);
 // True when a window can be opened here (a display is reachable). The connection it made is then
 // left open for the next makeSdlPlatform, whose window's life it shares, so the window's class
 // (X11's WM_CLASS; empty: SDL's) is given here.
-bool displayAvailable(std::string& why, const std::string& className = "");
+bool displayAvailable(std::string& error, const std::string& className = "");
 // A message box with one OK button, for an error that ends the game before its window opens;
 // waits until it is dismissed. Does nothing when no box can be shown.
 void showErrorBox(const std::string& title, const std::string& text);
 // The per-user data folder (SDL's, made when missing unless make is false), ending in '/', for
-// either backend. Empty, with why set, when there is none or its base folder (XDG_DATA_HOME, or
+// either backend. Empty, with `error` set, when there is none or its base folder (XDG_DATA_HOME, or
 // HOME without it) is empty or not absolute: a relative base would follow the current folder.
-std::string userDataFolder(std::string& why, bool make = true);
+std::string userDataFolder(std::string& error, bool make = true);
 // The folder SDL makes from those two variables (null when unset), with the same checks.
-std::string dataFolderFrom(const char* xdgDataHome, const char* home, std::string& why);
+std::string dataFolderFrom(const char* xdgDataHome, const char* home, std::string& error);
 
 }  // namespace engine

@@ -180,9 +180,9 @@ bool validUtf8(std::string_view text) {
     return true;
 }
 
-void warnUnreadable(const std::string& path, std::string_view key, std::string_view why) {
+void warnUnreadable(const std::string& path, std::string_view key, std::string_view error) {
     log::warn(
-        fmt::format("prefs: {}: key \"{}\" holds {}; it reads as the default", path, key, why));
+        fmt::format("prefs: {}: key \"{}\" holds {}; it reads as the default", path, key, error));
 }
 
 bool load(Attached& a, const std::string& path) {
@@ -528,10 +528,10 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
     return make(std::move(fresh), movedNotice(*moved) + ".");
 }
 
-std::string Prefs::defaultPath(const std::string& folder, std::string_view whyNone) {
+std::string Prefs::defaultPath(const std::string& folder, std::string_view error) {
     if (folder.empty()) {
         log::warn(fmt::format("prefs: no per-user data folder ({}); values are kept in memory only",
-                              whyNone));
+                              error));
         return ":memory:";
     }
     return folder + "prefs.db";

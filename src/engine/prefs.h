@@ -40,8 +40,8 @@ public:
     // is not a readable store gives null, with error naming it.
     static std::unique_ptr<Prefs> read(const std::string& path, std::string& error);
     // "prefs.db" in the per-user data folder (engine::userDataFolder, ending in '/'), or
-    // ":memory:" with a warning giving whyNone when the folder is empty.
-    static std::string defaultPath(const std::string& folder, std::string_view whyNone);
+    // ":memory:" with a warning giving `error` (why there is none) when the folder is empty.
+    static std::string defaultPath(const std::string& folder, std::string_view error);
 
     ~Prefs();
     Prefs(const Prefs&) = delete;

@@ -29,7 +29,7 @@ StoreLock::~StoreLock() {
     }
 }
 
-StoreLock::Result StoreLock::acquire(const std::string& storePath, std::string& why) {
+StoreLock::Result StoreLock::acquire(const std::string& storePath, std::string& error) {
     if (fd_ >= 0) {
         return Result::Held;
     }
@@ -38,16 +38,16 @@ StoreLock::Result StoreLock::acquire(const std::string& storePath, std::string& 
     // Never through a link: the lock file is only ever this file, private.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        why = path + ": " + std::strerror(errno);
+        error = path + ": " + std::strerror(errno);
         return Result::Unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+        const int code = errno;
         ::close(fd);
-        if (error == EWOULDBLOCK) {
+        if (code == EWOULDBLOCK) {
             return Result::InUse;
         }
-        why = path + ": " + std::strerror(error);
+        error = path + ": " + std::strerror(code);
         return Result::Unavailable;
     }
     fd_ = fd;

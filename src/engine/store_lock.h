@@ -22,8 +22,8 @@ public:
     StoreLock& operator=(const StoreLock&) = delete;
 
     // Takes the lock for the store at storePath, making the missing folders above it (private to
-    // the user). why says what went wrong when the result is Unavailable.
-    Result acquire(const std::string& storePath, std::string& why);
+    // the user). `error` says what went wrong when the result is Unavailable.
+    Result acquire(const std::string& storePath, std::string& error);
 
     static std::string lockPath(const std::string& storePath) { return storePath + ".lock"; }
 

@@ -24,11 +24,11 @@ SoftwareCanvas::SoftwareCanvas(int width, int height) : impl_(std::make_unique<I
     if (impl_->surface)
         impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
     if (!impl_->renderer) {
-        std::string why = SDL_GetError();
+        std::string error = SDL_GetError();
         if (impl_->surface)
             SDL_FreeSurface(impl_->surface);
         throw std::runtime_error(
-            fmt::format("cannot make a {}x{} picture to paint on: {}", width, height, why));
+            fmt::format("cannot make a {}x{} picture to paint on: {}", width, height, error));
     }
     try {
         impl_->painter = std::make_unique<Painter>(impl_->renderer);

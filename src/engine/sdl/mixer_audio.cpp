@@ -21,9 +21,9 @@ MixerDevice::MixerDevice(Mixer& mixer) {
     // No format change allowed: SDL converts to the hardware, the mixer always makes 44.1 kHz.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device_ == 0) {
-        std::string why = SDL_GetError();
+        std::string error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw std::runtime_error(fmt::format("cannot open the sound device: {}", why));
+        throw std::runtime_error(fmt::format("cannot open the sound device: {}", error));
     }
     SDL_PauseAudioDevice(device_, 0);
 }

@@ -432,7 +432,7 @@ void showErrorBox(const std::string& title, const std::string& text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
-bool displayAvailable(std::string& why, const std::string& className) {
+bool displayAvailable(std::string& error, const std::string& className) {
     // The class is read when the video subsystem starts, which this does for the window to come.
     if (!className.empty())
         SDL_setenv("SDL_VIDEO_X11_WMCLASS", className.c_str(), 0);
@@ -442,12 +442,12 @@ bool displayAvailable(std::string& why, const std::string& className) {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
         !(chosen && std::string(chosen) != "dummy" && std::string(chosen) != "offscreen")) {
-        why = "no display (DISPLAY is not set)";
+        error = "no display (DISPLAY is not set)";
         return false;
     }
 #endif
     bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    std::string error = started ? "" : SDL_GetError();
+    std::string sdlError = started ? "" : SDL_GetError();
     const char* current = started ? SDL_GetCurrentVideoDriver() : nullptr;
     std::string driver = current ? current : "";
     // A display that answers stays open for the window's platform: connecting twice (and
@@ -459,25 +459,25 @@ bool displayAvailable(std::string& why, const std::string& className) {
 #if defined(__linux__) && !defined(__ANDROID__)
     // SDL falls back to its offscreen driver when no display server answers.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        why = "no display (DISPLAY is not set)";
+        error = "no display (DISPLAY is not set)";
         return false;
     }
 #endif
-    why = started ? fmt::format("no display (SDL's video driver is \"{}\")", driver)
-                  : fmt::format("no display ({})", error);
+    error = started ? fmt::format("no display (SDL's video driver is \"{}\")", driver)
+                    : fmt::format("no display ({})", sdlError);
     return false;
 }
 
-std::string dataFolderFrom(const char* xdgDataHome, const char* home, std::string& why) {
+std::string dataFolderFrom(const char* xdgDataHome, const char* home, std::string& error) {
     // SDL takes XDG_DATA_HOME whenever it is set, even empty, and HOME only without it.
     const char* name = xdgDataHome ? "XDG_DATA_HOME" : "HOME";
     const std::string base = xdgDataHome ? xdgDataHome : home ? home : "";
     if (!xdgDataHome && !home) {
-        why = "neither XDG_DATA_HOME nor HOME is set";
+        error = "neither XDG_DATA_HOME nor HOME is set";
         return "";
     }
     if (base.empty() || base[0] != '/') {
-        why = fmt::format("{} is \"{}\", not an absolute folder", name, base);
+        error = fmt::format("{} is \"{}\", not an absolute folder", name, base);
         return "";
     }
     std::string folder = base.back() == '/' ? base : base + "/";
@@ -486,20 +486,20 @@ std::string dataFolderFrom(const char* xdgDataHome, const char* home, std::strin
     return folder + "Underrun/Underrun/";
 }
 
-std::string userDataFolder(std::string& why, bool make) {
+std::string userDataFolder(std::string& error, bool make) {
     const std::string expected =
-        dataFolderFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), why);
+        dataFolderFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error);
     if (expected.empty() || !make)
         return expected;
     char* folder = SDL_GetPrefPath("Underrun", "Underrun");
     if (!folder) {
-        why = SDL_GetError();
+        error = SDL_GetError();
         return "";
     }
     std::string path = folder;
     SDL_free(folder);
     if (path.empty() || path[0] != '/') {
-        why = fmt::format("SDL gave \"{}\", not an absolute folder", path);
+        error = fmt::format("SDL gave \"{}\", not an absolute folder", path);
         return "";
     }
     return path;
