@@ -28,8 +28,8 @@ S
         local name=$1
         shift
         "$bin" --headless --prefs "$dir/$name.db" --today 2026-12-24 --report "$dir/$name.json" \
-            --trace "$dir/$name.trace" --audio-out "$dir/$name.wav" "$@" > "$dir/$name.out" 2>&1 && echo "rc=0" >> "$dir/$name.out" ||
-            echo "rc=$?" >> "$dir/$name.out"
+            --trace "$dir/$name.trace" --audio-out "$dir/$name.wav" "$@" > "$dir/$name.out" 2>&1 &&
+            echo "rc=0" >> "$dir/$name.out" || echo "rc=$?" >> "$dir/$name.out"
         "$bin" --dump-prefs --prefs "$dir/$name.db" > "$dir/$name.prefs" 2>&1 || true
         rm -f "$dir/$name.db"*
         # The replays a run that ended left beside the store.

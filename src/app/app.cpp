@@ -33,6 +33,7 @@
 #include "engine/store_lock.h"
 #include "engine/ui.h"
 #include "engine/wav_writer.h"
+#include "run/sceneController.h"
 #include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/Music.h"
@@ -186,9 +187,6 @@ std::string replayFolder(const std::string& prefsPath) {
 void say(const std::string& message) {
     std::cerr << "underrun: " << message << "\n";
 }
-
-// What the end screen says, through the engine, as it counts a run (sceneController).
-constexpr std::string_view kRunEnded = "runEnded";
 
 // --dump-prefs: the saved state as JSON on standard output. Only reads: no folder is made for the
 // default store and a missing store prints {}.
@@ -526,7 +524,7 @@ void Launch::hookFrames() {
     if (!replaying_) {
         eng().onInput = [this](const engine::PlatformEvent& e) { recorder_->event(e); };
         eng().onGameEvent = [this](std::string_view name) {
-            if (name == kRunEnded)
+            if (name == sceneController::kRunEnded)
                 runEnded_ = true;
         };
     }

@@ -298,7 +298,7 @@ engine::Routine sceneController::MostrarEndScreen() {
         ProgresoMision(kEnUnaCarrera, challenges::kComplete);
     ProgresoMision(kEnUnaCarrera, challenges::kReset);
     prefs.setInt(save::VecesPerdido.name, save::plusOne(readInt(prefs, save::VecesPerdido)));
-    engine().raiseGameEvent("runEnded");
+    engine().raiseGameEvent(kRunEnded);
     if (readInt(prefs, save::HasPlayed) == 0)
         prefs.setInt(save::HasPlayed.name, 1);
     co_await engine::Wait(0.3);

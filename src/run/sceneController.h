@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ads/RunCallbacks.h"
 #include "engine/audio.h"
@@ -124,6 +125,10 @@ public:
     // as challenges::ProgresoMision rules.
     void ProgresoMision(int numero, int tipoProgreso) override;
     void BrillarQuests();
+
+    // The game event the end screen raises as it counts a run that ended (the program keeps the
+    // run's replay then).
+    static constexpr std::string_view kRunEnded = "runEnded";
 
     // The distance label format: four digits, zero-padded, then " m".
     static std::string textoDistancia(int metros);

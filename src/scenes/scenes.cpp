@@ -32,10 +32,6 @@ void registerScenes(engine::Engine& engine, const Settings& settings) {
     engine.registerScene("Menu", buildMenuScene);
 }
 
-RunTally runTally(const engine::Prefs& prefs) {
-    return {save::read(prefs, save::VecesPerdido), save::read(prefs, save::HighScore)};
-}
-
 bool sceneAvailable(const engine::Engine& engine, const std::string& name) {
     return engine.hasScene(name);
 }

@@ -23,14 +23,6 @@ struct Settings {
 void registerScenes(engine::Engine& engine, const Settings& settings);
 // Whether a scene of that name is built yet.
 bool sceneAvailable(const engine::Engine& engine, const std::string& name);
-// What the saved state says of the runs: how many have ended (counted since the menu was last
-// shown; one more at each end screen) and the best distance.
-struct RunTally {
-    int ended = 0;
-    int best = 0;
-};
-RunTally runTally(const engine::Prefs& prefs);
-
 // The run's state for the report when `scene` is the run scene.
 std::optional<nlohmann::json> runReport(engine::Scene& scene);
 // The runner's object when `scene` is the run scene, else null.
