@@ -73,9 +73,10 @@ TEST_F(CliTest, VersionPrintsTheNameAndTheBuildsVersion) {
 TEST_F(CliTest, HelpNamesWhatEachOptionTakes) {
     Result r = run("--help");
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const char* shown : {"--frames N ", "--seconds S ", "--seed N ", "--hz N ",
-                              "--window WxH ", "--prefs PATH ", "--today YYYY-MM-DD ",
-                              "--screenshot T:PATH ", "--blocks DIR ", "--ads MODE ", "--version "})
+    for (const char* shown :
+         {"--frames N ", "--seconds S ", "--seed N ", "--hz N ", "--window WxH ", "--prefs PATH ",
+          "--today YYYY-MM-DD ", "--screenshot T:PATH ", "--blocks DIR ", "--ads MODE ",
+          "--renderer KIND ", "--version "})
         EXPECT_NE(r.out.find(shown), std::string::npos) << shown << " missing from:\n" << r.out;
     // CLI11's placeholder for an option whose value has no name of its own.
     EXPECT_EQ(r.out.find("TEXT"), std::string::npos) << r.out;
@@ -92,6 +93,7 @@ TEST_F(CliTest, BadOptionsExitTwoNamingTheOption) {
         {"--today 2026-13-01", "--today"},
         {"--today yesterday", "--today"},
         {"--ads sometimes", "--ads"},
+        {"--renderer fast", "--renderer"},
         {"--scene Shop", "--scene"},
         {"--window 12x", "--window"},
         {"--screenshot nowhere.png", "--screenshot"},

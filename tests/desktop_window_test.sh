@@ -61,7 +61,7 @@ wait_for 5 stored_is WindowFullscreen 1 || fail "full screen did not reach the s
 finish
 # The menu laid out again for the display's size, every label on the screen inside its place
 # (panels parked off the screen show nothing).
-jq -e ".window == {\"width\": $screen_w, \"height\": $screen_h}" "$work/first.json" >/dev/null ||
+jq -e ".window.width == $screen_w and .window.height == $screen_h" "$work/first.json" >/dev/null ||
     fail "the game drew at $(jq -c .window "$work/first.json") when full screen"
 misfits='[.window as $s | .labels[] | select((.fits | not) and .x < $s.width and .y < $s.height
           and .x + .w > 0 and .y + .h > 0)]'

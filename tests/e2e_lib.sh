@@ -11,7 +11,8 @@
 window_test_setup() {
     game="$(realpath "$1")"
     work=$(mktemp -d)
-    out="$(dirname "$game")/test-output/$2"
+    # A run on another renderer than the default keeps its captures apart.
+    out="$(dirname "$game")/test-output/$2${SDL_RENDER_DRIVER:+-$SDL_RENDER_DRIVER}"
     rm -rf "$out" && mkdir -p "$out"
     xvfb_pid="" game_pid=""
     trap window_test_cleanup EXIT

@@ -67,7 +67,10 @@ grep -q ' key f5 down$' "$work/window.replay" || fail "F5 was not recorded"
 
 "$game" --headless --replay "$work/window.replay" --report "$work/headless.json" \
     --trace "$work/headless.jsonl"
-cmp "$work/window.json" "$work/headless.json" || fail "the headless playback's report differs"
+# The same but for what drew the window, which headless is nothing.
+jq -e '.window.renderer' "$work/window.json" >/dev/null || fail "the window's report names no renderer"
+cmp <(jq -S 'del(.window.renderer)' "$work/window.json") <(jq -S . "$work/headless.json") ||
+    fail "the headless playback's report differs"
 cmp "$work/window.jsonl" "$work/headless.jsonl" || fail "the headless playback's trace differs"
 cp "$work/window.replay" "$out/"
 echo "replay window test passed: $(wc -l <"$work/window.jsonl") frames played back alike"

@@ -125,6 +125,8 @@ void FrameStats::printPacing(std::FILE* out) const {
 }
 
 void FrameStats::print(std::FILE* out) const {
+    if (!renderer_.empty())
+        std::fprintf(out, "renderer: %s\n", renderer_.c_str());
     if (firstPicture_ >= 0)
         std::fprintf(out, "first picture: %.1f ms after start, at unix time %.6f\n",
                      firstPicture_ * 1e3, firstPictureAt_);

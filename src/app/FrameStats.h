@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -29,6 +31,8 @@ public:
     void addShown(double begun, double ready, double shown);
     // The frame interval the window aims at; 0 leaves the pacing line out.
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
+    // SDL's name for the window's renderer, printed first; none headless.
+    void setRenderer(std::string name) { renderer_ = std::move(name); }
     // The first frame shown in a window: seconds after the program started, and the wall clock's
     // time then (Unix seconds), for a script to measure from before the launch.
     void setFirstPicture(double afterStart, double unixTime) {
@@ -78,6 +82,7 @@ private:
     // Pacing in a window.
     double firstPicture_ = -1, firstPictureAt_ = 0;
     int targetFps_ = 0;
+    std::string renderer_;
     uint64_t shown_ = 0, late_ = 0, worstAt_ = 0;
     double lastShown_ = 0, worstGap_ = 0, maxWork_ = 0;
     Histogram work_{};

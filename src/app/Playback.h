@@ -43,6 +43,7 @@ public:
     FrameTimes lastFrameTimes() const override {
         return skipping() ? FrameTimes{} : inner_.lastFrameTimes();
     }
+    std::string rendererName() const override { return inner_.rendererName(); }
 
 private:
     bool skipping() const { return frame_ < replay_.start; }

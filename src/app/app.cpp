@@ -70,6 +70,7 @@ engine::WindowSetup windowSetup(const Options& opt, const engine::Prefs& prefs) 
     setup.title = "Underrun";
     setup.className = kWindowClass;
     setup.icon = content::art::windowIcon();
+    setup.renderer = opt.renderer;
     return setup;
 }
 
@@ -589,6 +590,7 @@ void Launch::countFrame(std::chrono::steady_clock::time_point begun) {
                std::chrono::duration<double>(now - loopStart_).count());
     engine::Platform::FrameTimes shown = screen_->lastFrameTimes();
     if (shown.shown > 0) {
+        stats_.setRenderer(screen_->rendererName());
         stats_.setTargetFrameRate(eng().targetFrameRate());
         stats_.addShown(shown.begun, shown.ready, shown.shown);
     }

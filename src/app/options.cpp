@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/calendar.h"
 #include "engine/platform.h"
@@ -31,6 +33,62 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return parse(s.substr(0, x), w, kMaxWidth) && parse(s.substr(x + 1), h, kMaxHeight);
 }
 
+// The options given as words, checked once the command line is parsed.
+struct Words {
+    std::string ads = "ready", renderer = "auto", window, scene;
+    bool windowGiven = false;
+    std::vector<std::string> shots;
+};
+
+bool parseRenderer(const std::string& s, engine::RendererChoice& out) {
+    using engine::RendererChoice;
+    for (auto [name, choice] : {std::pair{"auto", RendererChoice::Auto},
+                                {"software", RendererChoice::Software},
+                                {"gpu", RendererChoice::Gpu}}) {
+        if (s == name) {
+            out = choice;
+            return true;
+        }
+    }
+    return false;
+}
+
+// 0, or 2 with `error` set.
+int readWords(const Words& w, Options& o, std::string& error) {
+    if (!engine::parseAdBehaviour(w.ads, o.ads)) {
+        error =
+            "--ads: unknown behaviour '" + w.ads + "' (ready, never, error, fail, skip or slow)";
+        return 2;
+    }
+    if (!parseRenderer(w.renderer, o.renderer)) {
+        error = "--renderer: unknown renderer '" + w.renderer + "' (auto, software or gpu)";
+        return 2;
+    }
+    o.windowGiven = w.windowGiven;
+    if (o.windowGiven && !parseSize(w.window, o.width, o.height)) {
+        error = "--window: '" + w.window + "' is not a size like 1280x720 (64x64 to " +
+                std::to_string(kMaxWidth) + "x" + std::to_string(kMaxHeight) + ")";
+        return 2;
+    }
+    if (w.scene != "Menu" && w.scene != "Run") {
+        error = "--scene: unknown scene '" + w.scene + "' (Menu or Run)";
+        return 2;
+    }
+    o.scene = w.scene;
+    for (const auto& s : w.shots) {
+        size_t colon = s.find(':');
+        Screenshot shot;
+        if (colon == std::string::npos || !parseDouble(s.substr(0, colon), shot.time) ||
+            shot.time < 0 || colon + 1 >= s.size()) {
+            error = "--screenshot: '" + s + "' is not T:PATH (T in seconds of game time)";
+            return 2;
+        }
+        shot.path = s.substr(colon + 1);
+        o.screenshots.push_back(shot);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -47,24 +105,31 @@ int parseOptions(int argc, char** argv, Options& o, std::string& error) {
     std::string seed;
     auto* seedOpt =
         cli.add_option("--seed", seed, "seed of every random draw (0 or more)")->type_name("N");
-    std::string today, ads = "ready", window, scene = o.scene;
+    Words words;
+    words.scene = o.scene;
+    std::string today;
     auto* todayOpt =
         cli.add_option("--today", today, "the calendar's today")->type_name("YYYY-MM-DD");
-    cli.add_option("--scene", scene, "the first scene: Menu or Run")->type_name("NAME");
+    cli.add_option("--scene", words.scene, "the first scene: Menu or Run")->type_name("NAME");
     cli.add_option("--script", o.scriptPath, "scripted input file")->type_name("PATH");
     cli.add_flag("--autopilot", o.autopilot, "a player bot taps to jump");
-    cli.add_option("--ads", ads, "the local ad service: ready, never, error, fail, skip, slow")
+    cli.add_option("--ads", words.ads,
+                   "the local ad service: ready, never, error, fail, skip, slow")
         ->type_name("MODE");
+    cli.add_option("--renderer", words.renderer,
+                   "what draws the window: auto (SDL_RENDER_DRIVER when set, else a GPU when there "
+                   "is one), software, or gpu (SDL's accelerated renderer, even an OpenGL drawn by "
+                   "the CPU)")
+        ->type_name("KIND");
     cli.add_option("--log", o.logTarget,
                    "info and warning lines to a file (- for standard error); without it, warnings "
                    "go to standard error")
         ->type_name("PATH");
     cli.add_option("--report", o.reportPath, "write a JSON report on exit")->type_name("PATH");
-    std::vector<std::string> shots;
-    cli.add_option("--screenshot", shots, "save the frame at game time T as PNG")
+    cli.add_option("--screenshot", words.shots, "save the frame at game time T as PNG")
         ->type_name("T:PATH");
     auto* windowOpt =
-        cli.add_option("--window", window, "window size (default 1280x720, or the last one)")
+        cli.add_option("--window", words.window, "window size (default 1280x720, or the last one)")
             ->type_name("WxH");
     cli.add_option("--blocks", o.blockDir,
                    "folder of block maps to play instead of the shipped ones")
@@ -151,33 +216,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& error) {
         }
         o.today = today;
     }
-    if (!engine::parseAdBehaviour(ads, o.ads)) {
-        error = "--ads: unknown behaviour '" + ads + "' (ready, never, error, fail, skip or slow)";
-        return 2;
-    }
-    o.windowGiven = windowOpt->count() > 0;
-    if (o.windowGiven && !parseSize(window, o.width, o.height)) {
-        error = "--window: '" + window + "' is not a size like 1280x720 (64x64 to " +
-                std::to_string(kMaxWidth) + "x" + std::to_string(kMaxHeight) + ")";
-        return 2;
-    }
-    if (scene != "Menu" && scene != "Run") {
-        error = "--scene: unknown scene '" + scene + "' (Menu or Run)";
-        return 2;
-    }
-    o.scene = scene;
-    for (const auto& s : shots) {
-        size_t colon = s.find(':');
-        Screenshot shot;
-        if (colon == std::string::npos || !parseDouble(s.substr(0, colon), shot.time) ||
-            shot.time < 0 || colon + 1 >= s.size()) {
-            error = "--screenshot: '" + s + "' is not T:PATH (T in seconds of game time)";
-            return 2;
-        }
-        shot.path = s.substr(colon + 1);
-        o.screenshots.push_back(shot);
-    }
-    return 0;
+    words.windowGiven = windowOpt->count() > 0;
+    return readWords(words, o, error);
 }
 
 }  // namespace app

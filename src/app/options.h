@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ads.h"
+#include "engine/platform.h"
 
 namespace app {
 
@@ -26,6 +27,7 @@ struct Options {
     std::string scriptPath;
     bool autopilot = false;
     engine::AdBehaviour ads = engine::AdBehaviour::Ready;
+    engine::RendererChoice renderer = engine::RendererChoice::Auto;  // what draws the window
     std::string logTarget;  // "" nowhere, "-" standard error, else a file
     std::string reportPath;
     std::vector<Screenshot> screenshots;

@@ -140,6 +140,8 @@ nlohmann::json buildReport(engine::Engine& e) {
     r["texts"] = textsByName(texts);
     r["labels"] = labels;
     r["window"] = {{"width", e.platform().width()}, {"height", e.platform().height()}};
+    if (const std::string renderer = e.platform().rendererName(); !renderer.empty())
+        r["window"]["renderer"] = renderer;
     r["controls"] = controls;
     if (auto run = scenes::runReport(e.scene()))
         r["run"] = *run;

@@ -53,11 +53,23 @@ struct WindowPlacement {
 };
 
 // How the window opens.
+// Which of SDL's renderers draws the window.
+enum class RendererChoice {
+    // SDL_RENDER_DRIVER when it is set; else an accelerated renderer when there is a GPU, and
+    // SDL's software renderer otherwise or when the accelerated one is drawn by the CPU.
+    Auto,
+    // SDL's software renderer on the window's own surface.
+    Software,
+    // SDL's accelerated renderer, even when its OpenGL is drawn by the CPU (Mesa's llvmpipe).
+    Gpu,
+};
+
 struct WindowSetup {
     WindowPlacement placement;
     std::string title;
     std::string className;  // what a task bar groups it by (X11's WM_CLASS); empty: SDL's
     Bitmap icon;            // empty: none
+    RendererChoice renderer = RendererChoice::Auto;
 };
 
 class Platform {
@@ -93,6 +105,9 @@ public:
     virtual std::optional<WindowPlacement> windowPlacement() const { return std::nullopt; }
     // Whether the window is full screen now: cheap enough to ask every frame.
     virtual bool fullscreen() const { return false; }
+    // SDL's name for the renderer that draws the window ("software", "opengl", ...); empty
+    // headless.
+    virtual std::string rendererName() const { return {}; }
 };
 
 // Backends. Each throws std::runtime_error with a clear message when it cannot start.

@@ -1,9 +1,11 @@
 // The SDL backend: a real window on the desktop (and a phone's screen).
 //
 // Supports:
-// - A resizable window; an accelerated renderer with vsync when there is one, else SDL's
-//   software renderer (SDL itself honours SDL_RENDER_DRIVER). An OpenGL drawn by the CPU counts
-//   as none: SDL's software renderer is faster and far smaller.
+// - A resizable window; the renderer chosen (RendererChoice): by default SDL_RENDER_DRIVER when
+//   it is set, else an accelerated renderer with vsync when there is one and SDL's software
+//   renderer otherwise (an OpenGL drawn by the CPU counts as none: SDL's software renderer is
+//   faster and far smaller). A renderer that cannot be made falls back to the software one
+//   with a warning.
 // - Frame pacing: with vsync that waits for the display, the display paces the frames; without
 //   it the backend paces to the target frame rate. Real time is measured with the
 //   performance counter, the step capped at 0.1 s; when each frame's work began and when it was
@@ -118,26 +120,96 @@ bool gpuDeviceMissing() {
 #endif
 }
 
-SDL_Renderer* openRenderer(SDL_Window* window) {
-    const Uint32 tries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
-                            SDL_RENDERER_ACCELERATED};
-    // SDL_RENDER_DRIVER, when set, is the player's choice and is left to SDL.
-    const bool probe = SDL_GetHint(SDL_HINT_RENDER_DRIVER) || !gpuDeviceMissing();
-    for (Uint32 flags : tries) {
-        if (!probe)
+// SDL's index of the render driver of that name (compared as SDL compares SDL_RENDER_DRIVER,
+// without case), or -1 when this SDL has none.
+int renderDriverIndex(std::string_view name) {
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcasecmp(info.name, name.data()) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::string rendererNameOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 ? info.name : "";
+}
+
+// The driver at `index` (-1: SDL's first that can), with vsync when it gives it. Asked for by
+// index, SDL makes exactly that driver: SDL_RENDER_DRIVER only weighs in on index -1.
+SDL_Renderer* makeRenderer(SDL_Window* window, int index, Uint32 flags) {
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, index, flags | SDL_RENDERER_PRESENTVSYNC))
+        return r;
+    return SDL_CreateRenderer(window, index, flags);
+}
+
+// SDL's software renderer on the window's own surface, without a GL texture behind it.
+SDL_Renderer* makeSoftwareRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, renderDriverIndex("software"), SDL_RENDERER_SOFTWARE);
+}
+
+// The first accelerated driver that can be made, whatever draws its OpenGL.
+SDL_Renderer* makeAcceleratedRenderer(SDL_Window* window) {
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED))
+            continue;
+        if (SDL_Renderer* r = makeRenderer(window, i, SDL_RENDERER_ACCELERATED))
+            return r;
+    }
+    return nullptr;
+}
+
+// The renderer asked for could not be made: one warning naming both, and the software one.
+SDL_Renderer* fallBackToSoftware(SDL_Window* window, const std::string& asked) {
+    const std::string error = SDL_GetError();
+    log::warn(
+        fmt::format("the {} renderer cannot be made here ({}); drawing with the software "
+                    "renderer instead",
+                    asked, error.empty() ? "SDL gave no reason" : error));
+    return makeSoftwareRenderer(window);
+}
+
+SDL_Renderer* openRenderer(SDL_Window* window, RendererChoice choice) {
+    switch (choice) {
+        case RendererChoice::Software:
+            return makeSoftwareRenderer(window);
+        case RendererChoice::Gpu:
+            if (SDL_Renderer* r = makeAcceleratedRenderer(window))
+                return r;
+            return fallBackToSoftware(window, "accelerated");
+        case RendererChoice::Auto:
             break;
-        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) {
+    }
+    // SDL_RENDER_DRIVER is the player's choice: whatever it gives plays, and nothing it uses is
+    // unloaded.
+    if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked) {
+        const int index = renderDriverIndex(asked);
+        SDL_RendererInfo info;
+        if (index < 0 || SDL_GetRenderDriverInfo(index, &info) != 0) {
+            SDL_SetError("this SDL has no renderer of that name");
+        } else if (std::string_view(info.name) == "software") {
+            return makeSoftwareRenderer(window);
+        } else if (SDL_Renderer* r = makeRenderer(window, index, 0)) {
+            return r;
+        }
+        return fallBackToSoftware(window, fmt::format("\"{}\"", asked));
+    }
+    if (!gpuDeviceMissing()) {
+        if (SDL_Renderer* r = makeAcceleratedRenderer(window)) {
             if (!onSoftwareGl(r))
                 return r;
             SDL_DestroyRenderer(r);
-            break;
+            SDL_Renderer* software = makeSoftwareRenderer(window);
+            // Nothing draws with OpenGL any more: let the LLVM it loaded go.
+            if (software && rendererNameOf(software) == "software")
+                SDL_GL_UnloadLibrary();
+            return software;
         }
     }
-    // The window's own surface, without a GL texture behind it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_GL_UnloadLibrary();
-    return r;
+    return makeSoftwareRenderer(window);
 }
 
 // Whether the window's top-left corner, a square of 64 pixels at x, y, lies on some display.
@@ -178,13 +250,14 @@ public:
             throw std::runtime_error(fmt::format("cannot open a window: {}", SDL_GetError()));
         }
         setIcon(window_.get(), setup.icon);
-        renderer_.reset(openRenderer(window_.get()));
+        renderer_.reset(openRenderer(window_.get(), setup.renderer));
         if (!renderer_) {
             throw std::runtime_error(fmt::format("cannot draw in the window: {}", SDL_GetError()));
         }
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
             vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+            rendererName_ = info.name;
             log::info(fmt::format("renderer {}{}", info.name, vsync_ ? ", vsync" : ""));
         }
         painter_ = std::make_unique<Painter>(renderer_.get(), true);
@@ -303,6 +376,7 @@ public:
     bool fullscreen() const override {
         return SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
+    std::string rendererName() const override { return rendererName_; }
 
 private:
     WindowPlacement windowedNow() const {
@@ -405,6 +479,7 @@ private:
     Uint64 last_ = 0;
     Uint64 showAt_ = 0;   // when the frame being made is presented; 0: as soon as it is painted
     bool vsync_ = false;  // the display paces the frames: presenting waits for it
+    std::string rendererName_;
     std::vector<double> judged_;
     DrawList shown_;  // what the window shows
     long shownChanges_ = -1;
