@@ -29,7 +29,7 @@ void playerController::Start() {
     Timer = 0;
     prevTiempo = tiempoInmunidad;
     inmunidadRestante = tiempoInmunidad;
-    tiempoActual = segundoHastaIncremento * 60;
+    tiempoActual = segundoHastaIncremento * kTicksPerSecond;
 
     inmuneUI->SetActive(false);
     haSaltado = false;
@@ -111,7 +111,9 @@ void playerController::Update() {
             jump();
     }
 
-    tiempoActual -= 1;
+    // Counted in sixtieths of a second of game time, so the steps come at the same moment of a
+    // run at every frame rate (a 60th is exactly one frame at 60 a second).
+    tiempoActual -= static_cast<float>(double(engine().time().deltaTime) * kTicksPerSecond);
     if (tiempoActual < 0) {
         if (velocidad <= 9) {
             velocidad += 1;
@@ -120,7 +122,10 @@ void playerController::Update() {
         }
         if (footStepRate < 4.3f)
             footStepRate += 0.3f;
-        tiempoActual = segundoHastaIncremento * 60;
+        // What the count went past zero by is carried into the next one, so the steps keep
+        // one pace at any frame rate: one tick more than the setting apart, as at 60 frames a
+        // second, where the count always ends at -1 (a step on the frame after it runs out).
+        tiempoActual += segundoHastaIncremento * kTicksPerSecond + 1;
     }
 
     if (engine().time().time > Timer && enSuelo && !stuck) {

@@ -65,9 +65,13 @@ public:
     bool hasJumped() const { return haSaltado; }
     float tiempoRestante() const { return inmunidadRestante; }
     float currentTrote() const { return trote; }
-    float framesToSpeedStep() const { return tiempoActual; }
+    // Sixtieths of a second of game time until the next speed step.
+    float ticksToSpeedStep() const { return tiempoActual; }
 
 private:
+    // tiempoActual's unit: a sixtieth of a second.
+    static constexpr int kTicksPerSecond = 60;
+
     void validateInput();
     void footStepsRandomize();
     void jump();
