@@ -110,6 +110,38 @@ INSTANTIATE_TEST_SUITE_P(WidestShapesFirstOrReturning, CourseStartTest,
                                                               Shape{2520, 1080}, Shape{2560, 1080}),
                                             ::testing::Bool()));
 
+// ---- The run's view at every shape ----
+
+class RunViewTest : public CameraViewTest, public ::testing::WithParamInterface<Shape> {
+protected:
+    RunViewTest() : CameraViewTest(GetParam()) {}
+};
+
+TEST_P(RunViewTest, TheViewHoldsTheRunnerAMetreBehindEightAheadAndTheGround) {
+    loadRun(onlyBlock(1), false);
+    untilRunning();
+    const bool wide = int64_t(shape.width) * 9 >= int64_t(shape.height) * 16;
+    for (int frame = 0; frame < 120; ++frame) {
+        frames(1);
+        const Rect v = view(), r = runnerAsDrawn();
+        EXPECT_TRUE(inside(r, v, 0)) << "frame " << frame << ": runner " << text(r) << ", view "
+                                     << text(v);
+        EXPECT_LE(v.x, r.x - 1) << "frame " << frame << ": a metre behind the runner";
+        EXPECT_GE(v.x + v.w, r.x + r.w + 8) << "frame " << frame << ": eight metres ahead";
+        EXPECT_LT(v.y, kGroundTop - 1) << "frame " << frame << ": the ground it runs on";
+        // At least the width of world a 16:9 window shows; wide windows exactly as they were.
+        EXPECT_GE(v.w, 2 * kViewHalfHeight * 16 / 9 - 1e-3f);
+        if (wide) {
+            EXPECT_EQ(eng.cameras().orthographicSize(), kViewHalfHeight);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RunViewTest,
+                         ::testing::Values(Shape{1280, 720}, Shape{1280, 800}, Shape{2560, 1080},
+                                           Shape{720, 1280}, Shape{1080, 2400}, Shape{768, 1024},
+                                           Shape{1024, 768}));
+
 // ---- The stuck sequence ----
 
 class StuckViewTest : public CameraViewTest, public ::testing::WithParamInterface<Shape> {
@@ -153,7 +185,8 @@ TEST_P(StuckViewTest, TheStuckCameraShowsTheRunnerInItsPitUntilItIsRemoved) {
     untilRunning();
     ASSERT_GE(framesUntilStuck(), 0) << "the runner fell in and got stuck";
     const Rect pit = pitAround(runner().position().x);
-    const float courseBottom = kMapTop - kMapRows;
+    // Nothing is drawn below the ground that goes on under the course's bottom row.
+    const float courseBottom = kMapTop - kMapRows - kEarthBelow;
     const int blendFrames = static_cast<int>(kCameraBlendSeconds * 60);
     int frame = 0;
     for (; frame < 600 && runner().activeSelf(); ++frame) {

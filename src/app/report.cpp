@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/cameras.h"
 #include "engine/text.h"
 #include "engine/ui.h"
 #include "scenes/scenes.h"
@@ -143,6 +144,15 @@ nlohmann::json buildReport(engine::Engine& e) {
     if (const std::string renderer = e.platform().rendererName(); !renderer.empty())
         r["window"]["renderer"] = renderer;
     r["controls"] = controls;
+    // What the live camera shows, in world metres.
+    if (const engine::CameraBrain& cam = e.scene().cameras(); cam.live() && e.platform().height()) {
+        const float halfHeight = cam.orthographicSize();
+        const float halfWidth = halfHeight * e.platform().width() / e.platform().height();
+        r["view"] = {{"left", cam.position().x - halfWidth},
+                     {"right", cam.position().x + halfWidth},
+                     {"top", cam.position().y + halfHeight},
+                     {"bottom", cam.position().y - halfHeight}};
+    }
     if (auto run = scenes::runReport(e.scene()))
         r["run"] = *run;
     return r;

@@ -20,6 +20,16 @@ float noise(double t) {
     return hash(i) + (hash(i + 1) - hash(i)) * s;
 }
 
+// Half the height `camera` shows in a window of this size: its own, or more in a window
+// narrower than its narrowest shape, so that the width stays that shape's.
+float halfHeightIn(const VirtualCamera& camera, int width, int height) {
+    const VirtualCamera::Shape n = camera.narrowest;
+    if (n.width <= 0 || n.height <= 0 || width <= 0 ||
+        int64_t(width) * n.height >= int64_t(height) * n.width)
+        return camera.orthographicSize;
+    return float(double(camera.orthographicSize) * n.width * height / (double(n.height) * width));
+}
+
 }  // namespace
 
 Vec2 VirtualCamera::target() const {
@@ -55,7 +65,7 @@ VirtualCamera* CameraBrain::pick() const {
     return best;
 }
 
-void CameraBrain::update(double time, float dt) {
+void CameraBrain::update(double time, float dt, int windowWidth, int windowHeight) {
     // Every active camera keeps up with its target, live or not, as a camera rig would.
     for (VirtualCamera* c : scene_.virtualCameras)
         if (c->gameObject().activeInHierarchy())
@@ -74,7 +84,7 @@ void CameraBrain::update(double time, float dt) {
     if (!live_)
         return;
     Vec2 want = live_->target();
-    float wantSize = live_->orthographicSize;
+    float wantSize = halfHeightIn(*live_, windowWidth, windowHeight);
     if (blendLeft_ > 0) {
         blendLeft_ = std::max(0.0f, blendLeft_ - dt);
         float k = 1 - blendLeft_ / blendTime;

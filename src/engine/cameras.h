@@ -19,6 +19,12 @@ public:
     // framing while the target moves.
     bool offsetFromPlacement = false;
     float orthographicSize = 5;  // half the view's height, in metres
+    // A window narrower than this shape (width and height in any unit; none when 0) still shows
+    // the width of world this shape would, and more height above and below instead of less
+    // world to either side.
+    struct Shape {
+        int width = 0, height = 0;
+    } narrowest;
 
     // Where the camera is drawn from: its object's position, which follows the target (plus
     // offset) when it has one, carried along by the target's drawn pose (an interpolated runner
@@ -49,8 +55,8 @@ public:
     explicit CameraBrain(Scene& scene) : scene_(scene) {}
     float blendTime = 0;  // seconds to ease from one live camera to the next
 
-    // Step 7: picks the live camera, blends, applies noise.
-    void update(double time, float dt);
+    // Step 7: picks the live camera, blends, applies noise, for a window of this size.
+    void update(double time, float dt, int windowWidth, int windowHeight);
     VirtualCamera* live() const { return live_; }
     Vec2 position() const { return position_; }
     float orthographicSize() const { return size_; }

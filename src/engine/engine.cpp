@@ -223,7 +223,7 @@ void Engine::frame() {
         for (Animator* a : animating_)
             if (a->isActiveAndEnabled())
                 a->advance(frameDelta);
-        scene_->cameras().update(time_.time, frameDelta);
+        scene_->cameras().update(time_.time, frameDelta, platform_.width(), platform_.height());
         showClockedNearView();
     }
 

@@ -76,6 +76,23 @@ SpriteRenderer& tiledPicture(engine::Scene& s, GameObject& o, const engine::Rect
     return r;
 }
 
+// Under the map's bottom row, across `metres` from `left`, the tile of that row goes on
+// kEarthBelow metres deeper: scenery only, which a window of 16:9 or wider never shows and a
+// narrower one, whose view is taller, shows as the ground the course stands on (under its pits
+// too, which end in lava or cobwebs). A map with no ground in its bottom row has none.
+void addEarthBelow(engine::Scene& s, GameObject& root, const content::BlockMap& map, float left,
+                   int metres) {
+    const auto bottomRow = std::find_if(map.runs.begin(), map.runs.end(),
+                                        [&](const auto& run) { return run.row == map.height - 1; });
+    if (bottomRow == map.runs.end())
+        return;
+    const float bottom = run::kMapTop - map.height;
+    engine::Rect r{left, bottom - run::kEarthBelow, float(metres), run::kEarthBelow};
+    GameObject& g = s.create("subsuelo", &root);
+    g.setLocalPosition(centre(r));
+    tiledPicture(s, g, r, content::terrain::picture(bottomRow->tile), kGroundOrder);
+}
+
 // The ground's picture of every row that reaches the block's left edge, drawn on `metres`
 // further left: scenery before the course's start, where nothing ever goes.
 void addRunUp(engine::Scene& s, GameObject& root, const content::BlockMap& map, int metres) {
@@ -88,6 +105,7 @@ void addRunUp(engine::Scene& s, GameObject& root, const content::BlockMap& map, 
         g.setLocalPosition(centre(r));
         tiledPicture(s, g, r, content::terrain::picture(run.tile), kGroundOrder);
     }
+    addEarthBelow(s, root, map, left - metres, metres);
 }
 
 void addGround(engine::Scene& s, GameObject& root, const content::BlockMap& map) {
@@ -122,6 +140,7 @@ void addGround(engine::Scene& s, GameObject& root, const content::BlockMap& map)
         g.setLocalPosition(centre(r));
         tiledPicture(s, g, r, content::terrain::picture(run.tile), kGroundOrder);
     }
+    addEarthBelow(s, root, map, left, map.width);
 }
 
 void addQuest(engine::Scene& s, GameObject& parent, const engine::Rect& area, int tipo,

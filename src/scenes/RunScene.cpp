@@ -115,6 +115,8 @@ Cameras buildCameras(engine::Scene& s, GameObject& runner) {
     v.followOffset = {kCameraLead, 0, 0};
     v.followY = false;
     v.orthographicSize = kViewHalfHeight;
+    // Narrower windows keep a 16:9 window's width of the course and see more above and below.
+    v.narrowest = {16, 9};
     main.AddComponent<engine::CameraNoise>();
 
     GameObject& intro = s.create("vcamIntro");

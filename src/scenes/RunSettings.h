@@ -17,6 +17,9 @@ using content::kGroundTop;
 using content::kMapRows;
 using content::kMapTop;
 using content::kTilePixels;
+// How far below the maps' bottom row their ground goes on, for the taller view of a window
+// narrower than 16:9 (an upright 9:21 phone sees 17 m below it).
+inline constexpr float kEarthBelow = 40;
 
 // --- The world's origin ---
 // Past kOriginShiftAt metres of world x the whole world moves back kOriginShiftBy metres, a whole
