@@ -74,7 +74,7 @@ TEST_F(ProgressTest, EachKindOfReportWorksOnTheSavedStateAlone) {
         {"add one, drawn flag 2", 1, 2, 5, kMissing, 5, kMissing, 0},
         {"complete", 2, 1, 4, kMissing, 100, 1, 1},
         {"complete, highlight already on", 2, 1, 4, 1, 100, 1, 1},
-        {"complete a completed one", 2, 1, 100, 0, 100, 1, 1},
+        {"complete a completed one", 2, 1, 100, 0, 100, 0, 0},
         {"complete, never drawn", 2, kMissing, 4, 0, 4, 0, 0},
         {"complete, drawn flag 0", 2, 0, kMissing, kMissing, kMissing, kMissing, 0},
         {"reset", 3, 1, 37, kMissing, 0, kMissing, 0},

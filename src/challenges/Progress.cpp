@@ -20,11 +20,12 @@ void ProgresoMision(engine::Prefs& prefs, int numero, int tipoProgreso) {
                 prefs.setInt(progreso, save::plusOne(prefs.getInt(progreso, 0)));
             break;
         case kComplete:
-            if (!enLista)
-                return;
-            if (prefs.getInt(progreso, 0) != kCompletado)
+            // Only a challenge that becomes complete lights the menu's "!": one completed long
+            // ago (a skin chosen again, another lava pit) has nothing new to tell.
+            if (enLista && prefs.getInt(progreso, 0) != kCompletado) {
                 prefs.setInt(progreso, kCompletado);
-            BrillarQuests(prefs);
+                BrillarQuests(prefs);
+            }
             break;
         case kReset:
             if (prefs.getInt(progreso, 0) != kCompletado)

@@ -11,8 +11,8 @@ namespace challenges {
 
 // A report of `tipoProgreso` about challenge `numero`: one more unless completed (for a
 // challenge in the player's list), completed at once (for one in the list; the menu's
-// challenges button then shines), or back to 0 unless completed. Numbers outside the catalogue
-// and unknown kinds change nothing.
+// challenges button then shines, if it was not completed already), or back to 0 unless
+// completed. Numbers outside the catalogue and unknown kinds change nothing.
 void ProgresoMision(engine::Prefs& prefs, int numero, int tipoProgreso);
 // Makes the menu's challenges button shine, to say a challenge was completed.
 void BrillarQuests(engine::Prefs& prefs);
