@@ -175,27 +175,83 @@ TEST_F(AdsControllerTest, AnAdServiceErrorIsLoggedAndShowsErrorOne) {
 class AdsFailedTest : public AdsControllerTest,
                       public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(AdsFailedTest, AFailedVideoWarnsAndShowsErrorThree) {
+// A failed second chance shows error 3 and the offer stays; a failed video between runs holds
+// nothing up: the next run starts, and the runs lost go on counting, since none was watched.
+TEST_P(AdsFailedTest, AFailedVideoWarnsAndShowsErrorThreeOrStartsTheNextRun) {
     const std::string placement = GetParam();
+    const bool betweenRuns = placement == anuncios::kEntreCarreras;
     useAds(AdBehaviour::Fail);
     begin(4);
     runAndDie();
-    if (placement == "intromision")
+    if (betweenRuns)
         run().Rendirse();
     eng.scene().create("marker");
     controller().ShowAd(placement);
     watchVideo();
     EXPECT_EQ(warnings("The ad did not finish due to an error."), 1);
+    if (betweenRuns) {
+        EXPECT_EQ(eng.scene().findObject("marker"), nullptr) << "the next run started";
+        EXPECT_EQ(prefs->getInt("VecesPerdido", 0), 5);
+        return;
+    }
     EXPECT_TRUE(run().errorPanel->activeSelf());
     EXPECT_EQ(run().errorText->text, "ERROR #3 - The ad didn't finish playing");
     EXPECT_FALSE(runner().activeSelf());
     frames(1);
     EXPECT_NE(eng.scene().findObject("marker"), nullptr) << "the scene stays";
-    EXPECT_EQ(prefs->getInt("VecesPerdido", 0), placement == "intromision" ? 5 : 4);
+    EXPECT_EQ(prefs->getInt("VecesPerdido", 0), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothVideos, AdsFailedTest, ::testing::Values("vidaExtra", "intromision"));
 
+// AGAIN after four runs lost asks for the video between runs; when none can be had (never one to
+// give, an error loading it, one that fails), the next run starts all the same, at once.
+class AgainOfflineTest : public AdsControllerTest,
+                         public ::testing::WithParamInterface<AdBehaviour> {};
+
+TEST_P(AgainOfflineTest, AVideoThatCannotBeHadNeverHoldsTheNextRun) {
+    useAds(GetParam());
+    begin(5);
+    runAndDie();
+    run().Rendirse();
+    frames(1);
+    // A draw above 0.4 picks the video.
+    uint64_t seed = 1;
+    while (engine::Random(seed).value() <= 0.4f)
+        ++seed;
+    eng.random().setSeed(seed);
+    eng.scene().create("marker");
+    run().RestartPartida();
+    for (int i = 0; i < 600 && eng.scene().findObject("marker"); ++i)
+        frames(1);
+    EXPECT_EQ(eng.scene().findObject("marker"), nullptr) << "the next run started";
+    EXPECT_EQ(eng.activeSceneName(), "Run");
+    EXPECT_FALSE(run().perdiste) << "a new run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Offline, AgainOfflineTest,
+                         ::testing::Values(AdBehaviour::Never, AdBehaviour::Error,
+                                           AdBehaviour::Fail, AdBehaviour::Slow));
+
+// A second chance asked for before its video is ready, then declined: the video that comes
+// later shows nothing and grants nothing.
+TEST_F(AdsControllerTest, ALateVideoDoesNotReviveADeclinedRun) {
+    useAds(AdBehaviour::Slow);
+    begin();
+    runAndDie();
+    tap("ShowAd");
+    EXPECT_EQ(run().errorText->text, "ERROR #4 - Ad not ready");
+    run().CerrarError();
+    run().Rendirse();
+    frames(1);
+    ASSERT_TRUE(run().endPanel->activeSelf());
+    seconds(12);  // past the moment the slow service has a video
+    EXPECT_FALSE(ads.videoShowing());
+    EXPECT_EQ(callCount("show vidaExtra"), 0);
+    EXPECT_FALSE(runner().activeSelf()) << "the runner stays where it died";
+    EXPECT_FALSE(playerController::inmune);
+    EXPECT_EQ(remaining(), "2/2");
+}
 class AdsBetweenRunsTest : public AdsControllerTest,
                            public ::testing::WithParamInterface<AdBehaviour> {};
 

@@ -124,8 +124,8 @@ TEST_P(RunViewTest, TheViewHoldsTheRunnerAMetreBehindEightAheadAndTheGround) {
     for (int frame = 0; frame < 120; ++frame) {
         frames(1);
         const Rect v = view(), r = runnerAsDrawn();
-        EXPECT_TRUE(inside(r, v, 0)) << "frame " << frame << ": runner " << text(r) << ", view "
-                                     << text(v);
+        EXPECT_TRUE(inside(r, v, 0))
+            << "frame " << frame << ": runner " << text(r) << ", view " << text(v);
         EXPECT_LE(v.x, r.x - 1) << "frame " << frame << ": a metre behind the runner";
         EXPECT_GE(v.x + v.w, r.x + r.w + 8) << "frame " << frame << ": eight metres ahead";
         EXPECT_LT(v.y, kGroundTop - 1) << "frame " << frame << ": the ground it runs on";

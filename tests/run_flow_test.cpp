@@ -385,7 +385,8 @@ class RunRestartTest : public RunFlowTest, public ::testing::WithParamInterface<
 
 TEST_P(RunRestartTest, RestartShowsTheBetweenRunVideoInSixOfTenCallsOnlyAfterFourRuns) {
     const RestartCase c = GetParam();
-    // An ad service that never loads: a requested video waits and the scene stays.
+    // An ad service that never loads: six calls in ten ask for the video, and since none comes,
+    // every call starts the next run.
     engine::LocalAdService::Settings never;
     never.behaviour = engine::AdBehaviour::Never;
     ads = engine::LocalAdService(never);
@@ -402,7 +403,7 @@ TEST_P(RunRestartTest, RestartShowsTheBetweenRunVideoInSixOfTenCallsOnlyAfterFou
     const double share = double(videos) / kCalls;
     EXPECT_GE(share, c.minVideoShare);
     EXPECT_LE(share, c.maxVideoShare);
-    // The other calls reload the run scene at the end of the frame, without a fade.
+    // The run scene is loaded again at the end of the frame, without a fade.
     frames(1);
     EXPECT_EQ(eng.activeSceneName(), "Run");
     EXPECT_EQ(eng.scene().findObject("marker"), nullptr);
@@ -414,7 +415,9 @@ INSTANTIATE_TEST_SUITE_P(ByRunsLost, RunRestartTest,
 
 TEST_F(RunFlowTest, RestartWhenTheVideoIsChosenDoesNothingElse) {
     begin(1, 4);
-    frames(1);
+    for (int i = 0; i < 120 && !ads.isReady(); ++i)
+        frames(1);
+    ASSERT_TRUE(ads.isReady()) << "a video to show";
     eng.scene().create("marker");
     // A draw above 0.4 picks the video.
     uint64_t seed = 1;

@@ -74,23 +74,42 @@ void anuncios::HideBanner() {
 }
 
 void anuncios::ShowAd(const std::string& placement) {
-    myPlacementId = placement;
-    resultOwed_ = true;
     // Readiness is judged before the show routine runs: once it has started the video, the
     // service reports the placement busy, which is not a request that could not be served.
     const bool readyNow = engine().ads().isReady();
+    myPlacementId = placement;
+    // The video between runs is never waited for: without one to show now (offline, none to
+    // give), the next run starts at once.
+    if (placement == kEntreCarreras && !readyNow) {
+        nextRun();
+        return;
+    }
+    resultOwed_ = true;
     // A request for a placement that is already waiting to be shown adds nothing: however many
     // taps come before the ad is ready, one video is shown and one second chance granted.
     if (waitingFor_ != placement)
         StartRoutine(ShowWhenReady());
-    if (myPlacementId == "vidaExtra" && !readyNow)
+    if (myPlacementId == kVidaExtra && !readyNow)
         if (_sceneController)
             _sceneController->ErrorMessage(4);
 }
 
+void anuncios::cancelRequest() {
+    waitingFor_.clear();
+    resultOwed_ = false;
+}
+
+void anuncios::nextRun() {
+    engine().loadScene(engine().activeSceneName());
+}
+
 engine::Routine anuncios::ShowWhenReady() {
-    waitingFor_ = myPlacementId;
+    const std::string placement = myPlacementId;
+    waitingFor_ = placement;
     for (;;) {
+        // A request that was called off (cancelRequest) shows nothing when its video comes.
+        if (waitingFor_ != placement)
+            co_return;
         if (engine().ads().isReady()) {
             waitingFor_.clear();
             engine().ads().show(myPlacementId);
@@ -113,6 +132,12 @@ void anuncios::OnAdReady(const std::string& placementId) {
 
 void anuncios::OnAdError(const std::string&) {
     engine::log::info("Ads Error");
+    // A video between runs that cannot load holds nothing up: the next run starts.
+    if (resultOwed_ && myPlacementId == kEntreCarreras) {
+        cancelRequest();
+        nextRun();
+        return;
+    }
     if (_sceneController)
         _sceneController->ErrorMessage(1);
 }
@@ -130,11 +155,16 @@ void anuncios::OnAdFinish(const std::string&, engine::ShowResult result) {
     switch (result) {
         case engine::ShowResult::Failed:
             engine::log::warn("The ad did not finish due to an error.");
-            if (sc)
+            if (myPlacementId == kEntreCarreras) {
+                // Nothing to watch between runs: the next run starts all the same.
+                if (owed)
+                    nextRun();
+            } else if (sc) {
                 sc->ErrorMessage(3);
+            }
             break;
         case engine::ShowResult::Skipped:
-            if (myPlacementId == "intromision") {
+            if (myPlacementId == kEntreCarreras) {
                 if (owed)
                     betweenRunsDone();
             } else if (sc) {
@@ -144,11 +174,11 @@ void anuncios::OnAdFinish(const std::string&, engine::ShowResult result) {
         case engine::ShowResult::Finished:
             if (!owed)
                 break;
-            if (myPlacementId == "vidaExtra") {
+            if (myPlacementId == kVidaExtra) {
                 ++numeroAnuncios;
                 if (sc)
                     sc->Continuar();
-            } else if (myPlacementId == "intromision") {
+            } else if (myPlacementId == kEntreCarreras) {
                 betweenRunsDone();
             }
             break;

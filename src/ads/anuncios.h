@@ -39,7 +39,14 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+    // The placements: the rewarded second chance and the video between runs.
+    static constexpr const char* kVidaExtra = "vidaExtra";
+    static constexpr const char* kEntreCarreras = "intromision";
+
     void ShowAd(const std::string& placement);
+    // The request under way is over (the offer was declined or ran out): whatever it would
+    // still show or grant, it does not.
+    void cancelRequest();
     void ShowBanner();
     void HideBanner();
 
@@ -49,6 +56,8 @@ public:
     void OnAdFinish(const std::string& placementId, engine::ShowResult result) override;
 
 private:
+    // Starts the next run (the run scene anew).
+    void nextRun();
     engine::Routine ShowBannerWhenReady();
     engine::Routine ShowWhenReady();
     bool listening_ = false;

@@ -257,7 +257,7 @@ void sceneController::BackToMenu() {
 
 void sceneController::RestartPartida() {
     if (readInt(engine().prefs(), save::VecesPerdido) > 3 && engine().random().value() > 0.4f) {
-        _anuncios->ShowAd("intromision");
+        _anuncios->ShowAd(anuncios::kEntreCarreras);
         return;
     }
     engine().loadScene(engine().activeSceneName());
@@ -277,6 +277,9 @@ void sceneController::CheckHighscore() {
 }
 
 engine::Routine sceneController::MostrarEndScreen() {
+    // The offer is over, declined or run out: a video it asked for that comes later grants
+    // nothing.
+    _anuncios->cancelRequest();
     endPanel->SetActive(true);
     CheckHighscore();
     EscribirScore(metrosEnteros(), textoPuntuacion);

@@ -194,7 +194,7 @@ void buildContinuePanel(engine::Scene& s, GameObject& canvas, sceneController& r
     ads.textoRestantes =
         &label(s, p, "textoRestantes", "2/2", kTop, {0, 530}, {300, 64}, 54, kInk, 0, true);
     engine::Button& watch = button(s, p, "ShowAd", kBottom, {0, -176}, {720, 120}, "ui_video",
-                                   "WATCH A VIDEO", [&ads] { ads.ShowAd("vidaExtra"); });
+                                   "WATCH A VIDEO", [&ads] { ads.ShowAd(anuncios::kVidaExtra); });
     auto& ding = watch.gameObject().AddComponent<engine::AudioSource>();
     ding.clip = content::sounds::get("ready");
     ads.boton = &watch;
