@@ -233,6 +233,34 @@ INSTANTIATE_TEST_SUITE_P(Offline, AgainOfflineTest,
                          ::testing::Values(AdBehaviour::Never, AdBehaviour::Error,
                                            AdBehaviour::Fail, AdBehaviour::Slow));
 
+// A pause during the shield, and the countdown after it, hold the shield's time as they hold the
+// world: it lasts its whole time of play.
+TEST_F(AdsControllerTest, APauseHoldsTheShield) {
+    useAds(AdBehaviour::Ready);
+    begin();
+    runAndDie();
+    tap("ShowAd");
+    watchVideo();
+    ASSERT_TRUE(playerController::inmune);
+    int played = 0;  // frames of play under the shield
+    for (; played < 60; ++played)
+        frames(1);
+    run().PausaSinAtencion();
+    frames(1);
+    ASSERT_TRUE(sceneController::pausa);
+    seconds(10);
+    EXPECT_TRUE(playerController::inmune) << "the pause held the shield";
+    run().QuitarPausa();
+    untilRunning(900);
+    ASSERT_FALSE(sceneController::pausa);
+    while (playerController::inmune && played < 900) {
+        frames(1);
+        ++played;
+    }
+    const float shield = pc().tiempoInmunidad;
+    EXPECT_NEAR(played / 60.0, shield, 0.1) << "the shield lasted its time of play";
+}
+
 // A second chance asked for before its video is ready, then declined: the video that comes
 // later shows nothing and grants nothing.
 TEST_F(AdsControllerTest, ALateVideoDoesNotReviveADeclinedRun) {

@@ -230,7 +230,13 @@ void playerController::ChocaConObstaculo() {
 
 engine::Routine playerController::BeginTimeout() {
     timeoutActive = true;
-    co_await engine::Wait(tiempoInmunidad);
+    // The shield's time is play time: a pause, and the countdown after it, hold it as they hold
+    // the world.
+    for (float left = tiempoInmunidad; left > 0;) {
+        co_await engine::NextFrame();
+        if (!save::flags.pausa)
+            left -= engine().time().deltaTime;
+    }
     inmune = false;
     tiempoInmunidad = prevTiempo;
     inmunidadRestante = prevTiempo;
