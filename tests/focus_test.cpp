@@ -66,6 +66,20 @@ TEST_F(FocusTest, TheMusicHoldsWhileTheWindowIsHidden) {
     EXPECT_FALSE(run().musica->isPlaying()) << "the paused run keeps its music paused";
 }
 
+TEST_F(FocusTest, TheInstructionsMusicComesBackWithTheWindow) {
+    loadRun(onlyBlock(1), false, /*played=*/false);  // the first run's instructions are up
+    frames(5);
+    ASSERT_TRUE(run().infoPanel->activeSelf());
+    ASSERT_TRUE(run().musica->isPlaying());
+    eng.pushWindowEvent(PlatformEvent::Type::Hidden);
+    frames(2);
+    EXPECT_FALSE(run().musica->isPlaying());
+    eng.pushWindowEvent(PlatformEvent::Type::Shown);
+    frames(2);
+    EXPECT_TRUE(run().musica->isPlaying()) << "nothing was paused: the music plays on";
+    EXPECT_TRUE(run().infoPanel->activeSelf());
+}
+
 // Every state in which the world moves, or is about to without the player's say, pauses when
 // the window loses focus and stays still until the player resumes through the countdown; the
 // continue offer instead holds its time and goes on when the window comes back.

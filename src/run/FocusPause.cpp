@@ -23,8 +23,9 @@ void FocusPause::Update() {
             run->musica->Pause();
             musicHeld_ = true;
         } else if (!wasVisible_ && visible && musicHeld_) {
-            // A run paused meanwhile keeps its music paused until the countdown ends it.
-            if (!sceneController::pausa)
+            // A run the hide paused keeps its music paused until the countdown ends the pause;
+            // a still world the player has not left (the first run's instructions) plays on.
+            if (!run->pausePanel->activeSelf())
                 run->musica->UnPause();
             musicHeld_ = false;
         }
