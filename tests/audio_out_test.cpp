@@ -150,6 +150,33 @@ TEST_F(AudioOutTest, ALongAutopilotRunHasHeadroomAndNoSilentHoleWhileTheMusicPla
         << "silent for " << l.longestSilence << " frames up to " << l.longestSilenceAt << " s";
 }
 
+// The menu is as loud as a run, within 3 dB: its music alone against the run's music with the
+// run's effects over it (RMS over 12 s), a run left alone and one the bot plays.
+TEST_F(AudioOutTest, TheMenuIsAsLoudAsARun) {
+    auto rms = [&](const std::string& file) {
+        const auto s = readWav(path(file));
+        double sum = 0;
+        for (int16_t x : s)
+            sum += double(x) * x;
+        return 20 * std::log10(std::sqrt(sum / double(std::max<size_t>(s.size(), 1))) / 32768);
+    };
+    auto returning = [&](const std::string& name) {
+        auto prefs = engine::Prefs::open(path(name));
+        prefs->setInt("HasPlayed", 1);
+    };
+    ASSERT_EQ(run("--seconds 12 --audio-out " + path("menu.wav"), nullptr, "menu.db"), 0);
+    returning("alone.db");
+    ASSERT_EQ(run("--scene Run --seconds 12 --audio-out " + path("alone.wav"), nullptr, "alone.db"),
+              0);
+    returning("bot.db");
+    ASSERT_EQ(run("--scene Run --autopilot --seconds 12 --audio-out " + path("bot.wav"), nullptr,
+                  "bot.db"),
+              0);
+    const double menu = rms("menu.wav");
+    for (const char* file : {"alone.wav", "bot.wav"})
+        EXPECT_LE(std::abs(menu - rms(file)), 3.0) << "the menu " << menu << " dBFS, " << file;
+}
+
 TEST_F(AudioOutTest, TheSameSeedAndInputGiveTheSameFileAndAnotherSeedAnother) {
     for (const char* name : {"a", "b"}) {
         ASSERT_EQ(run("--scene Run --autopilot --seed 4 --seconds 120 --audio-out " +

@@ -138,7 +138,13 @@ TEST(Mixer, ALoopIsSampleExactAcrossItsSeam) {
         const auto part = render(mixer, block);
         out.insert(out.end(), part.begin(), part.end());
     }
-    for (size_t i = kDelay; i < out.size(); ++i)
+    // Ramped in from silence over 5 ms (the wave starts far from zero), then sample for sample.
+    constexpr size_t kRampIn = Mixer::kRate / 200 + 1;
+    EXPECT_LE(std::abs(int(out[kDelay])), std::abs(int(pcm(ramp[0]))) / 100)
+        << "a loop starts from near silence, not on a click";
+    for (size_t i = kDelay; i < kDelay + kRampIn; ++i)
+        ASSERT_LE(std::abs(int(out[i])), std::abs(int(pcm(ramp[i - kDelay])))) << "at " << i;
+    for (size_t i = kDelay + kRampIn; i < out.size(); ++i)
         ASSERT_EQ(out[i], pcm(ramp[(i - kDelay) % ramp.size()])) << "at " << i;
     EXPECT_TRUE(mixer.isPlaying(voice));
 }

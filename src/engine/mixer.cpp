@@ -97,7 +97,9 @@ int Mixer::start(ClipPtr clip, float volume, bool loop) {
         return -1;
     const float gain = std::clamp(volume, 0.0f, 1.0f);
     const int id = nextVoice_++;
-    voices_[id] = Voice{std::move(clip), 0, gain, gain, loop, false, false};
+    // A loop (music) may begin anywhere in its wave: it is ramped in from silence so that it
+    // does not click on. An effect starts at its own first sample, which its envelope shapes.
+    voices_[id] = Voice{std::move(clip), 0, loop ? 0.0f : gain, gain, loop, false, false};
     return id;
 }
 

@@ -68,7 +68,8 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    // A clip at another rate than 44.1 kHz plays at its own pitch, by the nearest sample.
+    // A clip at another rate than 44.1 kHz plays at its own pitch, by the nearest sample. A loop
+    // is ramped in over a few milliseconds, so that it never starts on a click.
     int start(ClipPtr clip, float volume, bool loop) override;
     // Stopping fades the voice out over a few milliseconds so it does not click; it counts as
     // over at once.

@@ -26,6 +26,8 @@ inline constexpr engine::Vec2 kHomeAbajo{0, 1800};
 // enough to be out of sight while the panel is at home.
 inline constexpr engine::Vec2 kTarjeta{1500, 900};
 inline constexpr engine::Vec2 kVelo{2600, 1500};
-inline constexpr float kVolumenMusica = 0.6f;  // the menu music, under the effects
+// The menu music, under the effects: as loud as the run's music with the run's effects over it,
+// within 3 dB (RMS over 12 s of --audio-out).
+inline constexpr float kVolumenMusica = 0.85f;
 
 }  // namespace scenes::menu
