@@ -1,6 +1,6 @@
 # Helpers for the tests that play the real program in a real window: an X server of the test's
 # own, the game's window, captures of it and colour checks against the game's own headless
-# pictures. Sourced by tests/e2e_test.sh and tests/window_shapes_test.sh.
+# pictures, and a sound server of the test's own. Sourced by the window tests.
 #
 # The caller starts with `window_test_setup GAME NAME`.
 
@@ -14,7 +14,7 @@ window_test_setup() {
     # A run on another renderer than the default keeps its captures apart.
     out="$(dirname "$game")/test-output/$2${SDL_RENDER_DRIVER:+-$SDL_RENDER_DRIVER}"
     rm -rf "$out" && mkdir -p "$out"
-    xvfb_pid="" game_pid=""
+    xvfb_pid="" game_pid="" sound_server="" recorder_pid=""
     trap window_test_cleanup EXIT
     export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
     started=$SECONDS
@@ -22,6 +22,8 @@ window_test_setup() {
 
 window_test_cleanup() {
     if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$recorder_pid" ]; then kill "$recorder_pid" 2>/dev/null || true; fi
+    if [ -n "$sound_server" ]; then stop_sound_server; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -55,6 +57,56 @@ start_xvfb() {
         sleep 0.1
     done
     fail "the X server on $DISPLAY does not answer"
+}
+
+# Starts a PulseAudio server of the test's own, as a desktop player has one, with a null sink
+# `game` (its monitor, game.monitor, is what reached the server) as the default, and points
+# every client the test starts at it: HOME and XDG_RUNTIME_DIR are a fresh folder (the server
+# keeps its socket, cookie and pid file there), PULSE_SERVER its socket. It runs as root too
+# (it warns that it is not meant to); -n: no default.pa, only the modules named here. Sets
+# sound_server (its pid); the caller's cleanup stops it.
+start_sound_server() {
+    local home="$work/sound-server"
+    mkdir -p "$home" && chmod 700 "$home"
+    export HOME="$home" XDG_RUNTIME_DIR="$home" PULSE_SERVER="unix:$home/pulse/native"
+    unset PULSE_SINK PULSE_SOURCE PULSE_LATENCY_MSEC
+    # No display for it: with none, it starts no D-Bus daemon of its own that would outlive it.
+    env -u DISPLAY pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+        --log-target=file:"$work/pulse.log" --load="module-null-sink sink_name=game" \
+        --load=module-native-protocol-unix 2>"$work/pulse.err" ||
+        fail "pulseaudio did not start: $(cat "$work/pulse.err" "$work/pulse.log" 2>/dev/null)"
+    sound_server=$(cat "$home/pulse/pid") || fail "pulseaudio left no pid file"
+    wait_for 10 pactl info >/dev/null 2>&1 ||
+        fail "pulseaudio does not answer: $(cat "$work/pulse.log")"
+    step "sound server $sound_server: $(pactl list short sinks | cut -f2,4 | tr '\t' ' ')"
+}
+
+# Asks the server to end and waits until it has (it is no child of the test's to wait for).
+stop_sound_server() {
+    pulseaudio -k 2>/dev/null || kill "$sound_server" 2>/dev/null || true
+    for _ in $(seq 50); do
+        kill -0 "$sound_server" 2>/dev/null || break
+        sleep 0.1
+    done
+    sound_server=""
+}
+
+# Records what reaches the sink `game` as a WAV file in the server's own format, until
+# stop_recording; returns once the server feeds the recording, so nothing played after is missed.
+start_recording() {
+    parec -d game.monitor --file-format=wav "$1" 2>"$work/parec.log" &
+    recorder_pid=$!
+    wait_for 10 recording || fail "parec did not start recording: $(cat "$work/parec.log")"
+}
+recording() { [ -n "$(pactl list short source-outputs 2>/dev/null)" ]; }
+
+# Ends the recording; parec completes the WAV header as it quits.
+stop_recording() {
+    kill -INT "$recorder_pid" 2>/dev/null || true
+    local code=0
+    wait "$recorder_pid" || code=$?
+    recorder_pid=""
+    [ "$code" -eq 0 ] || fail "parec ended with $code: $(cat "$work/parec.log")"
 }
 
 # Polls `$@` every 0.1 s until it succeeds or `timeout` seconds have passed.

@@ -8,6 +8,7 @@ packages=(
     libbox2d-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils openbox sqlite3 imagemagick jq libgl1-mesa-dri
+    pulseaudio pulseaudio-utils python3
     tiled
     clang-14 libclang-rt-14-dev clang-format-14
 )
