@@ -110,6 +110,36 @@ TEST_F(RunnerTest, AHeldFingerJumpsAgainOnEveryLandingAndEachLandingCounts) {
     EXPECT_GE(plays("salto"), landings);
 }
 
+// Only ground met from below is a landing: a wall the runner runs into in the air is no floor,
+// so a finger held against it jumps only once the runner is down on the ground.
+TEST_F(RunnerTest, AWallMetInTheAirIsNoGroundToJumpFrom) {
+    loadStrip([](Scene& s) {
+        testsupport::box(s, "muro", {2.5f, testsupport::kGroundTop + 2, 0}, {1, 4}, false);
+    });
+    settle();
+    touch();
+    frames(1);
+    lift();
+    const int landingsBefore = progress(7);
+    bool held = false;
+    float vy = body->velocity().y;
+    for (int i = 0; i < 60; ++i) {
+        const float before = runner->position().x;
+        frames(1);
+        const float y = runner->position().y, nowVy = body->velocity().y;
+        if (!held && y > kStanding + 0.2f && runner->position().x - before < 0.01f) {
+            held = true;  // against the wall, in the air: the finger goes down and stays
+            touch();
+        }
+        if (held && y > kStanding + 0.3f) {
+            EXPECT_LT(nowVy, vy + 1) << "frame " << i << ": a jump off the wall, at y " << y;
+        }
+        vy = nowVy;
+    }
+    ASSERT_TRUE(held) << "the runner ran into the wall while in the air";
+    EXPECT_GE(progress(7), landingsBefore + 1) << "it came down on the ground and took off again";
+}
+
 TEST_F(RunnerTest, TheArcRisesFreelyWhileHeldAndFallsFasterOtherwise) {
     // Vertical speed and height after each of the runner's physics steps.
     struct Sample {

@@ -53,8 +53,18 @@ public:
         bool trigger;
         if (!colliders(contact, a, b, trigger))
             return;
-        if (++touching[key(a, b)] == 1)
-            queued.push_back({a, b, trigger});
+        if (++touching[key(a, b)] != 1)
+            return;
+        Vec2 normal;
+        if (!trigger) {
+            b2WorldManifold m;
+            contact->GetWorldManifold(&m);
+            // Box2D's normal points from fixture A to fixture B.
+            normal = {m.normal.x, m.normal.y};
+            if (a != reinterpret_cast<Collider2D*>(contact->GetFixtureA()->GetUserData().pointer))
+                normal = {-normal.x, -normal.y};
+        }
+        queued.push_back({a, b, trigger, normal});
     }
     void EndContact(b2Contact* contact) override {
         Collider2D *a, *b;
@@ -442,26 +452,30 @@ void Physics2D::deliver() {
             GameObject& other = (side == 0 ? r.b : r.a)->gameObject();
             GameObject& to = self->gameObject();
             Body2D* body = self->attachedBody();
-            notify(to, other, r.trigger);
+            // From the other side into this one: a to b is into b.
+            const Vec2 normal = side == 0 ? Vec2{-r.normal.x, -r.normal.y} : r.normal;
+            notify(to, other, r.trigger, normal);
             // A moving body's object hears it too when the collider sits on a child.
             if (body && body->type != Body2D::Type::Static && &body->gameObject() != &to)
-                notify(body->gameObject(), other, r.trigger);
+                notify(body->gameObject(), other, r.trigger, normal);
         }
     }
     delivering_.clear();
 }
 
-void Physics2D::notify(GameObject& to, GameObject& other, bool trigger) {
+void Physics2D::notify(GameObject& to, GameObject& other, bool trigger, Vec2 normal) {
     for (size_t k = 0; k < to.components().size(); ++k) {
         if (!to.activeInHierarchy())
-            return;
+            break;
         Component* c = to.components()[k].get();
         if (trigger) {
             c->OnTriggerEnter2D(other);
         } else {
+            contactNormal_ = normal;
             c->OnCollisionEnter2D(other);
         }
     }
+    contactNormal_ = {};
 }
 
 }  // namespace engine

@@ -148,6 +148,9 @@ public:
     // Moves every body by `by` (Scene::shiftOrigin moves their objects): Box2D's own origin shift,
     // which keeps contacts, sleep and velocities as they were.
     void shiftOrigin(Vec2 by);
+    // While a contact is reported (OnCollisionEnter2D): the contact's normal, pointing from the
+    // other collider into the one that hears it (up for ground met from below); zero otherwise.
+    Vec2 contactNormal() const { return contactNormal_; }
     // Every body in the world, and those of them taking part in the simulation and awake.
     int bodyCount() const;
     int awakeBodyCount() const;
@@ -166,13 +169,15 @@ private:
         Collider2D* a;
         Collider2D* b;
         bool trigger;
+        Vec2 normal;  // a contact's, from a to b
     };
     void deliver();
-    void notify(GameObject& to, GameObject& other, bool trigger);
+    void notify(GameObject& to, GameObject& other, bool trigger, Vec2 normal);
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
     std::vector<Body2D*> bodies_;
     std::vector<Report> delivering_;
+    Vec2 contactNormal_;
 };
 
 }  // namespace engine

@@ -198,6 +198,10 @@ void playerController::FixedUpdate() {
 }
 
 void playerController::OnCollisionEnter2D(engine::GameObject&) {
+    // Only ground met from below is a landing: a pit's wall or the side of a crate is no floor
+    // to jump from.
+    if (engine().physics().contactNormal().y < kLandingNormal)
+        return;
     enSuelo = true;
     playerAnimator->ResetTrigger("salto");
     if (!haSaltado)

@@ -71,6 +71,8 @@ public:
 private:
     // tiempoActual's unit: a sixtieth of a second.
     static constexpr int kTicksPerSecond = 60;
+    // A contact whose normal points up at least this much (cos 60 degrees) is ground underfoot.
+    static constexpr float kLandingNormal = 0.5f;
 
     void validateInput();
     void footStepsRandomize();
