@@ -51,8 +51,9 @@ wait_for 20 log_has 'acaba countdown' 2 || fail "F5 did not replay the run: $(ca
 differs_from_end 02-watching || fail "the window still shows the end screen while watching"
 step "F5 watches the run again (saved as $out/02-watching.png)"
 xdotool key --window "$wid" Escape
-sleep 1
-differs_from_end 03-back && fail "Escape did not come back to the end screen; see $out/03-back.png"
+# However slow the machine, the end screen comes back within a few seconds.
+back_at_end() { ! differs_from_end 03-back; }
+wait_for 10 back_at_end || fail "Escape did not come back to the end screen; see $out/03-back.png"
 step "Escape is back on the end screen"
 
 code=0
