@@ -233,6 +233,55 @@ INSTANTIATE_TEST_SUITE_P(Offline, AgainOfflineTest,
                          ::testing::Values(AdBehaviour::Never, AdBehaviour::Error,
                                            AdBehaviour::Fail, AdBehaviour::Slow));
 
+// A second chance is not lost while its shield shows: on a course of pits the shield carries the
+// runner over them; once it ends, a pit takes it as it takes anyone (on a course of webs alone,
+// a web holds it and the stuck rule ends the run).
+struct PitCourse {
+    int block;
+    bool websOnly;  // block 8 has a lava pit beside its web, block 10 webs alone
+};
+
+std::ostream& operator<<(std::ostream& os, const PitCourse& c) {
+    return os << "block " << c.block;
+}
+
+class ShieldOverPitsTest : public AdsControllerTest,
+                           public ::testing::WithParamInterface<PitCourse> {};
+
+TEST_P(ShieldOverPitsTest, TheShieldCarriesTheRunnerOverPitsAndAWebHoldsItAfter) {
+    useAds(AdBehaviour::Ready);
+    prefs->setInt("HasPlayed", 1);
+    prefs->setInt("VecesPerdido", 1);
+    loadRun(onlyBlock(GetParam().block), false, false);
+    untilRunning();
+    seconds(0.5);
+    pc().ChocaConObstaculo();
+    frames(1);
+    ASSERT_TRUE(run().perdiste);
+    tap("ShowAd");
+    watchVideo();
+    ASSERT_TRUE(playerController::inmune);
+    const float from = runner().position().x;
+    int frame = 0;
+    for (; frame < 900 && playerController::inmune; ++frame) {
+        frames(1);
+        ASSERT_TRUE(runner().activeSelf()) << "frame " << frame << ": lost under the shield";
+        ASSERT_GT(runner().position().y, scenes::run::kGroundTop - 0.1f)
+            << "frame " << frame << ": in a pit under the shield";
+    }
+    ASSERT_FALSE(playerController::inmune) << "the shield ended";
+    EXPECT_GT(runner().position().x - from, 20) << "over pits, block after block";
+    for (int i = 0; i < 900 && runner().activeSelf(); ++i)
+        frames(1);
+    EXPECT_FALSE(runner().activeSelf()) << "the run ended after the shield";
+    if (GetParam().websOnly) {
+        EXPECT_TRUE(playerController::stuck) << "held by a web";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PitCourses, ShieldOverPitsTest,
+                         ::testing::Values(PitCourse{8, false}, PitCourse{10, true}));
+
 // A pause during the shield, and the countdown after it, hold the shield's time as they hold the
 // world: it lasts its whole time of play.
 TEST_F(AdsControllerTest, APauseHoldsTheShield) {

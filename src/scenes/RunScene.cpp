@@ -14,6 +14,7 @@
 #include "run/sceneController.h"
 #include "runner/ImmuneLook.h"
 #include "runner/OutOfWorld.h"
+#include "runner/ShieldFloor.h"
 #include "runner/Sparkles.h"
 #include "runner/background_scroll.h"
 #include "runner/movimientoFondo.h"
@@ -97,6 +98,20 @@ GameObject& buildRunner(engine::Scene& s, GameObject& escena) {
     }
     pc.particulasInmune = &sparks;
     return p;
+}
+
+// The floor that carries the shielded runner over pits: wide enough to hold the runner's capsule
+// wherever a step takes it.
+void buildShieldFloor(engine::Scene& s, GameObject& runner) {
+    GameObject& o = s.create("sueloEscudo");
+    auto& floor = o.AddComponent<ShieldFloor>();
+    floor.jugador = &runner;
+    floor.groundTop = kGroundTop;
+    GameObject& box = s.create("suelo", &o);
+    auto& c = box.AddComponent<engine::Collider2D>();
+    c.size = {kShieldFloorWidth, floor.thickness};
+    box.SetActive(false);
+    floor.suelo = &box;
 }
 
 struct Cameras {
@@ -209,6 +224,7 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
 
     GameObject& runner = buildRunner(s, escena);
     run.jugador = &runner;
+    buildShieldFloor(s, runner);
     Cameras cams = buildCameras(s, runner);
     run.vcam1 = cams.main;
     run.vcamIntro = cams.intro;

@@ -48,6 +48,8 @@ using runner::kSecondsToSpeedStep;
 using runner::kStartSpeed;
 inline constexpr float kRunnerGravityScale = 1.6f;
 inline constexpr int kTopSpeed = 10;
+// The floor under the shielded runner, centred on it: a step at the top speed is 0.2 m.
+inline constexpr float kShieldFloorWidth = 3;
 // A walker this far behind the runner is out of every view (the widest, 20:9, reaches 8.3 m
 // behind) and leaves the simulation until its block is handed out again.
 inline constexpr float kLeaveBehindDistance = 30;
