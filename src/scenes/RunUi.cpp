@@ -258,7 +258,9 @@ void buildEndPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
 void buildRunUi(engine::Scene& s, sceneController& run, anuncios& ads, playerController& runner) {
     GameObject& canvas = ui::canvas(s, "Canvas", 0);
     buildHud(s, canvas, run, runner);
-    buildSequences(s, canvas, run);
+    // The countdown and the sequences' words on a canvas of their own, over every panel of the
+    // run (the first run's instructions leave while the countdown already plays), under the fades.
+    buildSequences(s, ui::canvas(s, "Secuencias", 5), run);
     buildContinuePanel(s, canvas, run, ads);
     buildEndPanel(s, canvas, run);
     buildPausePanel(s, canvas, run);
