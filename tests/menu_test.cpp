@@ -116,6 +116,33 @@ TEST_F(MenuTest, StartClearsWhatTheRunLeftAndStartsTheSlotsAfterIt) {
     EXPECT_FLOAT_EQ(menu().transicion->alpha, 0);
 }
 
+// While a panel slides in or out the sound and music switches stand aside, so none covers a
+// control of the panel; open or at home, they show and act.
+TEST_F(MenuTest, TheSwitchesStandAsideWhileAPanelSlides) {
+    openMenu();
+    auto shown = [&] {
+        bool any = false;
+        for (auto* sw : {&menu().soundToggleUI->gameObject(), &menu().musicToggleUI->gameObject()})
+            for (engine::Image* img : sw->GetComponentsInChildren<engine::Image>())
+                any |= img->alpha > 0 && img->raycastTarget;
+        return any;
+    };
+    ASSERT_TRUE(shown());
+    for (const char* open : {"MostrarCharSelect", "MostrarQuests", "MostrarInfo"}) {
+        SCOPED_TRACE(open);
+        tap(open);
+        frames(2);
+        EXPECT_FALSE(shown()) << "mid-slide";
+        frames(90);
+        EXPECT_TRUE(shown()) << "the panel open";
+        tap("GoBack");
+        frames(2);
+        EXPECT_FALSE(shown()) << "sliding home";
+        frames(90);
+        EXPECT_TRUE(shown()) << "the panel home";
+    }
+}
+
 TEST_F(MenuTest, HighScoreLabelPutsTheDistanceOnASecondLine) {
     struct Case {
         std::optional<int> stored;

@@ -66,6 +66,46 @@ public:
     }
 };
 
+// The sound and music switches stand aside while a panel slides past them: from the moment a
+// panel leaves its home or its open place until it rests in one of them they are faded out and
+// take no touch, so no control covers another mid-slide. With a panel open or none, they show
+// and act as ever.
+class SwitchesAside : public engine::ComponentOf<SwitchesAside> {
+public:
+    struct Panel {
+        engine::RectTransform* rect;
+        Vec2 home;
+    };
+    std::vector<Panel> panels;
+    std::vector<GameObject*> switches;
+
+    void Awake() override {
+        for (GameObject* sw : switches)
+            for (engine::Image* img : sw->GetComponentsInChildren<engine::Image>(true))
+                looks_.push_back({img, img->alpha, img->raycastTarget});
+    }
+    void Update() override {
+        bool sliding = false;
+        for (const Panel& p : panels) {
+            const Vec2 at = p.rect->anchoredPosition;
+            sliding |=
+                p.rect->gameObject().activeInHierarchy() && !(at == Vec2{}) && !(at == p.home);
+        }
+        for (const Look& l : looks_) {
+            l.image->alpha = sliding ? 0 : l.alpha;
+            l.image->raycastTarget = !sliding && l.raycastTarget;
+        }
+    }
+
+private:
+    struct Look {
+        engine::Image* image;
+        float alpha;
+        bool raycastTarget;
+    };
+    std::vector<Look> looks_;
+};
+
 // The requirement text shows only while the skins page on show is in place, so it changes as the
 // page's cards arrive rather than when they set off.
 class RequisitoConPagina : public engine::ComponentOf<RequisitoConPagina> {
@@ -221,6 +261,12 @@ void buildSwitches(engine::Scene& s, GameObject& c, menuController& menu) {
     // On means the music is off.
     menu.musicToggleUI = &iconToggle(s, c, "musicToggleUI", {-40, 192}, "ui_music_on",
                                      "ui_music_off", [&menu] { menu.musicToggle(); });
+    auto& aside = s.create("switchesAside").AddComponent<SwitchesAside>();
+    for (GameObject* p : {menu.charSelectPanel, menu.challengesPanel, menu.infoPanel}) {
+        auto* rt = p->GetComponent<engine::RectTransform>();
+        aside.panels.push_back({rt, rt->anchoredPosition});  // built at home
+    }
+    aside.switches = {&menu.soundToggleUI->gameObject(), &menu.musicToggleUI->gameObject()};
 }
 
 void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
