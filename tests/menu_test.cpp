@@ -280,7 +280,13 @@ TEST_F(MenuTest, VeilFadesWithItsPanelAndRequirementWaitsForItsPage) {
     EXPECT_FLOAT_EQ(veil->alpha, 1);
     EXPECT_TRUE(veil->raycastTarget);
 
+    // A locked skin's requirement, then the page turned under it: the requirement shows only
+    // while its page is in place.
+    press("Perso2");
+    frames(2);
+    EXPECT_EQ(menu().requisitosLocked->alpha, 1);
     press("ChRightArrow");
+    press("Perso4");
     frames(2);
     EXPECT_EQ(menu().requisitosLocked->text, "COMPLETE 6 CHALLENGES TO UNLOCK");
     EXPECT_EQ(menu().requisitosLocked->alpha, 0);
@@ -564,7 +570,7 @@ TEST_F(MenuTest, NewPlayerHasOnlyTheFirstSkinAndLockedOnesKeepTheChoice) {
     seconds(menu().tiempoTransicion);
     ASSERT_EQ(selector(), menu().primeraPos.xy());
     tap("Perso2");
-    EXPECT_EQ(selector(), menu().segundaPos.xy());
+    EXPECT_EQ(selector(), menu().primeraPos.xy()) << "the frame stays on the chosen skin";
     EXPECT_EQ(menu().requisitosLocked->text,
               "COMPLETE " + std::to_string(thresholds[0]) + " CHALLENGES TO UNLOCK");
     EXPECT_EQ(storedSkin(), 1);
@@ -620,10 +626,13 @@ TEST_F(MenuTest, SecondSkinWidensTheDrawAtEveryStart) {
     }
 }
 
+// Turning the page chooses nothing: the frame stays with the chosen skin and shows only on the
+// page that holds it, once that page is in place; on page 2 a skin unlocked is chosen by a tap
+// and the frame goes with it, a locked one only shows its requirement.
 struct PageCase {
     const char* name;
     int completed;
-    int skinAfter;
+    int skinAfterTap;  // after a tap on skin 4
     bool requirementShown;
 };
 
@@ -633,30 +642,41 @@ void PrintTo(const PageCase& c, std::ostream* os) {
 
 class MenuPageTest : public MenuTest, public ::testing::WithParamInterface<PageCase> {};
 
-TEST_P(MenuPageTest, PageTwoChoosesTheSkinInTheSameSlot) {
+TEST_P(MenuPageTest, TurningThePageChoosesNothingAndTheFrameFollowsTheChosenSkin) {
     completeChallenges(GetParam().completed);
     openMenu();
     tap("MostrarCharSelect");
     seconds(menu().tiempoTransicion);
+    ASSERT_TRUE(menu().posicionSelector->activeSelf()) << "on skin 1, on page 1";
     tap("ChRightArrow");
     EXPECT_EQ(menu().pagina(), 2);
     EXPECT_TRUE(menu().segundaPaginaSkins->activeSelf());
     EXPECT_TRUE(menu().primeraPaginaSkins->activeSelf());  // the page sliding away stays
     EXPECT_TRUE(menu().ChLeftArrow->interactable);
     EXPECT_FALSE(menu().ChRightArrow->interactable);
-    EXPECT_EQ(selector(), menu().primeraPos.xy());
-    EXPECT_EQ(storedSkin(), GetParam().skinAfter);
+    EXPECT_EQ(storedSkin(), 1) << "turning the page chooses nothing";
+    EXPECT_EQ(menu().requisitosLocked->text, "");
+    EXPECT_FALSE(menu().posicionSelector->activeSelf()) << "no frame over a sliding page";
+    seconds(0.6);
+    EXPECT_EQ(at(menu().segundaPaginaSkins), (Vec2{0, 0}));
+    EXPECT_EQ(at(menu().primeraPaginaSkins), menu().posFinalPagina1);
+    EXPECT_FALSE(menu().posicionSelector->activeSelf()) << "skin 1 is not on page 2";
+
+    tap("Perso4");
+    frames(1);
+    EXPECT_EQ(storedSkin(), GetParam().skinAfterTap);
     EXPECT_EQ(
         menu().requisitosLocked->text,
         GetParam().requirementShown
             ? "COMPLETE " + std::to_string(menu().numChallengesSkin4) + " CHALLENGES TO UNLOCK"
             : "");
-    seconds(0.6);
-    EXPECT_EQ(at(menu().segundaPaginaSkins), (Vec2{0, 0}));
-    EXPECT_EQ(at(menu().primeraPaginaSkins), menu().posFinalPagina1);
+    EXPECT_EQ(menu().posicionSelector->activeSelf(), GetParam().skinAfterTap == 4);
+    if (GetParam().skinAfterTap == 4) {
+        EXPECT_EQ(selector(), menu().primeraPos.xy()) << "on skin 4, the first slot of page 2";
+    }
 
-    // Closing on page 2 with skin 1 saved goes back to page 1.
-    if (GetParam().skinAfter == 1) {
+    // Closing on page 2 with skin 1 saved goes back to page 1, the frame on it.
+    if (GetParam().skinAfterTap == 1) {
         tap("GoBack");
         EXPECT_EQ(menu().pagina(), 1);
         EXPECT_EQ(selector(), menu().primeraPos.xy());

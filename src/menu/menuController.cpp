@@ -349,10 +349,11 @@ void menuController::goToTerceraPos(int numero) {
 
 void menuController::ElegirEnSlot(int slot, int numero) {
     Efecto(click, 1);
-    MoverSelector(PosDeSlot(slot));
     if (numero != slot && numero != slot + 3)
         return;
+    // The frame marks the chosen skin: a locked one shows its requirement and is not chosen.
     if (skinUnlocked(numero)) {
+        MoverSelector(PosDeSlot(slot));
         requisitosLocked->text = "";
         engine().prefs().setInt(save::Skin.name, numero);
     } else {
@@ -385,13 +386,12 @@ void menuController::CambiarPaginaSkins(const std::string& lado) {
 }
 
 void menuController::AcomodarPos() {
-    int slot = SlotDelSelector();
-    if (slot == 0)
-        return;
-    if (paginaActual == 1)
-        Perso(slot);
-    else if (paginaActual == 2)
-        Perso(slot + 3);
+    // Turning the page chooses nothing: the frame stays with the chosen skin, shown only on its
+    // own page, and a requirement shown for the other page goes.
+    const int skin = save::read(engine().prefs(), save::Skin);
+    if (skin >= 1 && skin <= 6)
+        MoverSelector(PosDeSlot((skin - 1) % 3 + 1));
+    requisitosLocked->text = "";
 }
 
 void menuController::RecordarPosSelector() {

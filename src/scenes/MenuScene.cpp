@@ -106,6 +106,25 @@ private:
     std::vector<Look> looks_;
 };
 
+// The frame marks the chosen skin: it shows on the page that holds it once that page is in
+// place, not on the other page nor while a page slides (when it would hang over nothing).
+class MarcoDeLaElegida : public engine::ComponentOf<MarcoDeLaElegida> {
+public:
+    const menuController* menu = nullptr;
+    void Update() override {
+        const int skin = save::read(engine().prefs(), save::Skin);
+        const int itsPage = skin >= 4 && skin <= 6 ? 2 : 1;
+        const int shownPage = menu->pagina() == 2 ? 2 : 1;
+        GameObject* onShow = shownPage == 2 ? menu->segundaPaginaSkins : menu->primeraPaginaSkins;
+        const bool inPlace =
+            onShow->activeSelf() &&
+            onShow->GetComponent<engine::RectTransform>()->anchoredPosition == Vec2{};
+        const bool show = itsPage == shownPage && inPlace;
+        if (menu->posicionSelector->activeSelf() != show)
+            menu->posicionSelector->SetActive(show);
+    }
+};
+
 // The requirement text shows only while the skins page on show is in place, so it changes as the
 // page's cards arrive rather than when they set off.
 class RequisitoConPagina : public engine::ComponentOf<RequisitoConPagina> {
@@ -322,6 +341,7 @@ void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
                 [&menu] { menu.CambiarPaginaSkins("derecha"); });
     menu.requisitosLocked = &label(s, card, "requisitosLocked", "", kBottom, {0, -60}, {1300, 60},
                                    44, kWarning, 0, true);
+    card.AddComponent<MarcoDeLaElegida>().menu = &menu;
     auto& requisito = menu.requisitosLocked->gameObject().AddComponent<RequisitoConPagina>();
     requisito.menu = &menu;
     requisito.text = menu.requisitosLocked;
