@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "challenges/Catalogo.h"
 #include "challenges/questController.h"
 #include "engine/animation.h"
 #include "engine/text.h"
@@ -602,6 +603,22 @@ TEST_F(MenuTest, EachSkinUnlocksAtItsOwnThresholdAndIsTintedSo) {
     }
     EXPECT_TRUE(menu().skinUnlocked(3));
     EXPECT_FALSE(menu().skinUnlocked(6));
+}
+
+// A slot that finds its challenge's count reached when it starts completes it: the count and
+// the skins it unlocks follow at once, not at the next visit of the menu.
+TEST_F(MenuTest, AChallengeASlotCompletesCountsAtOnce) {
+    const int n = challenges::kJump99Times;
+    prefs->setInt(save::Casilla_1.name, 1);
+    prefs->setInt(save::PrimeraMision.name, n);
+    prefs->setInt(save::myList(n), 1);
+    prefs->setInt(save::Mision(n), challenges::mision(n).total);
+    openMenu();
+    ASSERT_EQ(prefs->getInt(save::Mision(n), 0), challenges::kCompletado)
+        << "the slot completed it";
+    EXPECT_EQ(menu().completadas(), 1);
+    EXPECT_EQ(menu().textoCompletadas->text, "Completed: 1");
+    EXPECT_EQ(menu().skinUnlocked(2), menu().numChallengesSkin2 <= 1);
 }
 
 TEST_F(MenuTest, OnlyChallengesGivenToASlotCount) {

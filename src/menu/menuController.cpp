@@ -103,10 +103,7 @@ void menuController::Start() {
     DesbloquearSkins();
     prefs.deleteKey(save::VecesPerdido.name);
 
-    engine::GameObject* pictures[] = {objSkin2, objSkin3, objSkin4, objSkin5, objSkin6};
-    for (int n = 2; n <= 6; ++n)
-        pictures[n - 2]->GetComponent<engine::Image>()->setColor(skinUnlocked(n) ? kTintDesbloqueada
-                                                                                 : kTintBloqueada);
+    TintarSkins();
 
     switch (save::read(prefs, save::skinsBrillando)) {
         case 0:
@@ -138,6 +135,13 @@ void menuController::Start() {
 }
 
 void menuController::Update() {
+    // A slot that finds its challenge done when it starts (after this controller has counted)
+    // completes it then: the count and the unlocks follow at once, not at the next visit.
+    if (CompletadasGuardadas() != misionesCompletadas) {
+        misionesCompletadas = 0;
+        DesbloquearSkins();
+        TintarSkins();
+    }
     if (!engine().input().keyDown(engine::Key::Escape))
         return;
     if (PanelActivo())
@@ -412,13 +416,26 @@ void menuController::RecordarPosSelector() {
 
 void menuController::CuantasMisionesCompletadas() {
     activar(*challengesPanel, true);
-    const engine::Prefs& prefs = engine().prefs();
     // The slots set the bound when they are created, which activating their panel does.
+    misionesCompletadas += CompletadasGuardadas();
+    textoCompletadas->text = "Completed: " + std::to_string(misionesCompletadas);
+}
+
+int menuController::CompletadasGuardadas() const {
+    const engine::Prefs& prefs = engine().prefs();
+    int n = 0;
     for (int i = 1; i <= questController::cantidadMisiones; ++i)
         if (prefs.getInt(save::myList(i), save::challengeKeyDefault) == 1 &&
             prefs.getInt(save::Mision(i), save::challengeKeyDefault) == challenges::kCompletado)
-            ++misionesCompletadas;
-    textoCompletadas->text = "Completed: " + std::to_string(misionesCompletadas);
+            ++n;
+    return n;
+}
+
+void menuController::TintarSkins() {
+    engine::GameObject* pictures[] = {objSkin2, objSkin3, objSkin4, objSkin5, objSkin6};
+    for (int n = 2; n <= 6; ++n)
+        pictures[n - 2]->GetComponent<engine::Image>()->setColor(skinUnlocked(n) ? kTintDesbloqueada
+                                                                                 : kTintBloqueada);
 }
 
 void menuController::DesbloquearSkins() {

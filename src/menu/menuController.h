@@ -82,6 +82,10 @@ public:
     void CambiarPaginaSkins(const std::string& lado);
     void DesbloquearSkins();
     void CuantasMisionesCompletadas();
+    // Challenges given to a slot and completed, as the store has them now.
+    int CompletadasGuardadas() const;
+    // Each locked skin's picture darkened, each unlocked one shown.
+    void TintarSkins();
 
     // Read by tests and the report.
     bool isPulsado() const { return pulsado; }
