@@ -46,9 +46,12 @@ using sampling::sourceOf;
 
 namespace {
 
+// Texts not drawn in this frame or the one before are dropped beyond these: a run's score is a
+// new text every tenth of a second, and a big one kept 256 times over would hold tens of
+// megabytes. What a frame draws is always kept, however large the window makes it (at 3840x2160
+// the intro's texts and outlines alone are 6.8 MB): dropping one for another made every frame
+// render them again.
 constexpr size_t kMaxTextTextures = 256;
-// Also bounded in bytes: a run's score is a new text every tenth of a second, and a big one kept
-// 256 times over would hold tens of megabytes.
 constexpr size_t kMaxTextBytes = 6u << 20;
 constexpr size_t kMaxFonts = 24;
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -226,7 +229,6 @@ void Painter::paint(const DrawList& list, const TextureStore& textures) {
             window_ = s;
     }
     ++frame_;
-    masksMade_ = false;
     layerPixelsLeft_ = kLayerPixelsPerFrame;
     if (scaledLayers_ && frame_ % 64 == 0) {
         for (auto& [id, u] : textures_) {
@@ -1230,13 +1232,10 @@ void Painter::drawText(const DrawCommand& c) {
                 float x = lineLeft(area, c.alignX, w);
                 // Whole pixels keep the glyphs crisp.
                 SDL_FRect r{std::round(x), std::round(y), w, float(e->height)};
-                // With layers the outline is one mask, made for at most one new line a frame
-                // (a large one takes milliseconds); the others are ringed as usual meanwhile.
-                bool masked = scaledLayers_ && !ring.empty();
-                if (masked && !textIndex_.contains(TextKey{line, size, c.bold, radius})) {
-                    masked = !masksMade_;
-                    masksMade_ = true;
-                }
+                // With layers the outline is one mask, made as soon as it is drawn: making it
+                // visits each partly clear glyph pixel once an offset, where ringing blends the
+                // whole line once an offset (664 copies for the 14-pixel ring of a 4K window).
+                const bool masked = scaledLayers_ && !ring.empty();
                 if (masked) {
                     if (const TextEntry* m = textTexture(line, size, c.bold, radius)) {
                         SDL_SetTextureColorMod(m->texture, c.outlineColor.r, c.outlineColor.g,
@@ -1371,6 +1370,7 @@ const Painter::TextEntry* Painter::textTexture(const std::string& line, int size
     TextKey key{line, size, bold, ring};
     if (auto it = textIndex_.find(key); it != textIndex_.end()) {
         texts_.splice(texts_.begin(), texts_, it->second);
+        texts_.front().drawn = frame_;
         return &texts_.front();
     }
     TTF_Font* f = font(size, bold);
@@ -1390,11 +1390,12 @@ const Painter::TextEntry* Painter::textTexture(const std::string& line, int size
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    texts_.push_front({key, t, w, h});
+    texts_.push_front({key, t, w, h, frame_});
     textIndex_[key] = texts_.begin();
     textBytes_ += size_t(w) * size_t(h) * 4;
-    // The two in front are the text being drawn and its outline.
-    while (texts_.size() > 2 && (texts_.size() > kMaxTextTextures || textBytes_ > kMaxTextBytes)) {
+    // Most recently drawn first: the texts of this frame and the one before are all in front.
+    while ((texts_.size() > kMaxTextTextures || textBytes_ > kMaxTextBytes) &&
+           texts_.back().drawn + 1 < frame_) {
         textBytes_ -= size_t(texts_.back().width) * size_t(texts_.back().height) * 4;
         SDL_DestroyTexture(texts_.back().texture);
         textIndex_.erase(texts_.back().key);

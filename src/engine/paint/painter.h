@@ -129,6 +129,7 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        long drawn = 0;  // the frame it was last drawn in
     };
 
     // How a command writes the output, as told before painting and as it turns out.
@@ -244,7 +245,6 @@ private:
     bool keeping_ = false;    // rows are left as they are in this list
     bool surprised_ = false;  // a command went another way than told (paths_ is empty: none is)
     int rowsKept_ = 0;
-    bool masksMade_ = false;    // a new outline mask made in the list being painted
     long layerPixelsLeft_ = 0;  // of large layers that may still be made in it
     // The window's own format: a layer of an opaque picture in it is copied row by row as is.
     Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;
