@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/paint/painter.h"
 #include "layered_surface.h"
 
 namespace engine {
