@@ -176,13 +176,13 @@ bool WindowPainter::directCopy(const DrawCommand& c, const Picture& t, const Rec
     return true;
 }
 
-void WindowPainter::spanRow(const Layer& l, int r, const uint8_t* from, uint8_t* to, int col,
-                            int cols, int X) {
-    const auto* in = reinterpret_cast<const uint32_t*>(from);
+void WindowPainter::spanRow(const Layer& l, int r, uint8_t* to, int col, int cols, int X) {
+    const uint32_t* in = l.row(r);
     auto* dst = reinterpret_cast<uint32_t*>(to) + (X - col);  // dst[x] is under layer column x
     const int end = col + cols;
-    const auto* s = l.spans.data() + l.spanAt[size_t(r)];
-    const auto* last = l.spans.data() + l.spanAt[size_t(r) + 1];
+    const size_t at = l.pixelRow[size_t(r)];
+    const auto* s = l.spans.data() + l.spanAt[at];
+    const auto* last = l.spans.data() + l.spanAt[at + 1];
     for (; s != last && s->x1 <= col; ++s) {
     }
     for (; s != last && s->x0 < end; ++s) {
@@ -207,16 +207,14 @@ void WindowPainter::layerCopies(Layer& l, const DrawCommand& c) {
     const Color tint = c.color;
     // Opaque rows of a layer in the window's own format go straight into the window's pixels:
     // SDL's copy moves them eight bytes at a time, the C library's far faster.
-    uint8_t* layerPixels = nullptr;
-    int layerPitch = 0;
+    bool direct = false;
     // ARGB and the window's XRGB hold the colours alike: an opaque pixel of either is written as
     // is.
     const bool sameColours = window_ && (l.format == window_->format->format ||
                                          (l.format == SDL_PIXELFORMAT_ARGB8888 &&
                                           window_->format->format == SDL_PIXELFORMAT_RGB888));
     if (sameColours && tint == Color{} && c.clip.w <= 0 && !SDL_GetRenderTarget(sdl_.renderer())) {
-        layerPixels = reinterpret_cast<uint8_t*>(l.pixels.get());
-        layerPitch = k.cropW * 4;
+        direct = true;
         SDL_RenderFlush(sdl_.renderer());  // what was drawn before lands first
     }
     auto* out = window_ ? static_cast<uint8_t*>(window_->pixels) : nullptr;
@@ -247,22 +245,21 @@ void WindowPainter::layerCopies(Layer& l, const DrawCommand& c) {
             const bool blend = kind == Picture::kMixed || tint.a != 255;
 
             sampling::forEachLayerRun(map, span, k.cropX, k.cropW, [&](int X, int col, int cols) {
-                if (layerPixels && !blend) {
+                if (direct && !blend) {
                     for (int i = 0; i < run; ++i) {
                         auto* to = reinterpret_cast<uint32_t*>(out + size_t(Y + i) *
                                                                          size_t(window_->pitch)) +
                                    X;
-                        const auto* from = reinterpret_cast<const uint32_t*>(
-                            layerPixels + size_t(r + i) * size_t(layerPitch));
+                        const uint32_t* from = l.row(r + i);
                         if (const int p = l.periods[size_t(r + i)])
                             periodicCopy(to, from, col, cols, p);
                         else
                             std::memcpy(to, from + col, size_t(cols) * 4);
                     }
-                } else if (layerPixels && !l.spanAt.empty()) {
+                } else if (direct && !l.spanAt.empty()) {
                     for (int i = 0; i < run; ++i)
-                        spanRow(l, r + i, layerPixels + size_t(r + i) * size_t(layerPitch),
-                                out + size_t(Y + i) * size_t(window_->pitch), col, cols, X);
+                        spanRow(l, r + i, out + size_t(Y + i) * size_t(window_->pitch), col, cols,
+                                X);
                 } else {
                     SDL_Rect from{col, r, cols, run};
                     SDL_Rect to{X, Y, cols, run};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/paint/software/sampling.h"
@@ -136,7 +137,16 @@ Layer* Layers::get(TextureId id, Picture& t, const Bitmap& bitmap, const DrawCom
     // Memory of its own, left as it comes: a texture would be cleared at once, several ms of
     // page faults for a full-screen layer, where rows made a share a frame fault a share a frame.
     Layer l;
-    l.pixels.reset(new (std::nothrow) uint32_t[size_t(key.cropW) * size_t(bottom - top)]);
+    l.pixelRow.resize(size_t(bottom - top));
+    uint32_t distinct = 0;
+    for (int y = top; y < bottom; ++y) {
+        // The picture's rows run down the layer's in order: a repeat is the row above's.
+        if (y > top && layerSourceRow(key, y) == layerSourceRow(key, y - 1))
+            l.pixelRow[size_t(y - top)] = distinct - 1;
+        else
+            l.pixelRow[size_t(y - top)] = distinct++;
+    }
+    l.pixels.reset(new (std::nothrow) uint32_t[size_t(key.cropW) * distinct]);
     if (!l.pixels)
         return nullptr;
     l.key = key;
@@ -152,7 +162,7 @@ Layer* Layers::get(TextureId id, Picture& t, const Bitmap& bitmap, const DrawCom
         const int s = int((float(at) + 0.5f) * float(key.w) / float(key.width));
         l.columns[size_t(x)] = key.x + std::clamp(s, 0, key.w - 1);
     }
-    l.spanAt.reserve(size_t(bottom - top) + 1);
+    l.spanAt.reserve(size_t(distinct) + 1);
     if (p.layers.size() >= size_t(kLayersPerTexture)) {
         auto oldest = std::min_element(
             p.layers.begin(), p.layers.end(),
@@ -191,14 +201,18 @@ bool Layers::makeRows(Picture& t, Layer& l, const Bitmap& bitmap) {
     if (rows <= 0)
         return false;
     pixelsLeft_ -= long(rows) * key.cropW;
-    void* pixels = l.pixels.get();
-    const int pitch = key.cropW * 4;
     // Scaled here from the picture itself, each pixel from the texel under its centre, so the
     // layer is made with no second copy of it in memory.
     for (int y = l.top + l.done; y < l.top + l.done + rows; ++y) {
+        const size_t r = size_t(y - l.top);
+        if (r > 0 && l.pixelRow[r] == l.pixelRow[r - 1]) {
+            // The row above's pixels again, kept once.
+            l.rows[r] = l.rows[r - 1];
+            l.periods[r] = l.periods[r - 1];
+            continue;
+        }
         const uint32_t* in = &bitmap.pixels[size_t(layerSourceRow(key, y)) * size_t(bitmap.width)];
-        auto* out =
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - l.top) * pitch);
+        uint32_t* out = l.pixels.get() + size_t(l.pixelRow[r]) * size_t(key.cropW);
         bool anyClear = false, anyOpaque = false, anyPart = false;
         for (int x = 0; x < key.cropW; ++x) {
             const uint32_t p = in[l.columns[size_t(x)]], a = p & 0xff;
@@ -211,8 +225,8 @@ bool Layers::makeRows(Picture& t, Layer& l, const Bitmap& bitmap) {
         const auto kind = anyPart || (anyClear && anyOpaque) ? Picture::kMixed
                           : anyOpaque                        ? Picture::kOpaque
                                                              : Picture::kClear;
-        l.rows[size_t(y - l.top)] = kind;
-        l.periods[size_t(y - l.top)] = kind == Picture::kOpaque ? rowPeriod(out, key.cropW) : 0;
+        l.rows[r] = kind;
+        l.periods[r] = kind == Picture::kOpaque ? rowPeriod(out, key.cropW) : 0;
         l.spanAt.push_back(uint32_t(l.spans.size()));
         if (kind == Picture::kMixed && key.cropW <= 0xffff) {
             for (int x = 0; x < key.cropW;) {
@@ -266,8 +280,14 @@ SDL_Texture* Layers::texture(Layer& l) {
     if (!l.texture) {
         l.texture = SDL_CreateTexture(renderer_, l.format, SDL_TEXTUREACCESS_STREAMING, l.key.cropW,
                                       int(l.rows.size()));
-        if (l.texture)
-            SDL_UpdateTexture(l.texture, nullptr, l.pixels.get(), l.key.cropW * 4);
+        void* to = nullptr;
+        int pitch = 0;
+        if (l.texture && SDL_LockTexture(l.texture, nullptr, &to, &pitch) == 0) {
+            for (int r = 0; r < int(l.rows.size()); ++r)
+                std::memcpy(static_cast<uint8_t*>(to) + size_t(r) * size_t(pitch), l.row(r),
+                            size_t(l.key.cropW) * 4);
+            SDL_UnlockTexture(l.texture);
+        }
     }
     return l.texture;
 }

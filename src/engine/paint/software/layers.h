@@ -30,17 +30,21 @@ struct LayerKey {
 
 struct Layer {
     LayerKey key;
-    std::unique_ptr<uint32_t[]> pixels;  // key.cropW by rows.size(), in `format`
-    SDL_Texture* texture = nullptr;      // a copy for SDL, made when first needed
-    std::vector<uint8_t> rows;           // each kept row's kind, as Picture::rows
-    std::vector<uint8_t> periods;        // and its period, as Picture::periods
-    long lastUsed = 0;                   // the list it was last drawn in
+    // Its distinct rows, key.cropW pixels each, in `format`: a picture scaled up shows each of
+    // its rows on several of the output's, which are kept once (the sky at 3840x2160 is 256 rows
+    // of pixels, not 2160).
+    std::unique_ptr<uint32_t[]> pixels;
+    std::vector<uint32_t> pixelRow;  // each kept row's row in `pixels`
+    SDL_Texture* texture = nullptr;  // a copy for SDL, every kept row, made when first needed
+    std::vector<uint8_t> rows;       // each kept row's kind, as Picture::rows
+    std::vector<uint8_t> periods;    // and its period, as Picture::periods
+    long lastUsed = 0;               // the list it was last drawn in
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     int top = 0;  // the first row kept: `rows` and the texture start there
     // Mixed rows as runs of opaque or partly clear pixels (clear ones between them are left
     // out), so that writing straight into the window copies the opaque runs, blends only the rest
-    // and skips what is clear. Row r's runs are spans[spanAt[r], spanAt[r+1]); spanAt is empty
-    // for a layer too wide for runs.
+    // and skips what is clear. The runs of row i of `pixels` are spans[spanAt[i], spanAt[i+1]);
+    // spanAt is empty for a layer too wide for runs.
     struct Span {
         uint16_t x0 = 0, x1 = 0;  // layer columns [x0, x1)
         bool opaque = false;
@@ -52,6 +56,9 @@ struct Layer {
     int done = 0;
     std::vector<int> columns;
     bool made() const { return done == int(rows.size()); }
+    const uint32_t* row(int r) const {
+        return pixels.get() + size_t(pixelRow[size_t(r)]) * size_t(key.cropW);
+    }
 };
 
 // Owns the layers and their SDL textures: destroy it before the renderer.

@@ -85,10 +85,9 @@ private:
     bool directText(const DrawCommand& c, SDL_Texture* texture, int x, int y, Color tint);
     // The command's copies of its layer, each pixel of the output from one pixel of the layer.
     void layerCopies(Layer& layer, const DrawCommand& c);
-    // Layer columns [col, col + cols) of the mixed row r, from its pixels onto the window's row
-    // `to` from column X, by the row's runs.
-    static void spanRow(const Layer& layer, int r, const uint8_t* from, uint8_t* to, int col,
-                        int cols, int X);
+    // Layer columns [col, col + cols) of the mixed row r onto the window's row `to` from column
+    // X, by the row's runs.
+    static void spanRow(const Layer& layer, int r, uint8_t* to, int col, int cols, int X);
 
     // Hidden rows (hidden_rows.cpp): which output rows later commands cover with opaque rows
     // from edge to edge.
