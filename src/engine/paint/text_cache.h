@@ -68,7 +68,7 @@ private:
 
     SDL_Renderer* renderer_;
     std::string fontDir_;
-    long frame_ = 0;
+    long frame_ = 0;                            // the lists begun
     std::unordered_map<int, TTF_Font*> fonts_;  // key: size * 2 + bold
     // Most recently drawn first; bounded so changing text (a score) does not pile up textures.
     std::list<Entry> texts_;
