@@ -7,9 +7,11 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
-#include "engine/paint/painter.h"
+#include "engine/paint/sdl_painter.h"
+#include "engine/paint/software/window_painter.h"
 #include "engine/render.h"
 #include "game_rig.h"
 
@@ -29,8 +31,14 @@ public:
         if (!renderer_)
             throw std::runtime_error(std::string("cannot make a surface to paint on: ") +
                                      SDL_GetError());
-        painter_ = window ? std::make_unique<engine::Painter>(renderer_, true, surface_)
-                          : std::make_unique<engine::Painter>(renderer_);
+        if (window) {
+            auto painter = std::make_unique<engine::software::WindowPainter>(renderer_, surface_);
+            window_ = painter.get();
+            painter_ = std::move(painter);
+        } else {
+            painter_ = std::make_unique<engine::SdlPainter>(renderer_,
+                                                            engine::SdlPainter::Outlines::Ringed);
+        }
     }
     ~Surface1080() {
         painter_.reset();
@@ -56,12 +64,13 @@ public:
     }
     const void* pixels() const { return surface_->pixels; }
     void forgetShown() { painter_->forgetShown(); }
-    int rowsKept() const { return painter_->rowsKept(); }
+    int rowsKept() const { return window_ ? window_->rowsKept() : 0; }
 
 private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<engine::Painter> painter_;
+    engine::software::WindowPainter* window_ = nullptr;  // painter_, when it paints as a window
 };
 
 Surface1080& surface() {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/paint/painter.h"
 #include "layered_surface.h"
 
 namespace engine {
@@ -142,37 +141,31 @@ TEST(KeptRows, AfterForgetShownEveryRowIsPaintedAgain) {
     EXPECT_EQ(window.painter().rowsKept(), 0);
 }
 
-// An outlined text whose mask was pushed out of the painter's bounded cache by many new texts
-// is ringed by SDL instead, over rows that were to be kept: the frame is painted in full.
-TEST(KeptRows, ACommandThatGoesAnotherWayHasTheFramePaintedInFull) {
+// The texts of one frame are kept together however large the window makes them (at 3840x2160
+// the intro's lines and outlines pass the cache's bound): none is dropped for another and made
+// again the next frame, so once nothing moves every row is kept, the outlines written from
+// their masks.
+TEST(KeptRows, TextsOfAFramePastTheCachesBoundAreAllKept) {
     TextureStore store;
-    const TextureId back = store.add("checker", checker());
-    const DrawCommand score = outlinedText("0042 m", {10, 100, 300, 60}, 36);
+    Bitmap ground(kWidth, kHeight, Color{40, 90, 60, 255});
+    const TextureId back = store.add("ground", ground);
     DrawList list;
     list.width = kWidth;
     list.height = kHeight;
-    list.commands = {picture(back, {0, 0, float(kWidth), float(kHeight)}), score};
-    DrawList crowded = list;
-    crowded.commands.pop_back();
-    // Beyond the cache's 256 texts, all above the output; one of them makes an outline mask.
-    for (int i = 0; i < 300; ++i) {
-        DrawCommand other = score;
-        other.dst.y = -500;
-        other.outline = i == 0 ? 3 : 0;
-        other.text = "other " + std::to_string(i);
-        crowded.commands.push_back(other);
+    list.commands = {picture(back, {0, 0, float(kWidth), float(kHeight)}),
+                     outlinedText("0042 m", {10, 100, 300, 60}, 36)};
+    // Above the output, some 5 MB each with their outlines.
+    for (const char* line : {"GET READY", "READY GET"}) {
+        DrawCommand big = outlinedText(line, {0, -1000, 3000, 600}, 300);
+        big.outline = 14;
+        list.commands.push_back(big);
     }
-    crowded.commands.push_back(score);
     LayeredSurface kept(kWidth, kHeight), full(kWidth, kHeight);
-    for (int i = 0; i < 4; ++i)
-        kept.paint(list, store);
-    ASSERT_EQ(kept.painter().rowsKept(), kHeight);
-    const Bitmap got = kept.paint(crowded, store);
-    EXPECT_EQ(kept.painter().rowsKept(), 0);
-    for (int i = 0; i < 4; ++i)
-        full.paint(list, store);
-    full.painter().forgetShown();
-    EXPECT_TRUE(samePixels(got, full.paint(crowded, store)));
+    Bitmap got;
+    for (int i = 0; i < 3; ++i)
+        got = kept.paint(list, store);
+    EXPECT_EQ(kept.painter().rowsKept(), kHeight);
+    EXPECT_TRUE(samePixels(got, full.paint(list, store)));
 }
 
 // SDL leaves the last clip it drew with on the surface; the clear of the next frame must still

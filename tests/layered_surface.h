@@ -9,27 +9,28 @@
 #include <string>
 #include <utility>
 
-#include "engine/paint/painter.h"
+#include "engine/paint/software/window_painter.h"
 #include "engine/render.h"
 
 namespace engine::painting {
 
-// A painter with scaled layers on a surface of its own, as the window has one. With `direct`
-// the painter writes the surface's pixels itself where it can, as it does a window's; without,
+// The software window painter on a surface of its own, as the window has one. With `direct` the
+// painter writes the surface's pixels itself where it can, as it does a window's; without,
 // everything goes through SDL's renderer.
 class LayeredSurface {
 public:
     LayeredSurface(int w, int h, bool direct = true, Uint32 format = SDL_PIXELFORMAT_RGB888) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        painter_ = std::make_unique<Painter>(renderer_, true, direct ? surface_ : nullptr);
+        painter_ =
+            std::make_unique<software::WindowPainter>(renderer_, direct ? surface_ : nullptr);
     }
     ~LayeredSurface() {
         painter_.reset();
         SDL_DestroyRenderer(renderer_);
         SDL_FreeSurface(surface_);
     }
-    Painter& painter() { return *painter_; }
+    software::WindowPainter& painter() { return *painter_; }
     SDL_Surface* surface() { return surface_; }
     Bitmap paint(const DrawList& list, const TextureStore& textures) {
         painter_->paint(list, textures);
@@ -47,7 +48,7 @@ public:
 private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<Painter> painter_;
+    std::unique_ptr<software::WindowPainter> painter_;
 };
 
 // Sky over the top third (clear), a silhouette of steps with soft edges (mixed rows), solid

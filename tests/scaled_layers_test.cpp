@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/paint/canvas.h"
-#include "engine/paint/painter.h"
 #include "layered_surface.h"
 
 namespace engine {

@@ -4,8 +4,9 @@
 // - A fixed clock: every frame is exactly 1/60 s (1/N at a target of N frames a second),
 //   returned at once, so a run with the same seed, rate and input is the same run every time.
 // - No window and no events; present() paints nothing.
-// - Screenshots painted by the same Painter as the window, with SDL's software renderer on a
-//   surface of the platform's size, saved as PNG. Needs no display and no SDL_Init.
+// - Screenshots painted by the SdlPainter (the painter of a window on a GPU renderer), with SDL's
+//   software renderer on a surface of the platform's size, saved as PNG. Needs no display and no
+//   SDL_Init.
 // - Sound played by the engine's mixer on the frame clock: nothing is heard, so samples are only
 //   mixed while they are recorded, the same ones every run; unrecorded, the voices play on and
 //   end at the same moments.

@@ -8,14 +8,14 @@
 #include <stdexcept>
 
 #include "engine/log.h"
-#include "engine/paint/painter.h"
+#include "engine/paint/sdl_painter.h"
 
 namespace engine {
 
 struct SoftwareCanvas::Impl {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<Painter> painter;
+    std::unique_ptr<SdlPainter> painter;
 };
 
 SoftwareCanvas::SoftwareCanvas(int width, int height) : impl_(std::make_unique<Impl>()) {
@@ -31,7 +31,8 @@ SoftwareCanvas::SoftwareCanvas(int width, int height) : impl_(std::make_unique<I
             fmt::format("cannot make a {}x{} picture to paint on: {}", width, height, error));
     }
     try {
-        impl_->painter = std::make_unique<Painter>(impl_->renderer);
+        impl_->painter =
+            std::make_unique<SdlPainter>(impl_->renderer, SdlPainter::Outlines::Ringed);
     } catch (...) {
         SDL_DestroyRenderer(impl_->renderer);
         SDL_FreeSurface(impl_->surface);

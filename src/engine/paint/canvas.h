@@ -1,6 +1,7 @@
-// A picture of its own to paint a DrawList on, with SDL's software renderer and the same painter
-// as the window: no window and no display needed. Headless screenshots, tests and developer tools
-// use it; it hands out no SDL types.
+// A picture of its own to paint a DrawList on, with SDL's software renderer and the SdlPainter
+// (sdl_painter.h): every copy scaled by SDL, outlines ringed by SDL's blending, so its pictures do
+// not depend on the software window painter. No window and no display needed. Headless
+// screenshots, tests and developer tools use it; it hands out no SDL types.
 #pragma once
 
 #include <memory>

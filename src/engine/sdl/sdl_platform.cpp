@@ -12,7 +12,8 @@
 //   shown, for --stats.
 // - A frame whose draw list and pictures are those on show is neither painted nor presented
 //   (until a window event may have spoilt the picture); the frame is paced as usual.
-// - Painting keeps pictures scaled to the window (Painter's scaled layers).
+// - Painting by the painter for the renderer (makeWindowPainter): on SDL's software one pictures
+//   are kept scaled to the window and rows that paint as before are left as they are.
 // - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
 //   SdlEventMapper (sdl_events.h).
 // - Screenshots of the painted frame as PNG (SDL2_image).
@@ -260,7 +261,7 @@ public:
             rendererName_ = info.name;
             log::info(fmt::format("renderer {}{}", info.name, vsync_ ? ", vsync" : ""));
         }
-        painter_ = std::make_unique<Painter>(renderer_.get(), true);
+        painter_ = makeWindowPainter(renderer_.get());
         try {
             mixer_ = std::make_unique<Mixer>(Mixer::Clock::Device);
             device_ = std::make_unique<MixerDevice>(*mixer_);

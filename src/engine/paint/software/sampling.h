@@ -1,6 +1,6 @@
-// src/engine/paint/: which source pixel lies under each output pixel when the window's painter
-// writes a picture itself, shared by the painting and by the keys that tell which rows of a frame
-// paint as they did in the one before. Only the painter's own files include this header.
+// Which source pixel lies under each output pixel when the software window painter writes a
+// picture itself, shared by the painting, the layers and the keys that tell which rows of a frame
+// paint as they did in the one before. Only that painter's own files include this header.
 #pragma once
 
 #include <SDL.h>
@@ -10,7 +10,7 @@
 
 #include "engine/render.h"
 
-namespace engine::sampling {
+namespace engine::software::sampling {
 
 // Which pixel of a layer lies under the centre of each output pixel of a command. A flipped
 // layer is stored mirrored, so its columns still run left to right on the output.
@@ -56,13 +56,6 @@ void forEachLayerRun(const LayerMap& map, const SDL_Rect& span, int cropX, int k
         run(X, col, cols);
         X += cols;
     }
-}
-
-// The part of a picture (width by height texels) a command shows.
-inline Rect sourceOf(const DrawCommand& c, int textureWidth, int textureHeight) {
-    if (c.source.w > 0 && c.source.h > 0)
-        return c.source;
-    return {0, 0, float(textureWidth), float(textureHeight)};
 }
 
 // Drawn at its own size: each repeat of dst is as many output pixels as src has texels.
@@ -130,4 +123,4 @@ private:
     }
 };
 
-}  // namespace engine::sampling
+}  // namespace engine::software::sampling

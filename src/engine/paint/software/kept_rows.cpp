@@ -14,14 +14,13 @@
 #include <string>
 
 #include "engine/paint/fonts.h"
-#include "engine/paint/painter.h"
-#include "engine/paint/sampling.h"
+#include "engine/paint/software/sampling.h"
+#include "engine/paint/software/window_painter.h"
 
-namespace engine {
+namespace engine::software {
 
 using sampling::LayerMap;
 using sampling::outputSpan;
-using sampling::sourceOf;
 
 namespace {
 
@@ -58,7 +57,7 @@ struct Key {
 }  // namespace
 
 // Rows a later opaque picture covers keep nothing of a command: it adds nothing to their keys.
-void Painter::keyRow(int y, int command, uint64_t key) {
+void WindowPainter::keyRow(int y, int command, uint64_t key) {
     if (hiddenFrom_[size_t(y)] > command)
         return;
     uint64_t& row = rowKeys_[size_t(y)];
@@ -66,12 +65,12 @@ void Painter::keyRow(int y, int command, uint64_t key) {
         row = Key{row}.add(key).value();
 }
 
-void Painter::unknownRow(int y, int command) {
+void WindowPainter::unknownRow(int y, int command) {
     if (hiddenFrom_[size_t(y)] <= command)
         rowKeys_[size_t(y)] = 0;
 }
 
-void Painter::unknownRows(const DrawCommand& c, int command) {
+void WindowPainter::unknownRows(const DrawCommand& c, int command) {
     paths_[size_t(command)] = kUnknown;
     // Every row its dst may reach when turned about its centre, and a row more each side.
     const float cs = std::abs(std::cos(c.rotation * std::numbers::pi_v<float> / 180)),
@@ -79,20 +78,23 @@ void Painter::unknownRows(const DrawCommand& c, int command) {
     const float half = c.rotation == 0 ? c.dst.h / 2 : c.dst.w / 2 * sn + c.dst.h / 2 * cs;
     const float wide = c.rotation == 0 ? c.dst.w / 2 : c.dst.w / 2 * cs + c.dst.h / 2 * sn;
     const float mid = c.dst.y + c.dst.h / 2, centre = c.dst.x + c.dst.w / 2;
-    if (centre + wide + 1 < 0 || centre - wide - 1 > float(outW_))
+    if (centre + wide + 1 < 0 || centre - wide - 1 > float(out_.width))
         return;  // wholly to the side of the output: it paints nothing
     const int y0 = std::max(0, int(std::floor(mid - half)) - 1),
-              y1 = std::min(outH_, int(std::ceil(mid + half)) + 1);
+              y1 = std::min(out_.height, int(std::ceil(mid + half)) + 1);
     for (int y = y0; y < y1; ++y)
         unknownRow(y, command);
 }
 
-void Painter::keyRows(const DrawList& list, const TextureStore& textures) {
+void WindowPainter::keyRows(const DrawList& list, const TextureStore& textures) {
     const size_t n = list.commands.size();
     paths_.assign(n, kUnknown);
-    rowKeys_.assign(
-        size_t(outH_),
-        Key{}.add(list.clear).add(outW_).add(outH_).add(int(window_->format->format)).value());
+    rowKeys_.assign(size_t(out_.height), Key{}
+                                             .add(list.clear)
+                                             .add(out_.width)
+                                             .add(out_.height)
+                                             .add(int(window_->format->format))
+                                             .value());
     for (size_t i = 0; i < n; ++i) {
         const DrawCommand& c = list.commands[i];
         const int command = int(i);
@@ -109,7 +111,7 @@ void Painter::keyRows(const DrawList& list, const TextureStore& textures) {
             if (c.color.a == 0)
                 continue;  // paints nothing
             if (c.rotation != 0 || c.color.a == 255 ||
-                !sampling::clippedSpan(c, outW_, outH_, span)) {
+                !sampling::clippedSpan(c, out_.width, out_.height, span)) {
                 unknownRows(c, command);
                 continue;
             }
@@ -127,12 +129,12 @@ void Painter::keyRows(const DrawList& list, const TextureStore& textures) {
         const int version = textures.version(c.texture);
         if (version == 0 || c.color.a == 0 || c.uvScale.x <= 0 || c.uvScale.y <= 0)
             continue;  // paints nothing
-        auto it = textures_.find(c.texture);
-        if (it == textures_.end() || it->second.version != version || c.rotation != 0) {
+        Picture* uploaded = sdl_.pictures().uploaded(c.texture);
+        if (!uploaded || uploaded->version != version || c.rotation != 0) {
             unknownRows(c, command);
             continue;
         }
-        Uploaded& t = it->second;
+        Picture& t = *uploaded;
         if (!t.texture)
             continue;
         const Rect src = sourceOf(c, t.width, t.height);
@@ -149,21 +151,21 @@ void Painter::keyRows(const DrawList& list, const TextureStore& textures) {
             const uint64_t k = key.value();
             for (int y = span.y; y < span.y + span.h; ++y) {
                 const int r = map.row(y);
-                if (t.rows[size_t(r)] != Uploaded::kClear)
+                if (t.rows[size_t(r)] != Picture::kClear)
                     keyRow(y, command, Key{k}.add(r).value());
             }
             continue;
         }
         // drawTexture looks for a layer only where the picture's bitmap is at hand.
-        Uploaded::Layer* layer = textures.get(c.texture) ? madeLayer(t, c, src) : nullptr;
-        if (!layer || !outputSpan(c.dst, outW_, outH_, span)) {
+        Layer* layer = textures.get(c.texture) ? layers_.made(c.texture, t, c, src) : nullptr;
+        if (!layer || !outputSpan(c.dst, out_.width, out_.height, span)) {
             unknownRows(c, command);
             continue;
         }
         // Copied from its layer. Drawn in this list, it is not dropped for another one.
         paths_[i] = kLayer;
-        layer->lastUsed = frame_;
-        const Uploaded::LayerKey& lk = layer->key;
+        layers_.use(*layer);
+        const LayerKey& lk = layer->key;
         const LayerMap map(c, lk.width, lk.height);
         Key key;
         key.add(int(kLayer)).add(int(c.texture)).add(version).add(c.color).add(c.clip).add(span);
@@ -175,17 +177,17 @@ void Painter::keyRows(const DrawList& list, const TextureStore& textures) {
         const int kept = int(layer->rows.size());
         for (int y = span.y; y < span.y + span.h; ++y) {
             const int r = map.row(y) - lk.cropY - layer->top;
-            if (r >= 0 && r < kept && layer->rows[size_t(r)] != Uploaded::kClear)
+            if (r >= 0 && r < kept && layer->rows[size_t(r)] != Picture::kClear)
                 keyRow(y, command, Key{k}.add(r).value());
         }
     }
 }
 
-void Painter::keyText(const DrawCommand& c, int command) {
+void WindowPainter::keyText(const DrawCommand& c, int command) {
     // As drawText lays the lines out.
     std::vector<std::string> lines;
     int size = 0;
-    TTF_Font* f = textLayout(c, lines, size);
+    TTF_Font* f = sdl_.texts().layout(c, lines, size);
     if (!f)
         return;
     const Rect area = textArea(c.dst, c.outline);
@@ -197,7 +199,7 @@ void Painter::keyText(const DrawCommand& c, int command) {
     // Written directly, glyphs and outline mask alike, once every line's mask is made.
     bool known = true;
     for (const std::string& line : lines)
-        if (ring && !line.empty() && !textIndex_.contains(TextKey{line, size, c.bold, radius}))
+        if (ring && !line.empty() && !sdl_.texts().has(line, size, c.bold, radius))
             known = false;
     const uint64_t key = Key{}
                              .add(int(kText))
@@ -215,8 +217,8 @@ void Painter::keyText(const DrawCommand& c, int command) {
     paths_[size_t(command)] = known ? kText : kUnknown;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int y = int(std::round(top + float(i) * skip));
-        for (int Y = std::max(0, y - radius - 1); Y < std::min(outH_, y + height + radius + 1);
-             ++Y) {
+        for (int Y = std::max(0, y - radius - 1);
+             Y < std::min(out_.height, y + height + radius + 1); ++Y) {
             if (known)
                 keyRow(Y, command, key);
             else
@@ -225,4 +227,4 @@ void Painter::keyText(const DrawCommand& c, int command) {
     }
 }
 
-}  // namespace engine
+}  // namespace engine::software
