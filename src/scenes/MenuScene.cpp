@@ -306,7 +306,11 @@ void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
 
     // The window the pages slide through: between the arrows, so cards pass out of sight under
     // neither the arrows nor the main screen.
-    GameObject& window = rect(s, card, "paginas", kCentre, {0, 0}, {1160, 520});
+    // The pages show across the card up to its frame, so a card sliding out or in is cut at the
+    // panel's own edge rather than short of it (the arrows stay over them).
+    constexpr float kMarcoTarjeta = 72;  // the panel picture's frame, in canvas units
+    GameObject& window =
+        rect(s, card, "paginas", kCentre, {0, 0}, {kTarjeta.x - 2 * kMarcoTarjeta, 520});
     window.AddComponent<engine::RectMask>();
     GameObject* pictures[6] = {};
     for (int page = 0; page < 2; ++page) {
