@@ -253,11 +253,7 @@ TEST_P(ShieldOverPitsTest, TheShieldCarriesTheRunnerOverPitsAndAWebHoldsItAfter)
     prefs->setInt("HasPlayed", 1);
     prefs->setInt("VecesPerdido", 1);
     loadRun(onlyBlock(GetParam().block), false, false);
-    untilRunning();
-    seconds(0.5);
-    pc().ChocaConObstaculo();
-    frames(1);
-    ASSERT_TRUE(run().perdiste);
+    runAndDie();
     tap("ShowAd");
     watchVideo();
     ASSERT_TRUE(playerController::inmune);
@@ -329,6 +325,7 @@ TEST_F(AdsControllerTest, ALateVideoDoesNotReviveADeclinedRun) {
     EXPECT_FALSE(playerController::inmune);
     EXPECT_EQ(remaining(), "2/2");
 }
+
 class AdsBetweenRunsTest : public AdsControllerTest,
                            public ::testing::WithParamInterface<AdBehaviour> {};
 

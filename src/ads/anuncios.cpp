@@ -148,7 +148,7 @@ void anuncios::OnAdFinish(const std::string&, engine::ShowResult result) {
     RunCallbacks* sc = _sceneController;
     auto betweenRunsDone = [&] {
         engine().prefs().setInt(save::VecesPerdido.name, 0);
-        engine().loadScene(engine().activeSceneName());
+        nextRun();
     };
     const bool owed = resultOwed_;
     resultOwed_ = false;

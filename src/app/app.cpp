@@ -487,6 +487,7 @@ std::optional<int> Launch::startGame() {
     playback_.emplace(*platform_, play_);
     screen_ = replaying_ ? static_cast<engine::Platform*>(&*playback_)
                          : static_cast<engine::Platform*>(&*recording_);
+    stats_.setRenderer(screen_->rendererName());
     try {
         game_ = std::make_unique<Game>(*screen_, *prefs_, play_, opt_.autopilot);
     } catch (const std::bad_alloc&) {
@@ -590,7 +591,6 @@ void Launch::countFrame(std::chrono::steady_clock::time_point begun) {
                std::chrono::duration<double>(now - loopStart_).count());
     engine::Platform::FrameTimes shown = screen_->lastFrameTimes();
     if (shown.shown > 0) {
-        stats_.setRenderer(screen_->rendererName());
         stats_.setTargetFrameRate(eng().targetFrameRate());
         stats_.addShown(shown.begun, shown.ready, shown.shown);
     }

@@ -218,8 +218,12 @@ void questController::CheckCompletado(int mision) {
     engine::Prefs& prefs = engine().prefs();
     progreso = prefs.getInt(save::Mision(mision), save::challengeKeyDefault);
     completado = progreso >= total;
-    if (completado)
-        prefs.setInt(save::Mision(mision), challenges::kCompletado);
+    if (!completado)
+        return;
+    const bool newly = progreso != challenges::kCompletado;
+    prefs.setInt(save::Mision(mision), challenges::kCompletado);
+    if (newly && onCompleted)
+        onCompleted();
 }
 
 void questController::DoDaily() {

@@ -3,6 +3,7 @@
 // itself on a new day when its challenge is completed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ public:
     std::string descripcion;
     bool completado = false;
     int casilla = 1;  // the slot number, 1 to 3
+    // Called when this slot completes its challenge (the menu above recounts); wired by the menu
+    // scene's builder.
+    std::function<void()> onCompleted;
 
     void Awake() override;
     void Start() override;

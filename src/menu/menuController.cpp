@@ -103,7 +103,7 @@ void menuController::Start() {
     DesbloquearSkins();
     prefs.deleteKey(save::VecesPerdido.name);
 
-    TintarSkins();
+    tintSkins();
 
     switch (save::read(prefs, save::skinsBrillando)) {
         case 0:
@@ -135,13 +135,6 @@ void menuController::Start() {
 }
 
 void menuController::Update() {
-    // A slot that finds its challenge done when it starts (after this controller has counted)
-    // completes it then: the count and the unlocks follow at once, not at the next visit.
-    if (CompletadasGuardadas() != misionesCompletadas) {
-        misionesCompletadas = 0;
-        DesbloquearSkins();
-        TintarSkins();
-    }
     if (!engine().input().keyDown(engine::Key::Escape))
         return;
     if (PanelActivo())
@@ -417,11 +410,17 @@ void menuController::RecordarPosSelector() {
 void menuController::CuantasMisionesCompletadas() {
     activar(*challengesPanel, true);
     // The slots set the bound when they are created, which activating their panel does.
-    misionesCompletadas += CompletadasGuardadas();
+    misionesCompletadas += storedCompleted();
     textoCompletadas->text = "Completed: " + std::to_string(misionesCompletadas);
 }
 
-int menuController::CompletadasGuardadas() const {
+void menuController::recountCompleted() {
+    misionesCompletadas = 0;
+    DesbloquearSkins();
+    tintSkins();
+}
+
+int menuController::storedCompleted() const {
     const engine::Prefs& prefs = engine().prefs();
     int n = 0;
     for (int i = 1; i <= questController::cantidadMisiones; ++i)
@@ -431,7 +430,7 @@ int menuController::CompletadasGuardadas() const {
     return n;
 }
 
-void menuController::TintarSkins() {
+void menuController::tintSkins() {
     engine::GameObject* pictures[] = {objSkin2, objSkin3, objSkin4, objSkin5, objSkin6};
     for (int n = 2; n <= 6; ++n)
         pictures[n - 2]->GetComponent<engine::Image>()->setColor(skinUnlocked(n) ? kTintDesbloqueada

@@ -82,10 +82,13 @@ public:
     void CambiarPaginaSkins(const std::string& lado);
     void DesbloquearSkins();
     void CuantasMisionesCompletadas();
+    // A slot completed its challenge while the menu shows (one that finds its count reached as it
+    // starts, after this controller counted): the count and the unlocks follow at once.
+    void recountCompleted();
     // Challenges given to a slot and completed, as the store has them now.
-    int CompletadasGuardadas() const;
+    int storedCompleted() const;
     // Each locked skin's picture darkened, each unlocked one shown.
-    void TintarSkins();
+    void tintSkins();
 
     // Read by tests and the report.
     bool isPulsado() const { return pulsado; }

@@ -106,6 +106,15 @@ private:
     std::vector<Look> looks_;
 };
 
+// The skins page on show (1 or 2) when it is in place; 0 while it slides.
+int paginaQuieta(const menuController& menu) {
+    const int page = menu.pagina() == 2 ? 2 : 1;
+    GameObject* onShow = page == 2 ? menu.segundaPaginaSkins : menu.primeraPaginaSkins;
+    const bool inPlace = onShow->activeSelf() &&
+                         onShow->GetComponent<engine::RectTransform>()->anchoredPosition == Vec2{};
+    return inPlace ? page : 0;
+}
+
 // The frame marks the chosen skin: it shows on the page that holds it once that page is in
 // place, not on the other page nor while a page slides (when it would hang over nothing).
 class MarcoDeLaElegida : public engine::ComponentOf<MarcoDeLaElegida> {
@@ -114,12 +123,7 @@ public:
     void Update() override {
         const int skin = save::read(engine().prefs(), save::Skin);
         const int itsPage = skin >= 4 && skin <= 6 ? 2 : 1;
-        const int shownPage = menu->pagina() == 2 ? 2 : 1;
-        GameObject* onShow = shownPage == 2 ? menu->segundaPaginaSkins : menu->primeraPaginaSkins;
-        const bool inPlace =
-            onShow->activeSelf() &&
-            onShow->GetComponent<engine::RectTransform>()->anchoredPosition == Vec2{};
-        const bool show = itsPage == shownPage && inPlace;
+        const bool show = paginaQuieta(*menu) == itsPage;
         if (menu->posicionSelector->activeSelf() != show)
             menu->posicionSelector->SetActive(show);
     }
@@ -131,13 +135,7 @@ class RequisitoConPagina : public engine::ComponentOf<RequisitoConPagina> {
 public:
     const menuController* menu = nullptr;
     engine::Text* text = nullptr;
-    void Update() override {
-        GameObject* onShow =
-            menu->pagina() == 2 ? menu->segundaPaginaSkins : menu->primeraPaginaSkins;
-        bool inPlace = onShow->activeSelf() &&
-                       onShow->GetComponent<engine::RectTransform>()->anchoredPosition == Vec2{};
-        text->alpha = inPlace ? 1 : 0;
-    }
+    void Update() override { text->alpha = paginaQuieta(*menu) != 0 ? 1 : 0; }
 };
 
 // The map overlay's animations: "leave" fades it out while it slides down, well within the half
@@ -370,7 +368,9 @@ void buildChallengesPanel(engine::Scene& s, GameObject& c, menuController& menu)
         // The counter must be the description's first child. It ends clear of the row's end cap.
         label(s, description.gameObject(), "contador", "", kRight, {240, 0}, {250, 120}, 46, kInk,
               1, true);
-        description.gameObject().AddComponent<questController>().casilla = k;
+        auto& slot = description.gameObject().AddComponent<questController>();
+        slot.casilla = k;
+        slot.onCompleted = [&menu] { menu.recountCompleted(); };
     }
     // Made after the slots, so it starts after them: the refill and the notice then see what the
     // slots found in this visit, and a challenge completed in the last run is refilled today.
