@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -176,17 +174,16 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
 }
 
 std::string courseDigest(const std::string& dir) {
-    // FNV-1a over each map's number, length and bytes; a missing map counts as empty (the
-    // loader refuses it anyway).
+    // FNV-1a over each map's number, length and bytes, read as the loader reads them: a map
+    // that is no regular file, or too large, throws.
     uint64_t h = 0xcbf29ce484222325ull;
     auto mix = [&h](unsigned char c) {
         h ^= c;
         h *= 0x100000001b3ull;
     };
     for (int index : content::courseBlockIndices()) {
-        std::ifstream in(fmt::format("{}/block_{:02}.json", dir, index), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+        const std::string bytes =
+            content::readBlockFile(fmt::format("{}/block_{:02}.json", dir, index));
         for (char c : fmt::format("{}:{}:", index, bytes.size()))
             mix(static_cast<unsigned char>(c));
         for (char c : bytes)

@@ -90,7 +90,7 @@ private:
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error);
 
 // A digest of the block maps in `dir` (the files the course reads), so that a replay of one
-// course is not played on another.
+// course is not played on another. Throws content::BlockMapError for a map that cannot be read.
 std::string courseDigest(const std::string& dir);
 
 }  // namespace app

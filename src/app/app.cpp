@@ -24,6 +24,7 @@
 #include "app/report.h"
 #include "app/script.h"
 #include "content/Art.h"
+#include "content/BlockMaps.h"
 #include "dev/Autopilot.h"
 #include "dev/DebugOverlay.h"
 #include "engine/engine.h"
@@ -225,7 +226,14 @@ bool readReplay(const std::string& path, Replay& play) {
         say("--replay: " + error);
         return false;
     }
-    if (courseDigest(blockFolder(play.blocks)) != play.blocksHash) {
+    std::string digest;
+    try {
+        digest = courseDigest(blockFolder(play.blocks));
+    } catch (const content::BlockMapError& e) {
+        say("--replay: " + path + ": " + e.what());
+        return false;
+    }
+    if (digest != play.blocksHash) {
         say("--replay: " + path + ": the block maps in '" + blockFolder(play.blocks) +
             "' are not those it was recorded with");
         return false;
@@ -234,6 +242,7 @@ bool readReplay(const std::string& path, Replay& play) {
 }
 
 // What shapes a new launch's play, from the options; the saved state is added once it is open.
+// Throws content::BlockMapError when a block map cannot be read.
 Replay playOf(const Options& opt) {
     Replay play;
     play.game = UNDERRUN_VERSION;
@@ -390,7 +399,12 @@ std::optional<int> Launch::readInputs() {
         if (!readReplay(opt_.replayPath, play_))
             return 2;
     } else {
-        play_ = playOf(opt_);
+        try {
+            play_ = playOf(opt_);
+        } catch (const content::BlockMapError& e) {
+            say(e.what());
+            return 2;
+        }
     }
     prefsPath_ = opt_.prefsPath;
     if (prefsPath_.empty() && !replaying_) {

@@ -4,6 +4,7 @@
 // of building a course that is silently wrong.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,6 +76,20 @@ struct BlockMapError : std::runtime_error {
 // its drawn edge is forgiven.
 inline constexpr float kObstacleInset = 0.1f;
 engine::Rect obstacleDeadlyArea(const BlockObject& obstacle);
+
+// What a block map may hold. A block is 20 x 12 m and the shipped ones hold at most 4 objects, 2
+// of a kind, in files of under 4 KB: the limits stand far above that, and below what would
+// flood the physics (contacts grow with the square of overlapping bodies) or the pools.
+inline constexpr std::size_t kMaxBlockObjects = 64;
+inline constexpr std::size_t kMaxObjectsOfAKind = 32;
+inline constexpr std::size_t kMaxBlockFileBytes = 1 << 20;
+// Tiled's maps nest 7 levels deep (map, layers, a layer, objects, an object, properties, a
+// property).
+inline constexpr int kMaxJsonDepth = 64;
+
+// The bytes of a block map file: a regular file (a FIFO, a device or a folder is never read),
+// at most kMaxBlockFileBytes long. Throws BlockMapError "<path>: <what is wrong>" otherwise.
+std::string readBlockFile(const std::string& path);
 
 // Reads one block map. Throws BlockMapError "<path>: <what is wrong>" for a missing or unreadable
 // file, broken JSON (with the parser's position), a file that is not an orthogonal fixed-size map
