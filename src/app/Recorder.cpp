@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #include "content/BlockMaps.h"
+#include "save/SaveKeys.h"
 
 namespace app {
 
@@ -171,6 +173,36 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
         return false;
     }
     return true;
+}
+
+std::vector<std::pair<std::string, std::variant<int, std::string>>> playedPrefs(
+    std::vector<std::pair<std::string, std::variant<int, std::string>>> entries) {
+    static const std::set<std::string, std::less<>> keys = [] {
+        std::set<std::string, std::less<>> names;
+        for (save::IntKey key : {save::HighScore,        save::HasPlayed,       save::VecesPerdido,
+                                 save::Sonido,           save::Musica,          save::Skin,
+                                 save::skinsBrillando,   save::questsBrillando, save::masDeUnaSkin,
+                                 save::Casilla_1,        save::Casilla_2,       save::Casilla_3,
+                                 save::PrimeraMision,    save::SegundaMision,   save::TerceraMision,
+                                 save::WindowFullscreen, save::WindowWidth,     save::WindowHeight,
+                                 save::WindowX,          save::WindowY})
+            names.emplace(key.name);
+        names.emplace(save::ultimoDia.name);
+        for (int n = 1; n <= save::challengeCount; ++n) {
+            names.insert(save::Mision(n));
+            names.insert(save::myList(n));
+        }
+        return names;
+    }();
+    std::vector<std::pair<std::string, std::variant<int, std::string>>> kept;
+    for (auto& [key, value] : entries) {
+        if (!keys.count(key))
+            continue;
+        if (auto* text = std::get_if<std::string>(&value); text && text->size() > kMaxReplayText)
+            text->clear();
+        kept.emplace_back(std::move(key), std::move(value));
+    }
+    return kept;
 }
 
 std::string courseDigest(const std::string& dir) {

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "BuildIdentity.h"
 #include "app/FrameStats.h"
 #include "app/MemoryReserve.h"
 #include "app/Playback.h"
@@ -85,10 +86,11 @@ std::string blockFolder(const std::string& dir) {
     return dir.empty() ? std::string(UNDERRUN_ASSET_DIR) + "/blocks" : dir;
 }
 
-// A store in memory holding the values a replay started with.
+// A store in memory holding the values a replay started with, as a replay carries them (one
+// written before replays were bounded may hold more).
 std::unique_ptr<engine::Prefs> storeOf(const Replay& replay) {
     auto prefs = engine::Prefs::open(":memory:");
-    for (const auto& [key, value] : replay.prefs) {
+    for (const auto& [key, value] : playedPrefs(replay.prefs)) {
         if (const int* i = std::get_if<int>(&value))
             prefs->setInt(key, *i);
         else
@@ -226,6 +228,16 @@ bool readReplay(const std::string& path, Replay& play) {
         say("--replay: " + error);
         return false;
     }
+    // Another build may play the same input as another run.
+    if (play.build.empty()) {
+        engine::log::warn("replay: " + path +
+                          " names no build (it was recorded before builds had one); if another "
+                          "build recorded it, it may show a run that never happened");
+    } else if (play.build != UNDERRUN_BUILD) {
+        say("--replay: " + path + ": recorded by build " + play.build +
+            " of the game; this is build " UNDERRUN_BUILD ", which would not play the same run");
+        return false;
+    }
     std::string digest;
     try {
         digest = courseDigest(blockFolder(play.blocks));
@@ -246,6 +258,7 @@ bool readReplay(const std::string& path, Replay& play) {
 Replay playOf(const Options& opt) {
     Replay play;
     play.game = UNDERRUN_VERSION;
+    play.build = UNDERRUN_BUILD;
     play.seed = opt.seed;
     play.hz = opt.hz;
     play.width = opt.width;
@@ -468,8 +481,7 @@ void Launch::openStore() {
     prefs_ = engine::Prefs::open(prefsPath_);
     endIfMemoryRanOut();
     prefs_->setWriteLog(opt_.logPrefs);
-    for (auto& entry : prefs_->entries())
-        play_.prefs.push_back(std::move(entry));
+    play_.prefs = playedPrefs(prefs_->entries());
 }
 
 std::optional<int> Launch::openPlatform() {

@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -545,8 +545,8 @@ BlockMap loadBlockMap(const std::string& path, int expectedWidth, int expectedIn
             if (++perKind[block.objects.back().kind] > kMaxObjectsOfAKind)
                 fail(path, fmt::format("layer 'objects' has more than {} '{}' objects; a block "
                                        "holds at most {} of a kind",
-                                       kMaxObjectsOfAKind,
-                                       kindName(block.objects.back().kind), kMaxObjectsOfAKind));
+                                       kMaxObjectsOfAKind, kindName(block.objects.back().kind),
+                                       kMaxObjectsOfAKind));
         }
         return block;
     } catch (const json::exception& e) {
