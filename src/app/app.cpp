@@ -1,7 +1,11 @@
 #include "app/app.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +60,26 @@ bool readFile(const std::string& path, std::string& out) {
     ss << in.rdbuf();
     out = ss.str();
     return !in.bad();
+}
+
+// SIGHUP (the terminal or the session gone) in a window: the game ends at the next frame as it
+// ends on SIGTERM, which SDL turns into a quit, instead of at once with nothing saved.
+volatile std::sig_atomic_t hungUp = 0;
+
+void onHangup(int) {
+    hungUp = 1;
+}
+
+void endOnHangup() {
+    struct sigaction now {};
+    // A game started under nohup keeps SIGHUP ignored.
+    if (::sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler == SIG_IGN)
+        return;
+    struct sigaction on {};
+    on.sa_handler = onHangup;
+    sigemptyset(&on.sa_mask);
+    on.sa_flags = SA_RESTART;
+    ::sigaction(SIGHUP, &on, nullptr);
 }
 
 // What a task bar groups the game's windows by.
@@ -169,9 +193,9 @@ bool watch(engine::Platform& platform, const Replay& replay) {
         };
         e.beforeInput = [&screen](engine::Engine& en) { screen.pushInput(en); };
         e.loadScene(replay.scene);
-        while (!e.quitRequested() && !screen.over())
+        while (!e.quitRequested() && !screen.over() && !hungUp)
             e.frame();
-        closed = screen.closed();
+        closed = screen.closed() || hungUp;
     }
     save::flags = kept;
     return closed;
@@ -318,6 +342,7 @@ private:
 
     void saveAtExit();
     int writeOutputs();
+    [[noreturn]] void endAtOnce();
 
     engine::Engine& eng() { return game_->engine(); }
 
@@ -355,6 +380,7 @@ private:
     int best_ = 0;           // the best distance at the start, then as each ended run left it
     FrameStats stats_;
     bool shownFirst_ = false;
+    bool ending_ = false;  // cleanup has begun
     std::chrono::steady_clock::time_point loopStart_;
 };
 
@@ -368,6 +394,8 @@ std::optional<int> Launch::setup(int argc, char** argv) {
     scenes::makeMusicAhead(opt_.scene);
     if (auto end = findDisplay())
         return end;
+    if (!opt_.headless)
+        endOnHangup();
     if (auto end = lockStore())
         return end;
     openStore();
@@ -488,6 +516,7 @@ std::optional<int> Launch::openPlatform() {
     try {
         // A replay opens at the size it was recorded at, not where the store left the window.
         engine::WindowSetup setup = windowSetup(opt_, *prefs_);
+        setup.onDisplayLost = [this] { endAtOnce(); };
         if (replaying_) {
             setup.placement = {};
             setup.placement.width = play_.width;
@@ -588,6 +617,8 @@ bool Launch::stopDue() {
         return true;
     if (opt_.seconds && eng().time().time >= *opt_.seconds - 1e-9)
         return true;
+    if (hungUp)
+        return true;
     return replaying_ && playback_->over();
 }
 
@@ -656,8 +687,26 @@ void Launch::keepEndedRun() {
 }
 
 int Launch::cleanup() {
+    ending_ = true;
     saveAtExit();
     return writeOutputs();
+}
+
+// The display is gone (the X server ended, say): the window can show nothing more, and the
+// window system ends the process if this returns. The game ends here as on SIGTERM: what is kept
+// at exit saved (the window's last place and size as SDL last knew them) and the outputs
+// written; then the process ends without tearing down the window, which would ask the display.
+void Launch::endAtOnce() {
+    engine::log::warn("the display was lost; the game ends");
+    int code = 1;
+    if (!ending_ && game_) {
+        code = cleanup();
+    } else if (!ending_ && prefs_) {
+        prefs_->finish();
+    }
+    prefs_.reset();
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 void Launch::saveAtExit() {
