@@ -96,8 +96,9 @@ TEST_F(MapLimits, ABlockHoldsABoundedNumberOfObjectsOfEachKind) {
         const char* expected;  // nullptr: loads
     } cases[] = {
         {{{"walker", 32}, {"lava", 32}}, nullptr},
-        {{{"walker", 33}}, "layer 'objects' has more than 32 'walker' objects; a block holds at "
-                           "most 32 of a kind"},
+        {{{"walker", 33}},
+         "layer 'objects' has more than 32 'walker' objects; a block holds at "
+         "most 32 of a kind"},
         {{{"lava", 20}, {"stuck", 33}}, "more than 32 'stuck' objects"},
         {{{"walker", 32}, {"lava", 32}, {"stuck", 1}},
          "layer 'objects' has 65 objects; a block holds at most 64"},
@@ -120,8 +121,8 @@ TEST_F(MapLimits, OnlyARegularFileOfBoundedSizeIsRead) {
     fs::create_symlink("/dev/zero", zero);
     // A valid map padded past the limit with white space.
     const std::string large =
-        write("large.json", testsupport::validMap().dump() +
-                                std::string(content::kMaxBlockFileBytes, ' '));
+        write("large.json",
+              testsupport::validMap().dump() + std::string(content::kMaxBlockFileBytes, ' '));
     const std::string linked = path("linked.json");
     fs::create_symlink(write("plain.json", testsupport::validMap().dump()), linked);
     const struct {
@@ -202,9 +203,8 @@ TEST_F(HostileInputsTest, OddBlockMapsEndTheStartInOneLine) {
         std::ofstream(m) << map.dump();
     });
     // A replay recorded on a copy of the maps, then played with a FIFO in the copy's place.
-    const std::string played = blocksWith("played", [&](const std::string& m) {
-        fs::copy_file(shipped, m);
-    });
+    const std::string played =
+        blocksWith("played", [&](const std::string& m) { fs::copy_file(shipped, m); });
     ASSERT_EQ(run({"--prefs", ":memory:", "--frames", "10", "--blocks", played, "--record",
                    path("played.replay")})
                   .code,
@@ -223,9 +223,9 @@ TEST_F(HostileInputsTest, OddBlockMapsEndTheStartInOneLine) {
         {{"--blocks", crowded},
          "underrun: " + crowded +
              "/block_05.json: layer 'objects' has 3004 objects; a block holds at most 64"},
-        {{"--replay", path("played.replay")}, "underrun: --replay: " + path("played.replay") +
-                                                  ": " + played +
-                                                  "/block_05.json: not a regular file"},
+        {{"--replay", path("played.replay")},
+         "underrun: --replay: " + path("played.replay") + ": " + played +
+             "/block_05.json: not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -256,9 +256,9 @@ protected:
         std::string edited = text;
         edit(edited);
         write("b.replay", edited);
-        return run({"--replay", path("b.replay"), "--report", path("b.json"), "--log",
-                    path("b.log")},
-                   seconds);
+        return run(
+            {"--replay", path("b.replay"), "--report", path("b.json"), "--log", path("b.log")},
+            seconds);
     }
     static void replaceLine(std::string& t, const std::string& item, const std::string& line) {
         const size_t at = t.find("\n" + item + " ") + 1;
@@ -296,14 +296,13 @@ TEST(ReplayEnd, TheEndMayLieUpToTheBoundPastTheLastEvent) {
         "underrun-replay 1\ngame \"1.0.0\"\nseed 1\nhz 60\nwindow 1280 720\nscene Menu\nads "
         "ready\ntoday 2026-01-01\nblocks - 0123456789abcdef\nstart 1\n";
     const std::string events = "1 dt 0.016666666666666666\n50 key space down\n";
-    for (uint64_t extra : {uint64_t{0}, app::kMaxFramesAfterEvents,
-                           app::kMaxFramesAfterEvents + 1}) {
+    for (uint64_t extra :
+         {uint64_t{0}, app::kMaxFramesAfterEvents, app::kMaxFramesAfterEvents + 1}) {
         SCOPED_TRACE(extra);
         app::Replay got;
         std::string error;
-        const bool read = app::parseReplay(head + "end " + std::to_string(50 + extra) + "\n" +
-                                               events,
-                                           "r", "1.0.0", got, error);
+        const bool read = app::parseReplay(
+            head + "end " + std::to_string(50 + extra) + "\n" + events, "r", "1.0.0", got, error);
         EXPECT_EQ(read, extra <= app::kMaxFramesAfterEvents) << error;
     }
 }
@@ -314,9 +313,10 @@ TEST_F(RecordedLaunch, AReplayOfAnotherBuildIsRefusedAndOneFromBeforeBuildsPlays
     // Another build: one line, exit 2, nothing played.
     Result r = replayAs([](std::string& t) { replaceLine(t, "build", "build 00000000deadbeef"); });
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "underrun: --replay: " + path("b.replay") +
-                         ": recorded by build 00000000deadbeef of the game; this is build "
-                         UNDERRUN_BUILD ", which would not play the same run\n");
+    EXPECT_EQ(r.err,
+              "underrun: --replay: " + path("b.replay") +
+                  ": recorded by build 00000000deadbeef of the game; this is build " UNDERRUN_BUILD
+                  ", which would not play the same run\n");
     EXPECT_FALSE(fs::exists(path("b.json")));
     // A replay written before builds had an identity is the same text without the line: it
     // plays the same run, with one warning that it may not be this build's.
@@ -380,7 +380,7 @@ TEST(ReplayPrefs, OnlyTheGamesKeysAreCarriedAndLongTextsAsEmpty) {
                                            {"other", 1},
                                            {"ultimoDia", atBound},
                                            {"Skin", overBound}});
-    const Entries expected = {{"HighScore", 42}, {"Mision_17", 3},        {"myList_1", 1},
+    const Entries expected = {{"HighScore", 42}, {"Mision_17", 3},       {"myList_1", 1},
                               {"WindowX", -5},   {"ultimoDia", atBound}, {"Skin", ""}};
     EXPECT_EQ(kept, expected);
 }
