@@ -133,6 +133,8 @@ TEST_F(MapLimits, OnlyARegularFileOfBoundedSizeIsRead) {
         {large, large + ": is larger than 1048576 bytes; a block map is far smaller"},
         {linked, "(loaded)"},  // a link to a regular file is that file
     };
+    // A read that waits on the FIFO ends the test in 10 s, not at the suite's timeout.
+    ::alarm(10);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         // The FIFO is looked at, never opened: neither read waits for a writer.
@@ -140,6 +142,7 @@ TEST_F(MapLimits, OnlyARegularFileOfBoundedSizeIsRead) {
         EXPECT_EQ(failure([&] { content::loadBlockMap(c.file, scenes::run::kBlockWidth, 8); }),
                   c.expected);
     }
+    ::alarm(0);
 }
 
 // ---------------------------------------------------------------------------------------------
