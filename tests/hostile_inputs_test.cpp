@@ -76,6 +76,12 @@ TEST_F(MapLimits, JsonNestedAnyDepthIsOneError) {
     }
 }
 
+TEST_F(MapLimits, BracketsInTextsAreNoNesting) {
+    json map = testsupport::validMap();
+    map["layers"][1]["objects"][0]["name"] = std::string(100, '[') + "\\\"" + "{{";
+    EXPECT_EQ(failure([&] { load(map); }), "(loaded)");
+}
+
 TEST_F(MapLimits, ABlockHoldsABoundedNumberOfObjectsOfEachKind) {
     auto withObjects = [](const std::vector<std::pair<std::string, int>>& kinds) {
         json map = testsupport::validMap();

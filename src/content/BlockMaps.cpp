@@ -213,8 +213,8 @@ std::optional<std::pair<int, int>> tooDeep(const std::string& text) {
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth)
                 return std::make_pair(line, column);
-        } else if (c == ']' || c == '}') {
-            --depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;  // a stray one is the parser's to name
         }
     }
     return std::nullopt;
