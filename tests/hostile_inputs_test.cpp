@@ -161,7 +161,8 @@ protected:
         bool signalled = false;
         std::string err;
     };
-    // The game, headless, killed after `seconds` (a hang fails fast) and held to 1 GiB.
+    // The game, headless, killed after `seconds` (a hang fails fast) and held to 1 GiB of
+    // memory (a read without end fails fast too).
     Result run(const std::vector<std::string>& args, unsigned seconds = 30) const {
         testsupport::Child game;
         game.argv = {UNDERRUN_BINARY, "--headless"};
@@ -169,7 +170,9 @@ protected:
         game.errorFile = path("stderr");
         game.quietOutput = true;
         game.alarmSeconds = seconds;
+#if !defined(__SANITIZE_ADDRESS__)  // whose shadow memory takes no such limit
         game.memoryLimit = rlim_t{1} << 30;
+#endif
         const int status = testsupport::wait(testsupport::start(game));
         Result r;
         r.signalled = WIFSIGNALED(status);
