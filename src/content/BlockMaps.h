@@ -92,12 +92,14 @@ inline constexpr int kMaxJsonDepth = 64;
 std::string readBlockFile(const std::string& path);
 
 // Reads one block map. Throws BlockMapError "<path>: <what is wrong>" for a missing or unreadable
-// file, broken JSON (with the parser's position), a file that is not an orthogonal fixed-size map
-// of kTilePixels tiles, a width other than expectedWidth or a height other than kMapRows, missing,
-// duplicate or unexpected layers, ground data of the wrong length or encoding, a gid outside the
-// terrain tileset (flip bits are ignored), an object of an unknown kind, shape or outside the
-// map, missing, unknown or mistyped properties, and an "index" property other than expectedIndex.
-// Nothing read from the map is ever used as a path.
+// file, one that is no regular file or too large, JSON nested deeper than kMaxJsonDepth or broken
+// (with the parser's position), a file that is not an orthogonal fixed-size map of kTilePixels
+// tiles, a width other than expectedWidth or a height other than kMapRows, missing, duplicate or
+// unexpected layers, ground data of the wrong length or encoding, a gid outside the terrain
+// tileset (flip bits are ignored), more objects than kMaxBlockObjects or kMaxObjectsOfAKind, an
+// object of an unknown kind, shape or outside the map, missing, unknown or mistyped properties,
+// and an "index" property other than expectedIndex. Nothing read from the map is ever used as a
+// path.
 BlockMap loadBlockMap(const std::string& path, int expectedWidth, int expectedIndex);
 
 // Every block the course can ask for, from dir/block_NN.json (NN two digits), in the order of
