@@ -253,11 +253,7 @@ bool readReplay(const std::string& path, Replay& play) {
         return false;
     }
     // Another build may play the same input as another run.
-    if (play.build.empty()) {
-        engine::log::warn("replay: " + path +
-                          " names no build (it was recorded before builds had one); if another "
-                          "build recorded it, it may show a run that never happened");
-    } else if (play.build != UNDERRUN_BUILD) {
+    if (!play.build.empty() && play.build != UNDERRUN_BUILD) {
         say("--replay: " + path + ": recorded by build " + play.build +
             " of the game; this is build " UNDERRUN_BUILD ", which would not play the same run");
         return false;
@@ -274,6 +270,10 @@ bool readReplay(const std::string& path, Replay& play) {
             "' are not those it was recorded with");
         return false;
     }
+    if (play.build.empty())
+        engine::log::warn("replay: " + path +
+                          " names no build (it was recorded before builds had one); if another "
+                          "build recorded it, it may show a run that never happened");
     return true;
 }
 
