@@ -377,8 +377,20 @@ void sceneController::TransicionNether() {
     if (transicionNether->gameObject().activeSelf())
         return;
     transicionNether->gameObject().SetActive(true);
-    engine().tweens().alpha(*transicionNether, 0, 2);
+    if (save::calmOn(engine().prefs())) {
+        // No jump in brightness: from clear, up and down again within the same two seconds.
+        engine().tweens().alpha(*transicionNether, 0, 0);
+        engine().tweens().alpha(*transicionNether, calmFlashAlpha, calmFlashRise);
+        StartRoutine(DesvanecerTransicionNether());
+    } else {
+        engine().tweens().alpha(*transicionNether, 0, 2);
+    }
     StartRoutine(DesactivarTransicionNether());
+}
+
+engine::Routine sceneController::DesvanecerTransicionNether() {
+    co_await engine::Wait(calmFlashRise);
+    engine().tweens().alpha(*transicionNether, 0, 2 - calmFlashRise);
 }
 
 engine::Routine sceneController::DesactivarTransicionNether() {
@@ -403,7 +415,8 @@ engine::Routine sceneController::MatarJugador() {
 }
 
 void sceneController::CameraShake() {
-    ShakeElapsedTime = ShakeDuration;
+    if (!save::calmOn(engine().prefs()))
+        ShakeElapsedTime = ShakeDuration;
 }
 
 void sceneController::ShakeTick() {
@@ -473,7 +486,11 @@ void sceneController::ElegirBloque() {
 // ---- Challenge progress ----
 
 void sceneController::ProgresoMision(int numero, int tipoProgreso) {
-    challenges::ProgresoMision(engine().prefs(), numero, tipoProgreso);
+    engine::Prefs& prefs = engine().prefs();
+    const bool antes = challenges::isCompleted(prefs, numero);
+    challenges::ProgresoMision(prefs, numero, tipoProgreso);
+    if (!antes && challenges::isCompleted(prefs, numero) && onChallengeCompleted)
+        onChallengeCompleted(numero);
 }
 
 void sceneController::BrillarQuests() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,10 @@ public:
     float ShakeAmplitude = 1.2f;
     float ShakeFrequency = 2.0f;
     float ShakeElapsedTime = 0;
+    // Calm mode ("ReducedMotion" 1): the portal's flash fades in over calmFlashRise seconds to
+    // calmFlashAlpha, then out over the rest of the flash, and no death shakes the camera.
+    float calmFlashRise = 0.5f;
+    float calmFlashAlpha = 0.6f;
     // When the runner passes originShiftAt metres of world x, the whole world moves back
     // originShiftBy metres (whole blocks), so that its float positions never grow coarse; 0 never
     // moves it. originMetres counts what the world has moved back.
@@ -97,6 +102,9 @@ public:
     engine::ClipPtr tap;
     engine::ClipPtr cancel;
     engine::AudioSource* musica = nullptr;
+    // Told of each challenge a report of this run completes, as the menu will show it (the run's
+    // notices announce it); wired by the scene builder.
+    std::function<void(int numero)> onChallengeCompleted;
 
     void Awake() override;
     void Start() override;
@@ -152,6 +160,7 @@ private:
     engine::Routine SiguienteScene(std::string escena);
     engine::Routine MostrarEndScreen();
     engine::Routine DesactivarTransicionNether();
+    engine::Routine DesvanecerTransicionNether();
     engine::Routine MatarJugador();
 
     engine::CameraNoise* virtualCameraNoise = nullptr;

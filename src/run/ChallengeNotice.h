@@ -1,0 +1,47 @@
+// Challenges completed in a run, announced where they happen: a plate slides down at the top of
+// the screen with "CHALLENGE COMPLETE" and the challenge's text for about two seconds, with a
+// sound; several wait their turn. While the run's display shows, the plate sits below its top
+// row (the distance and the pause button), clear of both; without it (the offer, the end
+// screen), at the screen's top edge, above the panels' titles.
+#pragma once
+
+#include <deque>
+
+#include "engine/audio.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+namespace engine {
+class RectTransform;
+class Text;
+}  // namespace engine
+
+class ChallengeNotice : public engine::ComponentOf<ChallengeNotice> {
+public:
+    engine::RectTransform* banda = nullptr;   // where the plate shows; cuts it off as it slides
+    engine::RectTransform* cartel = nullptr;  // the plate, off between notices
+    engine::Text* texto = nullptr;            // the challenge's description
+    engine::GameObject* hud = nullptr;        // the run's display
+    engine::ClipPtr sonidoReto;
+    float bajoElHud = 200;   // the band's y while the display shows, in canvas units
+    float arriba = 8;        // and while it does not
+    float segundos = 2;      // each notice, from the start of its slide in to the end of its slide out
+    float deslizar = 0.25f;  // each slide
+
+    void Awake() override;
+    void Update() override;
+
+    // Queues the notice of challenge `numero`.
+    void Anunciar(int numero);
+    // Notices queued and not yet shown.
+    size_t pendientes() const { return cola_.size(); }
+
+private:
+    engine::Routine Mostrar(int numero);
+    float sitio() const;
+
+    std::deque<int> cola_;
+    bool mostrando_ = false;
+    float sitio_ = 0;
+    engine::AudioSource* sonido_ = nullptr;
+};
