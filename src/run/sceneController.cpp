@@ -57,6 +57,7 @@ void sceneController::Awake() {
            "the run's interface wires its labels, images and pause button");
     assert(endPanel->GetComponent<engine::RectTransform>() &&
            "the end panel slides in by its rect");
+    flashColor_ = transicionNether->color;
     sonido = gameObject().GetComponent<engine::AudioSource>();
     virtualCameraNoise = VirtualCamera->gameObject().GetComponent<engine::CameraNoise>();
     _anuncios = scene().findFirst<anuncios>();
@@ -378,19 +379,16 @@ void sceneController::TransicionNether() {
         return;
     transicionNether->gameObject().SetActive(true);
     if (save::calmOn(engine().prefs())) {
-        // No jump in brightness: from clear, up and down again within the same two seconds.
-        engine().tweens().alpha(*transicionNether, 0, 0);
-        engine().tweens().alpha(*transicionNether, calmFlashAlpha, calmFlashRise);
-        StartRoutine(DesvanecerTransicionNether());
+        // The backgrounds change worlds in this frame; under a veil of the old world's tone the
+        // picture stays about as bright as it was, then eases into the new one. The portal
+        // sets inNether after this call: it still names the world being left.
+        transicionNether->color = inNether ? calmUnderworldTone : calmSurfaceTone;
+        engine().tweens().alpha(*transicionNether, calmFlashAlpha, 0);
     } else {
-        engine().tweens().alpha(*transicionNether, 0, 2);
+        transicionNether->color = flashColor_;
     }
+    engine().tweens().alpha(*transicionNether, 0, 2);
     StartRoutine(DesactivarTransicionNether());
-}
-
-engine::Routine sceneController::DesvanecerTransicionNether() {
-    co_await engine::Wait(calmFlashRise);
-    engine().tweens().alpha(*transicionNether, 0, 2 - calmFlashRise);
 }
 
 engine::Routine sceneController::DesactivarTransicionNether() {

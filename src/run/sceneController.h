@@ -59,10 +59,12 @@ public:
     float ShakeAmplitude = 1.2f;
     float ShakeFrequency = 2.0f;
     float ShakeElapsedTime = 0;
-    // Calm mode ("ReducedMotion" 1): the portal's flash fades in over calmFlashRise seconds to
-    // calmFlashAlpha, then out over the rest of the flash, and no death shakes the camera.
-    float calmFlashRise = 0.5f;
-    float calmFlashAlpha = 0.6f;
+    // Calm mode ("ReducedMotion" 1): the portal's flash is a veil in the tone of the world being
+    // left, from calmFlashAlpha fading out as the flash does, so the new world comes in without
+    // a jump in brightness; and no death shakes the camera.
+    float calmFlashAlpha = 0.8f;
+    engine::Color calmSurfaceTone{110, 170, 230, 255};
+    engine::Color calmUnderworldTone{40, 22, 44, 255};
     // When the runner passes originShiftAt metres of world x, the whole world moves back
     // originShiftBy metres (whole blocks), so that its float positions never grow coarse; 0 never
     // moves it. originMetres counts what the world has moved back.
@@ -160,12 +162,12 @@ private:
     engine::Routine SiguienteScene(std::string escena);
     engine::Routine MostrarEndScreen();
     engine::Routine DesactivarTransicionNether();
-    engine::Routine DesvanecerTransicionNether();
     engine::Routine MatarJugador();
 
     engine::CameraNoise* virtualCameraNoise = nullptr;
     engine::AudioSource* sonido = nullptr;
     anuncios* _anuncios = nullptr;
+    engine::Color flashColor_;  // the overlay's own colour, for the flash out of calm mode
     // One more at every pause; a countdown or intro wait begun before a pause ends with nothing.
     int pausas_ = 0;
 };
