@@ -275,14 +275,17 @@ void buildEndPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
 // The challenge notices: a band under the display's top row (or at the screen's top once the
 // display is gone) through which the plate slides down; nothing in it takes a touch.
 ChallengeNotice& buildNotices(engine::Scene& s, GameObject& canvas, sceneController& run) {
-    GameObject& band = rect(s, canvas, "avisoReto", kTop, {0, 0}, {1000, 136});
+    // Low enough to fit over the offer's and the end screen's cards at the top of the shortest
+    // canvas (1080 high: the cards start 90 down).
+    constexpr engine::Vec2 kPlate{1000, 84};
+    GameObject& band = rect(s, canvas, "avisoReto", kTop, {0, 0}, kPlate);
     band.AddComponent<engine::RectMask>();
-    GameObject& plate = rect(s, band, "cartelReto", kTop, {0, 0}, {1000, 136});
+    GameObject& plate = rect(s, band, "cartelReto", kTop, {0, 0}, kPlate);
     image(plate, {255, 255, 255, 255}, "ui_panel").raycastTarget = false;
-    label(s, plate, "tituloReto", "CHALLENGE COMPLETE", kTop, {0, 16}, {900, 54}, 44, kAccent, 0,
+    label(s, plate, "tituloReto", "CHALLENGE COMPLETE", kTop, {0, 8}, {940, 36}, 30, kAccent, 0,
           true);
     engine::Text& text =
-        label(s, plate, "textoReto", "", kTop, {0, 70}, {900, 48}, 34, kInk, 0, false);
+        label(s, plate, "textoReto", "", kTop, {0, 44}, {940, 34}, 28, kInk, 0, false);
     auto& notice = canvas.AddComponent<ChallengeNotice>();
     canvas.AddComponent<engine::AudioSource>();
     notice.banda = band.GetComponent<engine::RectTransform>();
