@@ -13,8 +13,8 @@
 namespace {
 
 using engine::GameObject;
-using testsupport::RunFlowTest;
 using testsupport::kStandY;
+using testsupport::RunFlowTest;
 
 class BestMarkerTest : public RunFlowTest {
 protected:

@@ -67,8 +67,7 @@ protected:
     // The text of the notice on show, or "" when none shows.
     std::string shown() {
         GameObject* plate = eng.scene().findObject("cartelReto");
-        return plate ? eng.scene().findObject("cartelReto/textoReto")->GetComponent<engine::Text>()->text
-                     : "";
+        return plate ? eng.scene().findObject("textoReto")->GetComponent<engine::Text>()->text : "";
     }
     engine::Rect rectOf(const std::string& path) {
         GameObject* o = eng.scene().findObject(path);
@@ -118,7 +117,7 @@ TEST_F(ChallengeNoticeTest, ReportsThatCompleteNothingShowNothing) {
     prefs->setInt(save::myList(ch::kReachTheUnderworldPortal), 0);
     begin(1, 1);
     untilRunning();
-    run().ProgresoMision(ch::kJumpOver3Obstacles, ch::kAddOne);           // 1 of 3
+    run().ProgresoMision(ch::kJumpOver3Obstacles, ch::kAddOne);          // 1 of 3
     run().ProgresoMision(ch::kReachTheUnderworldPortal, ch::kComplete);  // never drawn
     run().ProgresoMision(ch::kJumpOver80Obstacles, ch::kAddOne);         // in no list
     frames(2);

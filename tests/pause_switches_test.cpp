@@ -34,7 +34,9 @@ protected:
         return *dynamic_cast<engine::Toggle*>(eng.ui().findControl(name));
     }
     PauseSwitches& switches() { return *run().pausePanel->GetComponent<PauseSwitches>(); }
-    engine::AudioSource& runSource() { return *run().gameObject().GetComponent<engine::AudioSource>(); }
+    engine::AudioSource& runSource() {
+        return *run().gameObject().GetComponent<engine::AudioSource>();
+    }
 };
 
 TEST_F(PauseSwitchesTest, TheSwitchesShowTheStoreInTheMenusSense) {

@@ -280,12 +280,17 @@ ChallengeNotice& buildNotices(engine::Scene& s, GameObject& canvas, sceneControl
     constexpr engine::Vec2 kPlate{1000, 84};
     GameObject& band = rect(s, canvas, "avisoReto", kTop, {0, 0}, kPlate);
     band.AddComponent<engine::RectMask>();
+    // A flat plate with a gold edge: a notice, not one of the bevelled panels or buttons.
     GameObject& plate = rect(s, band, "cartelReto", kTop, {0, 0}, kPlate);
-    image(plate, {255, 255, 255, 255}, "ui_panel").raycastTarget = false;
-    label(s, plate, "tituloReto", "CHALLENGE COMPLETE", kTop, {0, 8}, {940, 36}, 30, kAccent, 0,
+    image(plate, {26, 18, 32, 255}).raycastTarget = false;  // the art's ink outline
+    GameObject& edge = fill(s, plate, "borde", 3);
+    image(edge, kAccent).raycastTarget = false;
+    GameObject& inside = fill(s, edge, "fondo", 4);
+    image(inside, kPanel).raycastTarget = false;
+    label(s, inside, "tituloReto", "CHALLENGE COMPLETE", kTop, {0, 6}, {940, 36}, 30, kAccent, 0,
           true);
     engine::Text& text =
-        label(s, plate, "textoReto", "", kTop, {0, 44}, {940, 34}, 28, kInk, 0, false);
+        label(s, inside, "textoReto", "", kTop, {0, 40}, {940, 34}, 28, kInk, 0, false);
     auto& notice = canvas.AddComponent<ChallengeNotice>();
     canvas.AddComponent<engine::AudioSource>();
     notice.banda = band.GetComponent<engine::RectTransform>();
