@@ -112,6 +112,18 @@ TEST_F(ChallengeNoticeTest, EachCompletionShowsOnceForTwoSeconds) {
     }
 }
 
+// The course's own triggers report through the run: the portal's completes its challenge on the
+// spot, and the notice says so.
+TEST_F(ChallengeNoticeTest, TheCoursesTriggersAreAnnouncedToo) {
+    prefs->setInt(save::myList(ch::kReachTheUnderworldPortal), 1);
+    begin(1, 1, onlyBlock(22));
+    untilRunning();
+    ASSERT_GT(framesUntil([] { return sceneController::inNether; }), 0);
+    frames(1);
+    EXPECT_EQ(shown(), text(ch::kReachTheUnderworldPortal));
+    EXPECT_EQ(chimes(), 1);
+}
+
 TEST_F(ChallengeNoticeTest, ReportsThatCompleteNothingShowNothing) {
     inSlot(1, ch::kJumpOver3Obstacles, 0);
     prefs->setInt(save::myList(ch::kReachTheUnderworldPortal), 0);

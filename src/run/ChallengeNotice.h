@@ -24,7 +24,7 @@ public:
     engine::GameObject* hud = nullptr;        // the run's display
     engine::ClipPtr sonidoReto;
     float bajoElHud = 200;  // the band's y while the display shows, in canvas units
-    float arriba = 6;       // and while it does not
+    float arriba = 2;       // and while it does not
     float segundos = 2;  // each notice, from the start of its slide in to the end of its slide out
     float deslizar = 0.25f;  // each slide
 

@@ -277,7 +277,7 @@ void buildEndPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
 ChallengeNotice& buildNotices(engine::Scene& s, GameObject& canvas, sceneController& run) {
     // Low enough to fit over the offer's and the end screen's cards at the top of the shortest
     // canvas (1080 high: the cards start 90 down).
-    constexpr engine::Vec2 kPlate{1000, 84};
+    constexpr engine::Vec2 kPlate{1000, 88};
     GameObject& band = rect(s, canvas, "avisoReto", kTop, {0, 0}, kPlate);
     band.AddComponent<engine::RectMask>();
     // A flat plate with a gold edge: a notice, not one of the bevelled panels or buttons.
@@ -287,10 +287,10 @@ ChallengeNotice& buildNotices(engine::Scene& s, GameObject& canvas, sceneControl
     image(edge, kAccent).raycastTarget = false;
     GameObject& inside = fill(s, edge, "fondo", 4);
     image(inside, kPanel).raycastTarget = false;
-    label(s, inside, "tituloReto", "CHALLENGE COMPLETE", kTop, {0, 6}, {940, 36}, 30, kAccent, 0,
+    label(s, inside, "tituloReto", "CHALLENGE COMPLETE", kTop, {0, 4}, {940, 34}, 30, kAccent, 0,
           true);
     engine::Text& text =
-        label(s, inside, "textoReto", "", kTop, {0, 40}, {940, 34}, 28, kInk, 0, false);
+        label(s, inside, "textoReto", "", kTop, {0, 38}, {940, 34}, 28, kInk, 0, false);
     auto& notice = canvas.AddComponent<ChallengeNotice>();
     canvas.AddComponent<engine::AudioSource>();
     notice.banda = band.GetComponent<engine::RectTransform>();
