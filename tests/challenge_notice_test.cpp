@@ -156,6 +156,27 @@ TEST_F(ChallengeNoticeTest, NoticesQueueOneAfterTheOther) {
     EXPECT_EQ(shown(), "");
 }
 
+// The pause panel's title lies where the notice shows: while it is open no notice shows, and the
+// one it interrupted comes back in full, without its chime, once the panel closes.
+TEST_F(ChallengeNoticeTest, ThePausePanelHoldsTheNotices) {
+    inSlot(1, ch::kJumpOver3Obstacles, 2);
+    begin(1, 1);
+    untilRunning();
+    run().ProgresoMision(ch::kJumpOver3Obstacles, ch::kAddOne);
+    seconds(1);
+    tap("botonDePausa");
+    EXPECT_EQ(shown(), "");
+    seconds(3);
+    EXPECT_EQ(shown(), "") << "nothing shows over the pause panel";
+    tap("QuitarPausa");
+    EXPECT_EQ(shown(), text(ch::kJumpOver3Obstacles));
+    seconds(1.9);
+    EXPECT_EQ(shown(), text(ch::kJumpOver3Obstacles)) << "shown again in full";
+    seconds(0.2);
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(chimes(), 1);
+}
+
 // The death that completes "Die 10 times" is the last frame of the run's display: the notice
 // still shows its two seconds, moved to the top of the screen, above the offer's card.
 TEST_F(ChallengeNoticeTest, ACompletionOnTheLastFrameBeforeDeathStillShows) {

@@ -2,7 +2,9 @@
 // the screen with "CHALLENGE COMPLETE" and the challenge's text for about two seconds, with a
 // sound; several wait their turn. While the run's display shows, the plate sits below its top
 // row (the distance and the pause button), clear of both; without it (the offer, the end
-// screen), at the screen's top edge, above the panels' titles.
+// screen), at the screen's top edge, above the panels' titles. The pause panel's title would lie
+// under it: while the pause panel is open no notice shows, and one under way when it opened
+// shows again in full (without its sound) once the run resumes.
 #pragma once
 
 #include <deque>
@@ -22,6 +24,7 @@ public:
     engine::RectTransform* cartel = nullptr;  // the plate, off between notices
     engine::Text* texto = nullptr;            // the challenge's description
     engine::GameObject* hud = nullptr;        // the run's display
+    engine::GameObject* pausa = nullptr;      // the pause panel
     engine::ClipPtr sonidoReto;
     float bajoElHud = 200;  // the band's y while the display shows, in canvas units
     float arriba = 2;       // and while it does not
@@ -37,11 +40,17 @@ public:
     size_t pendientes() const { return cola_.size(); }
 
 private:
-    engine::Routine Mostrar(int numero);
+    struct Aviso {
+        int numero;
+        bool oido;  // its sound has played: it was under way when the pause panel opened
+    };
+    engine::Routine Mostrar(Aviso aviso);
     float sitio() const;
 
-    std::deque<int> cola_;
+    std::deque<Aviso> cola_;
     bool mostrando_ = false;
+    Aviso actual_{0, false};
+    int turno_ = 0;  // one more each time a notice under way gives way; its routine then ends
     float sitio_ = 0;
     engine::AudioSource* sonido_ = nullptr;
 };

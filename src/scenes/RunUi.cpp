@@ -297,6 +297,7 @@ ChallengeNotice& buildNotices(engine::Scene& s, GameObject& canvas, sceneControl
     notice.cartel = plate.GetComponent<engine::RectTransform>();
     notice.texto = &text;
     notice.hud = run.inGameGUI;
+    notice.pausa = run.pausePanel;
     notice.sonidoReto = content::sounds::get("challenge");
     run.onChallengeCompleted = [&notice](int numero) { notice.Anunciar(numero); };
     return notice;
