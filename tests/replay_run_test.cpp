@@ -103,28 +103,28 @@ TEST_F(ReplayRunTest, TheLastAndBestRunsAreKeptBesideTheStoreAndPlayToTheRunsEnd
     const std::string store = " --prefs " + path("store/p.db") + " --seed 3 ";
     // A link where the last run's replay goes is replaced, never written through.
     write("elsewhere", "keep");
-    fs::create_symlink(path("elsewhere"), path("store/last.replay"));
+    fs::create_symlink(path("elsewhere"), path("store/p.db.last.replay"));
     ASSERT_EQ(run(store + "--seconds 30 --script " + path("journey.script") + " --trace " +
                   path("t1.jsonl"))
                   .code,
               0);
     EXPECT_EQ(slurp(path("elsewhere")), "keep");
-    for (const char* name : {"store/last.replay", "store/best.replay"}) {
+    for (const char* name : {"store/p.db.last.replay", "store/p.db.best.replay"}) {
         SCOPED_TRACE(name);
         struct stat st {};
         ASSERT_EQ(::lstat(path(name).c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
-    const std::string best = slurp(path("store/best.replay"));
-    EXPECT_EQ(best, slurp(path("store/last.replay")));
+    const std::string best = slurp(path("store/p.db.best.replay"));
+    EXPECT_EQ(best, slurp(path("store/p.db.last.replay")));
     EXPECT_TRUE(fs::is_empty(path("store")) == false);
     for (const auto& e : fs::directory_iterator(path("store")))
         EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
 
     // The run's replay plays to the frame its end screen came up at, as recorded.
-    ASSERT_EQ(run("--replay " + path("store/last.replay") + " --trace " + path("t2.jsonl")).code,
-              0);
+    ASSERT_EQ(
+        run("--replay " + path("store/p.db.last.replay") + " --trace " + path("t2.jsonl")).code, 0);
     const std::string end = lastLine(slurp(path("t2.jsonl")));
     EXPECT_NE(slurp(path("t1.jsonl")).find(end + "\n"), std::string::npos) << end;
     EXPECT_NE(end.find("\"t\":21."), std::string::npos) << end;
@@ -132,8 +132,8 @@ TEST_F(ReplayRunTest, TheLastAndBestRunsAreKeptBesideTheStoreAndPlayToTheRunsEnd
     // A run that sets no record is the last run, and leaves the best one alone.
     write("short.script", "11 tap Rendirse\n");
     ASSERT_EQ(run(store + "--scene Run --seconds 14 --script " + path("short.script")).code, 0);
-    EXPECT_EQ(slurp(path("store/best.replay")), best);
-    EXPECT_NE(slurp(path("store/last.replay")), best);
+    EXPECT_EQ(slurp(path("store/p.db.best.replay")), best);
+    EXPECT_NE(slurp(path("store/p.db.last.replay")), best);
 }
 
 TEST_F(ReplayRunTest, NothingIsWrittenForAStoreInMemoryNorByAPlayback) {
@@ -149,30 +149,31 @@ TEST_F(ReplayRunTest, NothingIsWrittenForAStoreInMemoryNorByAPlayback) {
             .code,
         0);
     EXPECT_TRUE(fs::is_empty(path("home")));
-    for (const auto& e : fs::directory_iterator(dir))
+    for (const auto& e : fs::directory_iterator(dir)) {
         EXPECT_NE(e.path().extension(), ".db") << e.path();
-    EXPECT_FALSE(fs::exists(path("last.replay")));
-    EXPECT_FALSE(fs::exists(path("best.replay")));
+        EXPECT_FALSE(e.path().string().ends_with("last.replay")) << e.path();
+        EXPECT_FALSE(e.path().string().ends_with("best.replay")) << e.path();
+    }
 }
 
 TEST_F(ReplayRunTest, AReplayThatCannotBeKeptIsOneWarningAndTheGamePlaysOn) {
     // Two runs end (the second when its offer runs out); the last run's replay cannot replace a
     // folder of that name.
-    fs::create_directories(path("store/last.replay"));
+    fs::create_directories(path("store/p.db.last.replay"));
     write("twice.script", "1 tap CerrarInfo\n11 tap Rendirse\n14 tap endPanel/RestartPartida\n");
     const Result r = run("--prefs " + path("store/p.db") + " --scene Run --seed 3 --seconds 45 " +
                          "--script " + path("twice.script") + " --log " + path("log.txt"));
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string log = slurp(path("log.txt"));
     const std::string warning =
-        "replay: cannot write " + path("store/last.replay") + ": Is a directory";
+        "replay: cannot write " + path("store/p.db.last.replay") + ": Is a directory";
     ASSERT_NE(log.find(warning), std::string::npos) << log;
     EXPECT_EQ(log.find(warning), log.rfind(warning)) << log;
     const std::string cmd = std::string(UNDERRUN_BINARY) + " --prefs " + path("store/p.db") +
                             " --dump-prefs >" + path("dump.json");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_NE(slurp(path("dump.json")).find("\"VecesPerdido\":2"), std::string::npos);
-    EXPECT_TRUE(fs::is_regular_file(path("store/best.replay")));
+    EXPECT_TRUE(fs::is_regular_file(path("store/p.db.best.replay")));
     for (const auto& e : fs::directory_iterator(path("store")))
         EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
 }
