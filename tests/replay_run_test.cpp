@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,42 @@ TEST_F(ReplayRunTest, TheLastAndBestRunsAreKeptBesideTheStoreAndPlayToTheRunsEnd
     ASSERT_EQ(run(store + "--scene Run --seconds 14 --script " + path("short.script")).code, 0);
     EXPECT_EQ(slurp(path("store/p.db.best.replay")), best);
     EXPECT_NE(slurp(path("store/p.db.last.replay")), best);
+}
+
+// Stores sharing a folder keep replays of their own, named after each store; replay files left
+// half-written by a launch that was killed are cleared at the next start, those of a launch still
+// running are not.
+TEST_F(ReplayRunTest, StoresSharingAFolderKeepReplaysOfTheirOwn) {
+    write("journey.script", kJourney);
+    fs::create_directory(path("saves"));
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = path("saves/alice.db.last.replay.tmp-" + std::to_string(gone));
+    const std::string live = path("saves/bob.db.best.replay.tmp-" + std::to_string(::getpid()));
+    const std::string old = path("saves/last.replay.tmp-" + std::to_string(gone));
+    for (const std::string& file : {stale, live, old})
+        std::ofstream(file) << "cut sho";
+
+    ASSERT_EQ(run("--prefs " + path("saves/alice.db") + " --seed 3 --seconds 23 --script " +
+                  path("journey.script"))
+                  .code,
+              0);
+    const std::string alice = slurp(path("saves/alice.db.best.replay"));
+    ASSERT_FALSE(alice.empty());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(live));
+
+    const Result bob = run("--prefs " + path("saves/bob.db") + " --seed 5 --seconds 23 --script " +
+                           path("journey.script"));
+    ASSERT_EQ(bob.code, 0) << bob.err;
+    EXPECT_FALSE(slurp(path("saves/bob.db.best.replay")).empty());
+    EXPECT_NE(slurp(path("saves/bob.db.best.replay")), alice);
+    EXPECT_EQ(slurp(path("saves/alice.db.best.replay")), alice);
+    EXPECT_FALSE(fs::exists(path("saves/last.replay")));
+    EXPECT_FALSE(fs::exists(path("saves/best.replay")));
 }
 
 TEST_F(ReplayRunTest, NothingIsWrittenForAStoreInMemoryNorByAPlayback) {
