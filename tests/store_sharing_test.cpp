@@ -414,14 +414,17 @@ TEST_F(StoreSharingTest, AStoreThatIsNoRegularFileIsRefusedAndNothingIsMade) {
         {pipe, "not a regular file"},
         {path("folder.db"), "a folder, not a regular file"},
     };
+    std::ofstream(path("stderr")).flush();  // the games' standard error, not made beside a store
+    const auto before = listing(dir);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prefs);
-        const auto before = listing(fs::path(c.prefs).parent_path());
         std::string err;
         EXPECT_EQ(runOn(c.prefs, {"--seconds", "1"}, err), 2);
         EXPECT_EQ(err, "underrun: the save " + c.prefs + " is " + c.why + "\n");
-        EXPECT_EQ(listing(fs::path(c.prefs).parent_path()), before);
+        for (const char* beside : {".lock", "-journal", "-wal", "-shm"})
+            EXPECT_FALSE(fs::exists(fs::symlink_status(c.prefs + beside))) << beside;
     }
+    EXPECT_EQ(listing(dir), before);
 }
 
 // After a killed game (a log holding only its header, and the shared-memory file it left),
