@@ -427,6 +427,19 @@ TEST_F(StoreSharingTest, AStoreThatIsNoRegularFileIsRefusedAndNothingIsMade) {
     EXPECT_EQ(listing(dir), before);
 }
 
+// A store path that is a link to nothing: no store, and no lock file either, is made where it
+// leads; the session plays from memory with one warning.
+TEST_F(StoreSharingTest, NothingIsMadeWhereALinkToNothingLeads) {
+    fs::create_symlink(path("nowhere/x.db"), store);
+    std::string err;
+    ASSERT_EQ(run({"--seconds", "2"}, err), 0) << err;
+    const auto warned = warnings(err);
+    ASSERT_EQ(warned.size(), 1u) << err;
+    EXPECT_NE(warned[0].find("a symbolic link to nothing"), std::string::npos) << warned[0];
+    EXPECT_FALSE(fs::exists(path("nowhere")));
+    EXPECT_EQ(listing(saveDir), std::set<std::string>{"prefs.db"});
+}
+
 // After a killed game (a log holding only its header, and the shared-memory file it left),
 // --dump-prefs reads the store as the next game would.
 TEST_F(StoreSharingTest, DumpAfterAKilledGameReadsTheStore) {

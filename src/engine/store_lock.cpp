@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace engine {
@@ -148,11 +147,17 @@ StoreLock::Result StoreLock::acquire(const std::string& storePath, std::string& 
     if (held()) {
         return Result::Held;
     }
-    makePrivateFolders(storePath);
     // The store's own file: followed through links (the lock is on what they lead to), made
-    // here when there is none, but never through a link that leads nowhere.
+    // here when there is none, but never through a link that leads nowhere (nor a lock file
+    // beside where it leads).
+    std::error_code ec;
+    if (std::filesystem::is_symlink(storePath, ec) && !std::filesystem::exists(storePath, ec)) {
+        error = storePath + ": a symbolic link to nothing";
+        return Result::Unavailable;
+    }
+    makePrivateFolders(storePath);
     int fd = ::open(storePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && !std::filesystem::is_symlink(storePath)) {
+    if (fd < 0 && errno == ENOENT) {
         fd = ::open(storePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) {
             fd = ::open(storePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -255,9 +260,8 @@ StoreLock::Result StoreLock::takeLockFile(const std::string& storePath, std::str
         if (::rename(lock.c_str(), stale.c_str()) == 0) {
             const std::string moved = readSmallFile(stale);
             if (moved != found && ownerRunning(moved)) {
-                const bool back = ::link(stale.c_str(), lock.c_str()) == 0;
+                (void)::link(stale.c_str(), lock.c_str());
                 ::unlink(stale.c_str());
-                (void)back;
                 return done(Result::InUse);
             }
             ::unlink(stale.c_str());
