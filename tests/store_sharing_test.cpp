@@ -288,6 +288,34 @@ TEST_F(StoreSharingTest, WithoutFlockALockFileKeepsOneGamePerStore) {
     EXPECT_FALSE(fs::exists(store + ".lock")) << "the lock file outlived its game";
 }
 
+// The lock file removed while a game plays: another launch may take the store meanwhile, so the
+// first game writes nothing more and says so once.
+TEST_F(StoreSharingTest, WithoutFlockALockFileRemovedMidGameEndsThatGamesWrites) {
+    seed(store);
+    withoutFlock();
+    testsupport::Child first;
+    first.argv = {UNDERRUN_BINARY, "--headless",  "--prefs",   store,  "--scene",
+                  "Run",           "--autopilot", "--seconds", "20000"};
+    first.errorFile = path("first.stderr");
+    first.quietOutput = true;
+    first.alarmSeconds = 120;
+    first.environment = environment;
+    const pid_t pid = testsupport::start(first);
+    for (int i = 0; i < 1000 && !fs::exists(store + ".lock"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::remove(store + ".lock"));
+
+    std::string err;
+    EXPECT_EQ(run({"--scene", "Run", "--seconds", "20"}, err), 0) << err;
+    const int status = testsupport::wait(pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const auto warned = warnings(readAll(path("first.stderr")));
+    ASSERT_EQ(warned.size(), 1u) << readAll(path("first.stderr"));
+    EXPECT_NE(warned[0].find("the lock on " + store + " was taken away"), std::string::npos)
+        << warned[0];
+    EXPECT_EQ(storedInt(store, "VecesPerdido"), 4);
+}
+
 // No lock at all (no flock, and no lock file can be made): the game says so and keeps the
 // session in memory rather than share the store.
 TEST_F(StoreSharingTest, WithNoLockToBeHadTheSessionIsKeptInMemory) {

@@ -747,7 +747,27 @@ std::string Prefs::changedUnder() const {
     return st.st_size < size_ ? "cut short" : "";
 }
 
+void Prefs::letGo() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(erase_);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    upsert_ = erase_ = nullptr;
+    inFile_ = false;
+}
+
 bool Prefs::keepFile() {
+    if (lock_ && lock_->held() && !lock_->stillHeld()) {
+        // Another launch may be playing on the store now: from here on nothing is written.
+        log::warn(
+            fmt::format("prefs: the lock on {} was taken away (its lock file is gone or "
+                        "another's); this session's values are kept in memory only",
+                        path_));
+        letGo();
+        unsaved_.clear();
+        notice_ = cannotSaveNotice(path_) + ".";
+        return false;
+    }
     const std::string what = changedUnder();
     if (what.empty()) {
         return db_ != nullptr;
@@ -759,12 +779,7 @@ bool Prefs::keepFile() {
     // The log and shared-memory files beside the path are the old file's: left there they would
     // be read into the new one, so they go, unread, with the connection.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(erase_);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    upsert_ = erase_ = nullptr;
-    inFile_ = false;
+    letGo();
     for (const char* suffix : {"-wal", "-shm"}) {
         ::unlink((path_ + suffix).c_str());
     }

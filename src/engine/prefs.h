@@ -116,6 +116,7 @@ private:
     std::string changedUnder() const;
     // Makes sure the writes go to the file at path (see open); false when they cannot go to any.
     bool keepFile();
+    void letGo();  // closes the connection: the session goes on in memory
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

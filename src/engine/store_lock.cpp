@@ -125,6 +125,10 @@ void StoreLock::release() {
     lockFile_.clear();
 }
 
+bool StoreLock::stillHeld() const {
+    return fd_ >= 0 || (!lockFile_.empty() && readSmallFile(lockFile_) == owner_);
+}
+
 std::string StoreLock::lockFilePath(const std::string& storePath) {
     std::error_code ec;
     std::filesystem::path real = std::filesystem::weakly_canonical(storePath, ec);

@@ -35,6 +35,9 @@ public:
     // Whether the lock held is on the file now at storePath (always, for a lock file).
     bool covers(const std::string& storePath) const;
     bool held() const { return fd_ >= 0 || !lockFile_.empty(); }
+    // Whether the lock is still this process's: a lock file removed or overwritten while the game
+    // runs is not (another launch may have taken the store since). A flock always is.
+    bool stillHeld() const;
 
     // The lock file of a file system without flock.
     static std::string lockFilePath(const std::string& storePath);
