@@ -31,7 +31,8 @@ struct Child {
     // closed first, so the child starts with three.
     std::optional<rlim_t> openFileLimit;
     bool asNobodyWhenRoot = false;
-    unsigned alarmSeconds = 0;  // the child is killed by SIGALRM after so long
+    unsigned alarmSeconds = 0;             // the child is killed by SIGALRM after so long
+    std::vector<std::string> environment;  // "NAME=value" set in the child besides the rest
 };
 
 // Returns the child's pid, or -1 when it could not be forked.
@@ -69,6 +70,8 @@ inline pid_t start(const Child& c) {
     if (c.asNobodyWhenRoot && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         ::_exit(126);
+    for (const auto& setting : c.environment)
+        ::putenv(const_cast<char*>(setting.c_str()));
     if (c.alarmSeconds)
         ::alarm(c.alarmSeconds);
     ::execv(argv[0], argv.data());

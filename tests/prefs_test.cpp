@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/store_lock.h"
 #include "temp_dir.h"
 
 #include <fmt/format.h>
@@ -448,6 +449,118 @@ TEST_F(PrefsTest, ALinkToAStoreStillLeadsToIt) {
     EXPECT_EQ(Prefs::open(path_)->getInt("HighScore"), 5);
     EXPECT_EQ(mode(target), 0600);
     EXPECT_EQ(warnings(), std::vector<std::string>{});
+}
+
+// A path is only ever a path: a name SQLite would read as a URI is a file of that name.
+TEST_F(PrefsTest, ANameLikeAUriIsAFileOfThatName) {
+    const fs::path back = fs::current_path();
+    fs::current_path(dir);
+    {
+        auto prefs = Prefs::open("file:x.db?mode=memory");
+        prefs->setInt("HighScore", 7);
+        EXPECT_EQ(warnings(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(Prefs::open("file:x.db?mode=memory")->getInt("HighScore"), 7);
+    fs::current_path(back);
+    EXPECT_EQ(RawDb(path("file:x.db?mode=memory")).rows("SELECT value FROM prefs"),
+              std::vector<std::string>{"7"});
+}
+
+// A store holding more than the game's table (a trigger, an index on an expression, a view, a
+// table of its own) is read and never written: its objects would run on every write.
+TEST_F(PrefsTest, AStoreWithOtherSchemaObjectsIsReadAndNotWritten) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"trigger",
+         "CREATE TABLE junk (x); CREATE TRIGGER grow AFTER UPDATE ON prefs BEGIN INSERT INTO junk "
+         "VALUES (randomblob(100000)); END"},
+        {"index", "CREATE INDEX heavy ON prefs (length(zeroblob(100000) || value))"},
+        {"view", "CREATE VIEW seen AS SELECT key FROM prefs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path_);
+        Prefs::open(path_)->setInt("HighScore", 5);
+        RawDb(path_).exec(c.sql);
+        const std::string before = readBytes(path_);
+        engine::log::clearCaptured();
+        {
+            auto prefs = Prefs::open(path_);
+            EXPECT_EQ(prefs->getInt("HighScore"), 5);
+            prefs->setInt("HighScore", 6);
+            prefs->setInt("VecesPerdido", 1);
+            EXPECT_EQ(prefs->getInt("HighScore"), 6);
+            EXPECT_NE(prefs->notice().find(path_), std::string::npos) << prefs->notice();
+        }
+        const auto warned = warnings();
+        ASSERT_EQ(warned.size(), 1u);
+        EXPECT_EQ(warned[0].rfind(
+                      "prefs: cannot use " + path_ + " (it holds more than the game's table: ", 0),
+                  0u)
+            << warned[0];
+        EXPECT_NE(warned[0].find(std::string(c.name) + " "), std::string::npos) << warned[0];
+        EXPECT_EQ(readBytes(path_), before);
+        EXPECT_EQ(movedAside(), std::vector<std::string>{});
+    }
+}
+
+// The file taken from under the game while it plays: deleted, replaced (another store renamed
+// over it), or cut to nothing. The next write notices, warns once, and writes the whole saved
+// state to the file at the path; the lock follows it there.
+TEST_F(PrefsTest, AStoreChangedUnderTheGameGetsTheWholeStateBack) {
+    const struct {
+        const char *name, *what;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"deleted", "deleted", [](const std::string& p) { fs::remove(p); }},
+        {"replaced", "replaced",
+         [this](const std::string& p) {
+             {
+                 RawDb other(path("other.db"));
+                 other.exec(
+                     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+                     "INSERT INTO prefs VALUES ('Other', 9)");
+             }
+             fs::rename(path("other.db"), p);
+         }},
+        {"truncated", "cut short", [](const std::string& p) { fs::resize_file(p, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            fs::remove(path_ + suffix);
+        }
+        engine::log::clearCaptured();
+        {
+            engine::StoreLock lock;
+            std::string error;
+            ASSERT_EQ(lock.acquire(path_, error), engine::StoreLock::Result::Held);
+            auto prefs = Prefs::open(path_, &lock);
+            prefs->setInt("HighScore", 163);
+            prefs->setString("Skin", "ninja");
+            prefs->checkpoint();
+            prefs->setInt("VecesPerdido", 4);
+            c.change(path_);
+            prefs->setInt("VecesPerdido", 5);
+            prefs->setInt("Monedas", 12);
+            // The file there now is the one locked: no second game shares it.
+            engine::StoreLock second;
+            EXPECT_EQ(second.acquire(path_, error), engine::StoreLock::Result::InUse);
+            EXPECT_EQ(prefs->pendingWrites(), 0u);
+        }
+        const auto warned = warnings();
+        ASSERT_EQ(warned.size(), 1u) << (warned.empty() ? "" : warned[1]);
+        EXPECT_EQ(warned[0], "prefs: " + path_ + " was " + c.what +
+                                 " while the game ran; the whole saved state is written to it "
+                                 "again");
+        EXPECT_EQ(RawDb(path_).rows("SELECT key, value FROM prefs ORDER BY key"),
+                  (std::vector<std::string>{"HighScore|163", "Monedas|12", "Skin|ninja",
+                                            "VecesPerdido|5"}));
+        EXPECT_EQ(RawDb(path_).rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+        EXPECT_EQ(movedAside(), std::vector<std::string>{});
+    }
 }
 
 class CorruptFileTest;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -103,28 +104,28 @@ TEST_F(ReplayRunTest, TheLastAndBestRunsAreKeptBesideTheStoreAndPlayToTheRunsEnd
     const std::string store = " --prefs " + path("store/p.db") + " --seed 3 ";
     // A link where the last run's replay goes is replaced, never written through.
     write("elsewhere", "keep");
-    fs::create_symlink(path("elsewhere"), path("store/last.replay"));
+    fs::create_symlink(path("elsewhere"), path("store/p.db.last.replay"));
     ASSERT_EQ(run(store + "--seconds 30 --script " + path("journey.script") + " --trace " +
                   path("t1.jsonl"))
                   .code,
               0);
     EXPECT_EQ(slurp(path("elsewhere")), "keep");
-    for (const char* name : {"store/last.replay", "store/best.replay"}) {
+    for (const char* name : {"store/p.db.last.replay", "store/p.db.best.replay"}) {
         SCOPED_TRACE(name);
         struct stat st {};
         ASSERT_EQ(::lstat(path(name).c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
-    const std::string best = slurp(path("store/best.replay"));
-    EXPECT_EQ(best, slurp(path("store/last.replay")));
+    const std::string best = slurp(path("store/p.db.best.replay"));
+    EXPECT_EQ(best, slurp(path("store/p.db.last.replay")));
     EXPECT_TRUE(fs::is_empty(path("store")) == false);
     for (const auto& e : fs::directory_iterator(path("store")))
         EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
 
     // The run's replay plays to the frame its end screen came up at, as recorded.
-    ASSERT_EQ(run("--replay " + path("store/last.replay") + " --trace " + path("t2.jsonl")).code,
-              0);
+    ASSERT_EQ(
+        run("--replay " + path("store/p.db.last.replay") + " --trace " + path("t2.jsonl")).code, 0);
     const std::string end = lastLine(slurp(path("t2.jsonl")));
     EXPECT_NE(slurp(path("t1.jsonl")).find(end + "\n"), std::string::npos) << end;
     EXPECT_NE(end.find("\"t\":21."), std::string::npos) << end;
@@ -132,8 +133,44 @@ TEST_F(ReplayRunTest, TheLastAndBestRunsAreKeptBesideTheStoreAndPlayToTheRunsEnd
     // A run that sets no record is the last run, and leaves the best one alone.
     write("short.script", "11 tap Rendirse\n");
     ASSERT_EQ(run(store + "--scene Run --seconds 14 --script " + path("short.script")).code, 0);
-    EXPECT_EQ(slurp(path("store/best.replay")), best);
-    EXPECT_NE(slurp(path("store/last.replay")), best);
+    EXPECT_EQ(slurp(path("store/p.db.best.replay")), best);
+    EXPECT_NE(slurp(path("store/p.db.last.replay")), best);
+}
+
+// Stores sharing a folder keep replays of their own, named after each store; replay files left
+// half-written by a launch that was killed are cleared at the next start, those of a launch still
+// running are not.
+TEST_F(ReplayRunTest, StoresSharingAFolderKeepReplaysOfTheirOwn) {
+    write("journey.script", kJourney);
+    fs::create_directory(path("saves"));
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = path("saves/alice.db.last.replay.tmp-" + std::to_string(gone));
+    const std::string live = path("saves/bob.db.best.replay.tmp-" + std::to_string(::getpid()));
+    const std::string old = path("saves/last.replay.tmp-" + std::to_string(gone));
+    for (const std::string& file : {stale, live, old})
+        std::ofstream(file) << "cut sho";
+
+    ASSERT_EQ(run("--prefs " + path("saves/alice.db") + " --seed 3 --seconds 23 --script " +
+                  path("journey.script"))
+                  .code,
+              0);
+    const std::string alice = slurp(path("saves/alice.db.best.replay"));
+    ASSERT_FALSE(alice.empty());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(live));
+
+    const Result bob = run("--prefs " + path("saves/bob.db") + " --seed 5 --seconds 23 --script " +
+                           path("journey.script"));
+    ASSERT_EQ(bob.code, 0) << bob.err;
+    EXPECT_FALSE(slurp(path("saves/bob.db.best.replay")).empty());
+    EXPECT_NE(slurp(path("saves/bob.db.best.replay")), alice);
+    EXPECT_EQ(slurp(path("saves/alice.db.best.replay")), alice);
+    EXPECT_FALSE(fs::exists(path("saves/last.replay")));
+    EXPECT_FALSE(fs::exists(path("saves/best.replay")));
 }
 
 TEST_F(ReplayRunTest, NothingIsWrittenForAStoreInMemoryNorByAPlayback) {
@@ -149,30 +186,31 @@ TEST_F(ReplayRunTest, NothingIsWrittenForAStoreInMemoryNorByAPlayback) {
             .code,
         0);
     EXPECT_TRUE(fs::is_empty(path("home")));
-    for (const auto& e : fs::directory_iterator(dir))
+    for (const auto& e : fs::directory_iterator(dir)) {
         EXPECT_NE(e.path().extension(), ".db") << e.path();
-    EXPECT_FALSE(fs::exists(path("last.replay")));
-    EXPECT_FALSE(fs::exists(path("best.replay")));
+        EXPECT_FALSE(e.path().string().ends_with("last.replay")) << e.path();
+        EXPECT_FALSE(e.path().string().ends_with("best.replay")) << e.path();
+    }
 }
 
 TEST_F(ReplayRunTest, AReplayThatCannotBeKeptIsOneWarningAndTheGamePlaysOn) {
     // Two runs end (the second when its offer runs out); the last run's replay cannot replace a
     // folder of that name.
-    fs::create_directories(path("store/last.replay"));
+    fs::create_directories(path("store/p.db.last.replay"));
     write("twice.script", "1 tap CerrarInfo\n11 tap Rendirse\n14 tap endPanel/RestartPartida\n");
     const Result r = run("--prefs " + path("store/p.db") + " --scene Run --seed 3 --seconds 45 " +
                          "--script " + path("twice.script") + " --log " + path("log.txt"));
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string log = slurp(path("log.txt"));
     const std::string warning =
-        "replay: cannot write " + path("store/last.replay") + ": Is a directory";
+        "replay: cannot write " + path("store/p.db.last.replay") + ": Is a directory";
     ASSERT_NE(log.find(warning), std::string::npos) << log;
     EXPECT_EQ(log.find(warning), log.rfind(warning)) << log;
     const std::string cmd = std::string(UNDERRUN_BINARY) + " --prefs " + path("store/p.db") +
                             " --dump-prefs >" + path("dump.json");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_NE(slurp(path("dump.json")).find("\"VecesPerdido\":2"), std::string::npos);
-    EXPECT_TRUE(fs::is_regular_file(path("store/best.replay")));
+    EXPECT_TRUE(fs::is_regular_file(path("store/p.db.best.replay")));
     for (const auto& e : fs::directory_iterator(path("store")))
         EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
 }

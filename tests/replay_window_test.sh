@@ -32,7 +32,7 @@ sleep 0.3
 xdotool keyup --window "$wid" space
 
 # The run's end writes its replay beside the store.
-wait_for 30 test -s "$work/last.replay" || fail "no last.replay after the run ended"
+wait_for 30 test -s "$prefs.last.replay" || fail "no replay of the last run after the run ended"
 sleep 1.5
 capture 01-end
 thumbnail "$out/01-end.png" "$work/end.thumb.png"

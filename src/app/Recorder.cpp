@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "content/BlockMaps.h"
+#include "engine/output_file.h"
 #include "save/SaveKeys.h"
 
 namespace app {
@@ -139,7 +141,31 @@ void ReplayKeeper::work() {
     }
 }
 
+namespace {
+
+// A device or a pipe named as the output is written in place: renaming a file over it would
+// replace the device itself.
+bool writeInPlace(const std::string& path, const std::string& text, std::string& error) {
+    std::FILE* file = engine::openOutputFile(path, error);
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    int fault = written ? 0 : errno;
+    if (std::fclose(file) != 0 && !fault)
+        fault = errno;
+    if (!written || fault) {
+        error = std::strerror(fault ? fault : EIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+    if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                          !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+        return writeInPlace(path, text, error);
     const std::string temp = fmt::format("{}.tmp-{}", path, ::getpid());
     // A stale file of an earlier process with the same id, or a link planted there, goes first;
     // O_EXCL and O_NOFOLLOW then make sure the file written is a new one of ours.
@@ -179,13 +205,14 @@ std::vector<std::pair<std::string, std::variant<int, std::string>>> playedPrefs(
     std::vector<std::pair<std::string, std::variant<int, std::string>>> entries) {
     static const std::set<std::string, std::less<>> keys = [] {
         std::set<std::string, std::less<>> names;
-        for (save::IntKey key : {save::HighScore,        save::HasPlayed,       save::VecesPerdido,
-                                 save::Sonido,           save::Musica,          save::Skin,
-                                 save::skinsBrillando,   save::questsBrillando, save::masDeUnaSkin,
-                                 save::Casilla_1,        save::Casilla_2,       save::Casilla_3,
-                                 save::PrimeraMision,    save::SegundaMision,   save::TerceraMision,
-                                 save::WindowFullscreen, save::WindowWidth,     save::WindowHeight,
-                                 save::WindowX,          save::WindowY})
+        for (save::IntKey key :
+             {save::HighScore,        save::HasPlayed,       save::VecesPerdido,
+              save::Sonido,           save::Musica,          save::Skin,
+              save::skinsBrillando,   save::questsBrillando, save::masDeUnaSkin,
+              save::Casilla_1,        save::Casilla_2,       save::Casilla_3,
+              save::PrimeraMision,    save::SegundaMision,   save::TerceraMision,
+              save::WindowFullscreen, save::WindowWidth,     save::WindowHeight,
+              save::WindowX,          save::WindowY,         save::ReducedMotion})
             names.emplace(key.name);
         names.emplace(save::ultimoDia.name);
         for (int n = 1; n <= save::challengeCount; ++n) {

@@ -89,7 +89,8 @@ private:
 };
 
 // Writes `text` to `path` as a new file of mode 0600 that replaces the old one at once (a file
-// beside it, then renamed): never written through a symbolic link, never seen half-written.
+// beside it, then renamed): never written through a symbolic link, never seen half-written. A
+// device or a pipe at path is written in place instead (a pipe with no reader is an error).
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error);
 
 // The longest text a replay carries as it is; the game writes none longer than 19 bytes (the

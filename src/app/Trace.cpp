@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "engine/cameras.h"
+#include "engine/output_file.h"
 #include "scenes/scenes.h"
 
 namespace app {
 
 bool Trace::open(const std::string& path, std::string& error) {
-    file_.reset(std::fopen(path.c_str(), "w"));
-    if (!file_)
-        error = std::strerror(errno);
+    file_.reset(engine::openOutputFile(path, error));
     return file_ != nullptr;
 }
 

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +16,9 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -34,6 +39,7 @@
 #include "dev/DebugOverlay.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/output_file.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/store_lock.h"
@@ -210,6 +216,80 @@ std::string replayFolder(const std::string& prefsPath) {
     return parent.empty() ? "./" : parent.string() + "/";
 }
 
+// The names of a store's last and best run's replays, in its folder: named after the store, so
+// that stores sharing a folder keep replays of their own.
+std::string lastReplayName(const std::string& prefsPath) {
+    return std::filesystem::path(prefsPath).filename().string() + ".last.replay";
+}
+std::string bestReplayName(const std::string& prefsPath) {
+    return std::filesystem::path(prefsPath).filename().string() + ".best.replay";
+}
+
+// A replay file a killed launch was writing, "<name>.replay.tmp-PID", whose process is gone: left
+// there it would stay for ever.
+void clearStaleReplayFiles(const std::string& folder) {
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t at = name.rfind(".replay.tmp-");
+        if (at == std::string::npos)
+            continue;
+        const std::string pid = name.substr(at + std::string_view(".replay.tmp-").size());
+        if (pid.empty() || pid.size() > 9 ||
+            pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (const long id = std::stol(pid); id != ::getpid() && engine::processGone(id))
+            ::unlink(it->path().c_str());
+    }
+}
+
+// path made absolute, its links followed (the last one too, even when it leads nowhere yet).
+std::filesystem::path resolvedPath(std::filesystem::path path) {
+    std::error_code ec;
+    path = std::filesystem::absolute(path, ec);
+    for (int hop = 0; hop < 40 && std::filesystem::is_symlink(path, ec); ++hop) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal() : canonical;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Why the output at path may not be written: it is the store, or a file kept beside it (its
+// log, shared memory, journal, lock file or replays), by name or by link. Empty when it may.
+std::string clashWithStore(const std::string& path, const std::string& store) {
+    if (store.empty() || store == ":memory:")
+        return "";
+    const std::vector<std::string> kept = {store,
+                                           store + "-wal",
+                                           store + "-shm",
+                                           store + "-journal",
+                                           store + ".lock",
+                                           engine::StoreLock::lockFilePath(store),
+                                           store + ".last.replay",
+                                           store + ".best.replay"};
+    const std::filesystem::path output = resolvedPath(path);
+    for (const std::string& file : kept) {
+        if (sameFile(path, file) || output == resolvedPath(file))
+            return file == store ? "would overwrite the save " + store
+                                 : "would overwrite " + file + ", kept beside the save " + store;
+    }
+    return "";
+}
+
 // The one way the program's own lines go to standard error: "underrun: " and the message. (main
 // writes its out-of-memory line apart, without allocating.)
 void say(const std::string& message) {
@@ -325,6 +405,7 @@ public:
 
 private:
     std::optional<int> readOptions(int argc, char** argv);
+    std::optional<int> checkOutputs();
     std::optional<int> readInputs();
     std::optional<int> findDisplay();
     std::optional<int> lockStore();
@@ -355,6 +436,7 @@ private:
     std::vector<ScriptAction> actions_;
     engine::WavWriter audioOut_;
     engine::StoreLock storeLock_;
+    std::optional<std::string> unlocked_;  // why no lock could be had on the store
     std::unique_ptr<engine::Prefs> prefs_;
     std::unique_ptr<engine::Platform> platform_;
     std::optional<engine::WindowPlacement> placement_;
@@ -421,6 +503,8 @@ std::optional<int> Launch::readOptions(int argc, char** argv) {
         say(error);
         return 2;
     }
+    if (auto end = checkOutputs())
+        return end;
     if (!engine::log::setTarget(opt_.logTarget)) {
         say("--log: cannot open '" + opt_.logTarget + "' for writing");
         return 2;
@@ -428,6 +512,36 @@ std::optional<int> Launch::readOptions(int argc, char** argv) {
     if (!opt_.tracePath.empty() && !trace_.open(opt_.tracePath, error)) {
         say("--trace: cannot write '" + opt_.tracePath + "': " + error);
         return 2;
+    }
+    return std::nullopt;
+}
+
+// No output may land on the store a launch plays on, or on the files kept beside it: given the
+// store's path, a recording would turn the save into replay text. Checked before anything is
+// written, for a replay too (its store is in memory, but the file is still the player's).
+std::optional<int> Launch::checkOutputs() {
+    std::string store = opt_.prefsPath;
+    if (store.empty()) {
+        std::string error;
+        const std::string folder = engine::userDataFolder(error, false);
+        if (!folder.empty())
+            store = folder + "prefs.db";
+    }
+    std::vector<std::pair<std::string, std::string>> outputs = {
+        {"--record", opt_.recordPath},
+        {"--report", opt_.reportPath},
+        {"--trace", opt_.tracePath},
+        {"--audio-out", opt_.audioOutPath},
+        {"--log", opt_.logTarget == "-" ? "" : opt_.logTarget}};
+    for (const Screenshot& shot : opt_.screenshots)
+        outputs.emplace_back("--screenshot", shot.path);
+    for (const auto& [option, path] : outputs) {
+        if (path.empty())
+            continue;
+        if (const std::string clash = clashWithStore(path, store); !clash.empty()) {
+            say(option + ": '" + path + "' " + clash);
+            return 2;
+        }
     }
     return std::nullopt;
 }
@@ -452,6 +566,13 @@ std::optional<int> Launch::readInputs() {
         std::string error;
         const std::string folder = engine::userDataFolder(error);
         prefsPath_ = engine::Prefs::defaultPath(folder, error);
+    }
+    // A store is a regular file, or a path to make one: a device or a folder is refused before
+    // anything is made beside it.
+    if (const std::string why = engine::Prefs::unusablePath(prefsPath_);
+        !replaying_ && !why.empty()) {
+        say("the save " + prefsPath_ + " is " + why);
+        return 2;
     }
     if (!opt_.scriptPath.empty() && !readScript(opt_.scriptPath, actions_))
         return 2;
@@ -492,8 +613,8 @@ std::optional<int> Launch::lockStore() {
                     "Underrun", "The save " + prefsPath_ + " is in use by another running game.");
             return 3;
         case engine::StoreLock::Result::Unavailable:
-            // A folder that takes no lock file takes no writes either; the store says so.
-            engine::log::info("prefs: no lock is held (" + error + ")");
+            // Without a lock another game could share the store: this session keeps to memory.
+            unlocked_ = error;
             break;
     }
     return std::nullopt;
@@ -506,7 +627,10 @@ void Launch::openStore() {
         prefs_ = storeOf(play_);
         return;
     }
-    prefs_ = engine::Prefs::open(prefsPath_);
+    prefs_ = unlocked_ ? engine::Prefs::openWithoutWriting(
+                             prefsPath_, prefsPath_ + " cannot be locked against another game (" +
+                                             *unlocked_ + ")")
+                       : engine::Prefs::open(prefsPath_, &storeLock_);
     endIfMemoryRanOut();
     prefs_->setWriteLog(opt_.logPrefs);
     play_.prefs = playedPrefs(prefs_->entries());
@@ -585,9 +709,11 @@ void Launch::hookFrames() {
                 runEnded_ = true;
         };
     }
-    const std::string folder = replaying_ ? "" : replayFolder(prefsPath_);
-    if (!folder.empty())
+    const std::string folder = replaying_ || unlocked_ ? "" : replayFolder(prefsPath_);
+    if (!folder.empty()) {
+        clearStaleReplayFiles(folder);
         keeper_.emplace(folder);
+    }
     eng().onSceneLoaded = [this](engine::Scene& s) {
         trace_.sceneLoaded(eng(), s);
         runStart_ = eng().time().frameCount + 1;
@@ -678,9 +804,9 @@ void Launch::keepEndedRun() {
         lastRun_ = recorder_->replay(runStart_);
         endedRun_ = &eng().scene();
         if (keeper_) {
-            keeper_->keep("last.replay", *lastRun_);
+            keeper_->keep(lastReplayName(prefsPath_), *lastRun_);
             if (best > best_)
-                keeper_->keep("best.replay", *lastRun_);
+                keeper_->keep(bestReplayName(prefsPath_), *lastRun_);
         }
     }
     best_ = best;
@@ -745,10 +871,17 @@ int Launch::writeOutputs() {
         code = code ? code : 1;
     }
     if (!opt_.reportPath.empty()) {
-        std::ofstream out(opt_.reportPath);
-        out << buildReport(eng()).dump(2) << "\n";
-        if (!out) {
-            say("--report: cannot write '" + opt_.reportPath + "'");
+        std::string error;
+        std::FILE* out = engine::openOutputFile(opt_.reportPath, error);
+        if (out) {
+            const std::string text = buildReport(eng()).dump(2) + "\n";
+            const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+            const int fault = written ? 0 : errno;
+            if (std::fclose(out) != 0 || !written)
+                error = std::strerror(fault ? fault : errno);
+        }
+        if (!error.empty()) {
+            say("--report: cannot write '" + opt_.reportPath + "': " + error);
             code = code ? code : 1;
         }
     }

@@ -4,6 +4,9 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -55,10 +58,21 @@ bool setTarget(const std::string& target) {
                 "underrun", std::make_shared<spdlog::sinks::stderr_sink_st>());
         } else {
             // spdlog would make missing folders; a log path names a file in a folder that exists.
-            if (!std::ofstream(target, std::ios::app))
+            // A pipe is opened without waiting first, and held open meanwhile, so that opening
+            // it again finds the reader there (one with no reader is refused).
+            const int probe = ::open(target.c_str(),
+                                     O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+            if (probe < 0)
                 return false;
-            next = std::make_shared<spdlog::logger>(
-                "underrun", std::make_shared<spdlog::sinks::basic_file_sink_st>(target, true));
+            std::shared_ptr<spdlog::sinks::basic_file_sink_st> sink;
+            try {
+                sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(target, true);
+            } catch (...) {
+                ::close(probe);
+                throw;
+            }
+            ::close(probe);
+            next = std::make_shared<spdlog::logger>("underrun", sink);
         }
         next->set_pattern("[%l] %v");
         next->flush_on(spdlog::level::info);

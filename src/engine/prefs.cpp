@@ -228,13 +228,39 @@ bool prepare(Attached& a, const char* sql, Statement& out) {
     return rc == SQLITE_OK || failSql(a, rc);
 }
 
+std::string fileUri(const std::string& path, std::string_view query);
+
+// The schema objects besides our table and the index of its keys ("trigger grow, table junk"),
+// empty when there are none. Another object would act on the game's writes (a trigger runs on
+// each, an index on an expression computes it), so a store holding one is not written.
+bool otherObjects(Attached& a, std::string& found) {
+    return each(a,
+                "SELECT type, name FROM sqlite_schema WHERE NOT ((type = 'table' AND name = "
+                "'prefs' COLLATE NOCASE) OR (type = 'index' AND name = 'sqlite_autoindex_prefs_1' "
+                "COLLATE NOCASE)) ORDER BY rowid LIMIT 5",
+                [&](sqlite3_stmt* s) {
+                    found +=
+                        (found.empty() ? "" : ", ") + columnText(s, 0) + " " + columnText(s, 1);
+                });
+}
+
+bool busy(int code) {
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 // Opens path as the store, making the table in an empty database. Nothing is written to a
-// database that turns out not to be ours, so that it can be moved aside as it was.
+// database that turns out not to be ours, so that it can be moved aside as it was. A path on
+// disk is only ever a path: it goes to SQLite as a URI of its own making, so that a name such as
+// "file:x.db?mode=memory" is a file of that name.
 Attached attach(const std::string& path, bool onDisk) {
     Attached a;
     sqlite3* raw = nullptr;
     const int rc =
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        onDisk
+            ? sqlite3_open_v2(fileUri(path, "").c_str(), &raw,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr)
+            : sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr);
     a.db.reset(raw);
     if (rc != SQLITE_OK) {
         failSql(a, rc);
@@ -256,13 +282,26 @@ Attached attach(const std::string& path, bool onDisk) {
     if (objects > 0 && (!hasOurTable(a) || !quickCheck(a))) {
         return a;
     }
+    if (objects > 0) {
+        std::string found;
+        if (!otherObjects(a, found)) {
+            return a;
+        }
+        if (!found.empty()) {
+            fail(a, SQLITE_ERROR, "it holds more than the game's table: " + found);
+            return a;
+        }
+    }
 
     std::string mode;
     if (!each(a, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); })) {
-        if (a.code != SQLITE_READONLY) {
+        // Another program holding the file's write lock (a rollback journal's) is a lock in
+        // play, not a fault of the file: the store is used, its writes wait their turn.
+        if (a.code != SQLITE_READONLY && !(objects > 0 && busy(a.code))) {
             return a;
         }
         a.fault.clear();
+        a.code = SQLITE_OK;
     }
     if (onDisk && mode != "wal") {
         // Writes still land through a rollback journal where the folder takes one; where it does
@@ -329,18 +368,26 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
     return target;
 }
 
-// path as a "file:" URI, escaped where URIs need it, followed by query.
+// path as a "file:" URI, escaped where URIs need it, followed by query. Always absolute, with an
+// empty authority, so that no path is read as anything but a path ("//host/x", "file:x?mode=..").
 std::string fileUri(const std::string& path, std::string_view query) {
-    std::string uri = "file:";
-    for (const char c : path) {
+    std::error_code ec;
+    std::string absolute = std::filesystem::absolute(path, ec).string();
+    if (ec || absolute.empty()) {
+        absolute = path;
+    }
+    std::string uri = "file://";
+    for (const char c : absolute) {
         if (c == '%' || c == '?' || c == '#') {
             uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
         } else {
             uri += c;
         }
     }
-    uri += '?';
-    uri += query;
+    if (!query.empty()) {
+        uri += '?';
+        uri += query;
+    }
     return uri;
 }
 
@@ -363,34 +410,8 @@ Attached readImmutable(const std::string& path) {
     return a;
 }
 
-// Reads the store at path into a, opened read-only so that nothing is written beside it. With a
-// shared-memory file a game may be playing on it: that file is only read, and the values in its
-// log are seen. A log with no shared-memory file (a game killed uncleanly, or copied files)
-// cannot be read in place without making one, so both are read from a private copy.
-bool readStore(Attached& a, const std::string& path) {
-    std::error_code ec;
-    std::string file = path;
-    std::string query = "mode=ro&readonly_shm=1";
-    std::filesystem::path copy;
-    if (!exists(path + "-shm")) {
-        if (exists(path + "-wal")) {
-            std::string pattern =
-                (std::filesystem::temp_directory_path(ec) / "underrun-prefs.XXXXXX").string();
-            if (ec || !::mkdtemp(pattern.data())) {
-                return fail(a, SQLITE_CANTOPEN, "no private folder to read its log in");
-            }
-            copy = pattern;
-            file = (copy / "prefs.db").string();
-            if (!std::filesystem::copy_file(path, file, ec) ||
-                !std::filesystem::copy_file(path + "-wal", file + "-wal", ec)) {
-                std::filesystem::remove_all(copy, ec);
-                return fail(a, SQLITE_CANTOPEN, "cannot copy it to read its log: " + ec.message());
-            }
-            query = "mode=ro";
-        } else {
-            query = "immutable=1";
-        }
-    }
+// Reads the store in file (named path in warnings) into a, opened read-only with query.
+bool readAt(Attached& a, const std::string& file, const char* query, const std::string& path) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(fileUri(file, query).c_str(), &raw,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -401,10 +422,74 @@ bool readStore(Attached& a, const std::string& path) {
                            [&](sqlite3_stmt* s) { objects = sqlite3_column_int(s, 0); }) &&
                       (objects == 0 || (hasOurTable(a) && quickCheck(a) && load(a, path)));
     a.db.reset();
-    if (!copy.empty()) {
-        std::filesystem::remove_all(copy, ec);
-    }
     return read;
+}
+
+// Whether a connection has the store open: SQLite holds a read lock on one byte of the
+// shared-memory file (at 128, after its eight locks) for as long as it does. Only asked, never
+// taken, so a game starting meanwhile is never turned away by it.
+bool sharedMemoryInUse(const std::string& path) {
+    const int fd = ::open((path + "-shm").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return true;  // cannot tell: read in place, as before
+    }
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 128;
+    probe.l_len = 1;
+    const bool inUse = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    ::close(fd);
+    return inUse;
+}
+
+// Reads the store and its log from a private copy, so that nothing is written beside it.
+bool readCopy(Attached& a, const std::string& path) {
+    std::error_code ec;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "underrun-prefs.XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+        return fail(a, SQLITE_CANTOPEN, "no private folder to read its log in");
+    }
+    const std::filesystem::path copy = pattern;
+    const std::string file = (copy / "prefs.db").string();
+    bool read = false;
+    if (!std::filesystem::copy_file(path, file, ec) ||
+        (exists(path + "-wal") && !std::filesystem::copy_file(path + "-wal", file + "-wal", ec))) {
+        fail(a, SQLITE_CANTOPEN, "cannot copy it to read its log: " + ec.message());
+    } else {
+        read = readAt(a, file, "mode=ro", path);
+    }
+    std::filesystem::remove_all(copy, ec);
+    return read;
+}
+
+// Reads the store at path into a, opened read-only so that nothing is written beside it. With a
+// shared-memory file a game may be playing on it: that file is only read, and the values in its
+// log are seen. A log with no shared-memory file (a game killed uncleanly, or copied files)
+// cannot be read in place without making one, and a shared-memory file a killed game left may
+// need mending before it can be read (SQLite says "locking protocol"): then the store and its log
+// are read from a private copy.
+bool readStore(Attached& a, const std::string& path) {
+    if (exists(path + "-shm")) {
+        // Only a file some connection has open is read in place: SQLite would try to mend one
+        // left by a killed game for seconds before giving up.
+        if (!sharedMemoryInUse(path)) {
+            if (readCopy(a, path)) {
+                return true;
+            }
+            a = Attached{};
+        }
+        if (readAt(a, path, "mode=ro&readonly_shm=1", path)) {
+            return true;
+        }
+        a = Attached{};
+        return readCopy(a, path);
+    }
+    if (exists(path + "-wal")) {
+        return readCopy(a, path);
+    }
+    return readAt(a, path, "immutable=1", path);
 }
 
 std::string cannotSaveNotice(const std::string& path) {
@@ -438,7 +523,28 @@ std::unique_ptr<Prefs> Prefs::read(const std::string& path, std::string& error) 
     return std::unique_ptr<Prefs>(new Prefs(nullptr, nullptr, nullptr, path, std::move(a.values)));
 }
 
-std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
+std::string Prefs::unusablePath(const std::string& path) {
+    struct stat st {};
+    if (path == ":memory:" || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        return "";
+    }
+    return S_ISDIR(st.st_mode) ? "a folder, not a regular file" : "not a regular file";
+}
+
+std::unique_ptr<Prefs> Prefs::openWithoutWriting(const std::string& path, std::string_view why) {
+    std::string error;
+    std::unique_ptr<Prefs> prefs = read(path, error);
+    const bool wasRead = prefs != nullptr;
+    if (!prefs) {
+        prefs.reset(new Prefs(nullptr, nullptr, nullptr, path, {}));
+    }
+    log::warn(fmt::format("prefs: {}; {}this session's values are kept in memory only", why,
+                          wasRead ? "its values are read and " : ""));
+    prefs->notice_ = cannotSaveNotice(path) + ".";
+    return prefs;
+}
+
+std::unique_ptr<Prefs> Prefs::open(const std::string& path, StoreLock* lock) {
     auto make = [&](Attached a, std::string notice = {}) {
         std::unique_ptr<Prefs> prefs;
         if (!a.fault.empty()) {
@@ -448,6 +554,7 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
                                   std::move(a.values)));
         }
         prefs->notice_ = std::move(notice);
+        prefs->lock_ = lock;
         return prefs;
     };
     const std::string memoryOnly = "; this session's values are kept in memory only";
@@ -456,10 +563,33 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
         return make(attach(path, false));
     }
 
+    // A device, a pipe or a folder is no store: SQLite would wait on a pipe, and write its journal
+    // and lock files beside a device.
+    if (const std::string why = unusablePath(path); !why.empty()) {
+        log::warn(fmt::format("prefs: cannot use {} ({}){}", path, why, memoryOnly));
+        return make(attach(":memory:", false), cannotSave + ".");
+    }
     const bool existed = exists(path);
     if (!existed) {
         makePrivateFolders(path);
         createPrivateFile(path);
+    }
+    // The lock follows the file: one made here, or found in place of the one locked, is locked
+    // before it is written.
+    auto locked = [&] {
+        std::string error;
+        const StoreLock::Result result = lock ? lock->follow(path, error) : StoreLock::Result::Held;
+        if (result == StoreLock::Result::InUse) {
+            log::warn(
+                fmt::format("prefs: {} is in use by another running game{}", path, memoryOnly));
+        } else if (result == StoreLock::Result::Unavailable) {
+            log::warn(fmt::format("prefs: {} cannot be locked against another game ({}){}", path,
+                                  error, memoryOnly));
+        }
+        return result == StoreLock::Result::Held;
+    };
+    if (!locked()) {
+        return make(attach(":memory:", false), cannotSave + ".");
     }
     // SQLite would follow a link that leads nowhere and make its target, wherever that is and
     // readable by everyone; the store is only ever made here, private.
@@ -514,6 +644,9 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
         return make(attach(":memory:", false), cannotSave + ".");
     }
     createPrivateFile(path);
+    if (!locked()) {
+        return make(attach(":memory:", false), movedNotice(*moved) + ". " + cannotSave + ".");
+    }
     Attached fresh = attach(path, true);
     if (!fresh.fault.empty()) {
         log::warn(fmt::format(
@@ -542,6 +675,7 @@ Prefs::Prefs(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* erase, std::string
     : db_(db), upsert_(upsert), erase_(erase), path_(std::move(path)), values_(std::move(values)) {
     const char* file = db_ ? sqlite3_db_filename(db_, "main") : nullptr;
     inFile_ = file && *file;
+    noteFile();
     if (db_) {
         // A write that meets another program's lock waits no longer than this before it is kept
         // pending, so a frame never stalls on it.
@@ -589,8 +723,111 @@ void Prefs::deleteKey(std::string_view key) {
     save(key);
 }
 
+void Prefs::noteFile() {
+    struct stat st {};
+    if (inFile_ && ::stat(path_.c_str(), &st) == 0) {
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+        size_ = st.st_size;
+    }
+}
+
+std::string Prefs::changedUnder() const {
+    if (!inFile_) {
+        return "";
+    }
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
+        return errno == ENOENT ? "deleted" : "";
+    }
+    if (st.st_dev != dev_ || st.st_ino != ino_) {
+        return "replaced";
+    }
+    // The file only grows while the game has it (nothing here shrinks a store).
+    return st.st_size < size_ ? "cut short" : "";
+}
+
+void Prefs::letGo() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(erase_);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    upsert_ = erase_ = nullptr;
+    inFile_ = false;
+}
+
+bool Prefs::keepFile() {
+    if (lock_ && lock_->held() && !lock_->stillHeld()) {
+        // Another launch may be playing on the store now: from here on nothing is written.
+        log::warn(
+            fmt::format("prefs: the lock on {} was taken away (its lock file is gone or "
+                        "another's); this session's values are kept in memory only",
+                        path_));
+        letGo();
+        unsaved_.clear();
+        notice_ = cannotSaveNotice(path_) + ".";
+        return false;
+    }
+    const std::string what = changedUnder();
+    if (what.empty()) {
+        return db_ != nullptr;
+    }
+    log::warn(
+        fmt::format("prefs: {} was {} while the game ran; the whole saved state is written "
+                    "to it again",
+                    path_, what));
+    // The log and shared-memory files beside the path are the old file's: left there they would
+    // be read into the new one, so they go, unread, with the connection.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    letGo();
+    for (const char* suffix : {"-wal", "-shm"}) {
+        ::unlink((path_ + suffix).c_str());
+    }
+    std::unique_ptr<Prefs> fresh = open(path_, lock_);
+    if (!fresh->notice_.empty()) {
+        notice_ = fresh->notice_;
+    }
+    if (!fresh->inFile_) {
+        if (notice_.empty()) {
+            notice_ = cannotSaveNotice(path_) + ".";
+        }
+        unsaved_.clear();
+        return false;
+    }
+    std::swap(db_, fresh->db_);
+    std::swap(upsert_, fresh->upsert_);
+    std::swap(erase_, fresh->erase_);
+    inFile_ = true;
+    noteFile();
+    sqlite3_busy_timeout(db_, kPlayBusyMilliseconds);
+    // Every value of this session, and no other, in one transaction; what does not land is
+    // pending like any write turned away.
+    unsaved_.clear();
+    for (const auto& entry : fresh->values_) {
+        if (values_.find(entry.first) == values_.end()) {
+            unsaved_.insert(entry.first);
+        }
+    }
+    for (const auto& entry : values_) {
+        unsaved_.insert(entry.first);
+    }
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        std::string error;
+        bool all = true;
+        for (const std::string& key : unsaved_) {
+            all = all && persist(key, error);
+        }
+        if (all && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            unsaved_.clear();
+        } else {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    return true;
+}
+
 void Prefs::save(std::string_view key) {
-    if (!db_) {
+    if (!db_ || !keepFile()) {
         return;
     }
     std::string told;
@@ -668,7 +905,7 @@ void Prefs::warnFailure(std::string_view error) {
 }
 
 bool Prefs::finish(std::chrono::milliseconds patience) {
-    if (!db_ || unsaved_.empty()) {
+    if (!db_ || !keepFile() || unsaved_.empty()) {
         return true;
     }
     // Nothing draws now, so each try may wait on a lock for longer than in play.
@@ -696,12 +933,15 @@ bool Prefs::finish(std::chrono::milliseconds patience) {
 }
 
 void Prefs::checkpoint() {
-    if (!db_) {
+    if (!db_ || !keepFile()) {
         return;
     }
     saveUnsaved();
     const int rc =
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        noteFile();
+    }
     // Busy only means another connection is reading; the next scene load tries again.
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
         warnFailure(sqlite3_errmsg(db_));

@@ -19,10 +19,14 @@
 #include <variant>
 #include <vector>
 
+#include <sys/types.h>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+class StoreLock;
 
 class Prefs {
 public:
@@ -34,7 +38,20 @@ public:
     // (with "-2", "-3"... when taken) and a fresh store is made. On any other fault the file is
     // left alone, its values are read without writing, and the session plays from memory.
     // Never returns null.
-    static std::unique_ptr<Prefs> open(const std::string& path);
+    // A path that is not a regular file (a device, a pipe, a folder) is no store: warned, and
+    // kept in memory. With a lock, a file made here (or anew, after a move aside) is locked by
+    // it before anything is written; one in use by another game is not written.
+    // While the game has the file, each write first checks that the file at path is still the
+    // one opened: one deleted, replaced or cut short is warned of once and the whole saved state
+    // is written to the file at path again (made anew when there is none).
+    static std::unique_ptr<Prefs> open(const std::string& path, StoreLock* lock = nullptr);
+    // The values of the store at path (none when it cannot be read), played from memory: for a
+    // session that must not write the store. Warns once with `why` (naming the file) and tells
+    // the player through notice().
+    static std::unique_ptr<Prefs> openWithoutWriting(const std::string& path, std::string_view why);
+    // Why a path cannot be a store ("not a regular file"), or empty when it can: a regular file,
+    // a path with nothing there yet (or a link to nothing: open says so), or ":memory:".
+    static std::string unusablePath(const std::string& path);
     // The values of the store at path, for a command that only reads: nothing is created, moved
     // or written. A missing file reads as an empty store; a file that
     // is not a readable store gives null, with error naming it.
@@ -94,6 +111,12 @@ private:
     bool persist(std::string_view key, std::string& error);
     void saveUnsaved();
     void warnFailure(std::string_view error);
+    void noteFile();
+    // "deleted", "replaced" or "cut short" when the file at path is no longer the one opened.
+    std::string changedUnder() const;
+    // Makes sure the writes go to the file at path (see open); false when they cannot go to any.
+    bool keepFile();
+    void letGo();  // closes the connection: the session goes on in memory
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
@@ -107,6 +130,11 @@ private:
     bool warnedFailure_ = false;
     bool writeLog_ = false;
     bool inFile_ = false;  // the connection is to a file, not to memory
+    StoreLock* lock_ = nullptr;
+    // The file opened: its identity, and the size it had at least.
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    off_t size_ = 0;
 };
 
 }  // namespace engine

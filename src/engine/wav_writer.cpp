@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/mixer.h"
+#include "engine/output_file.h"
 
 namespace engine {
 namespace {
@@ -61,10 +62,15 @@ bool WavWriter::open(const std::string& path, std::string& error) {
         error = fmt::format("cannot write '{}': it is a folder", path);
         return false;
     }
-    file_ = std::fopen(path.c_str(), "wb");
+    std::string why;
+    file_ = openOutputFile(path, why);
     unsigned char h[44];
     header(h, 0);
-    if (!file_ || std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
+    if (!file_) {
+        error = fmt::format("cannot write '{}': {}", path, why);
+        return false;
+    }
+    if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
         fail("write");
         error = error_;
         if (file_)
@@ -95,8 +101,13 @@ bool WavWriter::finish(std::string& error) {
     if (file_) {
         unsigned char h[44];
         header(h, uint32_t(frames_ * kBytesPerFrame));
-        if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h)
+        // A pipe cannot be gone back over: its header keeps the lengths of an open-ended stream.
+        if (std::fseek(file_, 0, SEEK_SET) != 0) {
+            if (errno != ESPIPE)
+                fail("write");
+        } else if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
             fail("write");
+        }
         if (std::fclose(file_) != 0)
             fail("write");
         file_ = nullptr;

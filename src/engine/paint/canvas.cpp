@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/log.h"
+#include "engine/output_file.h"
 #include "engine/paint/sdl_painter.h"
 
 namespace engine {
@@ -53,11 +54,7 @@ void SoftwareCanvas::paint(const DrawList& list, const TextureStore& textures) {
 }
 
 bool SoftwareCanvas::savePng(const std::string& path, std::string& error) const {
-    if (IMG_SavePNG(impl_->surface, path.c_str()) != 0) {
-        error = fmt::format("cannot save {}: {}", path, IMG_GetError());
-        return false;
-    }
-    return true;
+    return savePngTo(impl_->surface, path, error);
 }
 
 void SoftwareCanvas::read(Bitmap& out) const {

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/output_file.h"
 #include "engine/paint/painter.h"
 #include "engine/platform.h"
 #include "engine/sdl/display_lost.h"
@@ -468,11 +469,7 @@ private:
             error = fmt::format("cannot read the window's pixels: {}", SDL_GetError());
             return false;
         }
-        if (IMG_SavePNG(shot.get(), path.c_str()) != 0) {
-            error = fmt::format("cannot save {}: {}", path, IMG_GetError());
-            return false;
-        }
-        return true;
+        return savePngTo(shot.get(), path, error);
     }
 
     SdlVideo video_;
