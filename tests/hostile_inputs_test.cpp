@@ -366,7 +366,7 @@ TEST_F(RecordedLaunch, AReplayCarriesTheGamesOwnValuesBounded) {
         sqlite3_close(db);
     }
     record(store);
-    for (const std::string name : {"a.replay", "save/last.replay"}) {
+    for (const std::string name : {"a.replay", "save/p.db.last.replay"}) {
         SCOPED_TRACE(name);
         const std::string kept = slurp(path(name));
         EXPECT_LT(kept.size(), 8192u);
