@@ -144,6 +144,9 @@ nlohmann::json buildReport(engine::Engine& e) {
     if (const std::string renderer = e.platform().rendererName(); !renderer.empty())
         r["window"]["renderer"] = renderer;
     r["controls"] = controls;
+    // The control the focus ring is on, by path; null while the ring does not show.
+    const engine::Selectable* focus = e.scene().ui().focused();
+    r["focus"] = focus ? nlohmann::json(focus->gameObject().path()) : nlohmann::json(nullptr);
     // What the live camera shows, in world metres.
     if (const engine::CameraBrain& cam = e.scene().cameras(); cam.live() && e.platform().height()) {
         const float halfHeight = cam.orthographicSize();

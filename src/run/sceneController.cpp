@@ -128,8 +128,12 @@ void sceneController::Update() {
         StartRoutine(AcabaCountdown());
     }
 
-    if (engine().input().keyDown(engine::Key::Escape))
+    if (engine().input().backDown())
         StartRoutine(SiguienteScene(nextScene));
+    // A controller's Start is the pause button, while the button is there to press.
+    if (engine().input().keyDown(engine::Key::PadStart) &&
+        botonDePausa->gameObject().activeInHierarchy() && botonDePausa->interactable)
+        botonDePausa->press();
 
     ShakeTick();
 }

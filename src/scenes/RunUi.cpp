@@ -69,6 +69,8 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
         t->outline = 4;
     run.botonDePausa = &button(s, gui, "botonDePausa", kTopRight, {-40, 32}, {132, 132}, "ui_pause",
                                "", [&run] { run.Pausa(); });
+    // In play the keys are the finger and Start pauses: the focus ring passes the button by.
+    run.botonDePausa->focusable = false;
 
     GameObject& shield = rect(s, gui, "inmuneUI", kTop, {0, 30}, {560, 170});
     // Opaque: the clouds drifting behind would show through as grey blocks under the seconds.
