@@ -119,8 +119,6 @@ void SdlEventMapper::stick(SDL_JoystickID id, Uint8 axis, Sint16 value,
     padKey(id, high, highKey, highOn, out);
 }
 
-namespace {}  // namespace
-
 bool SdlEventMapper::togglesFullscreen(const SDL_Event& e) {
     if (e.type != SDL_KEYDOWN || e.key.repeat)
         return false;
@@ -231,14 +229,12 @@ void SdlEventMapper::translate(const SDL_Event& e, int width, int height,
             for (PadState& p : pads_) {
                 if (p.id != id)
                     continue;
+                static constexpr Key kStickKeys[] = {Key::PadLeft, Key::PadRight, Key::PadUp,
+                                                     Key::PadDown};
                 for (int source = 0; source < kPadSources; ++source) {
                     Key key;
-                    if (!p.held[size_t(source)])
-                        continue;
-                    if (source == kStickLeft || source == kStickRight)
-                        key = source == kStickLeft ? Key::PadLeft : Key::PadRight;
-                    else if (source == kStickUp || source == kStickDown)
-                        key = source == kStickUp ? Key::PadUp : Key::PadDown;
+                    if (source >= kStickLeft)
+                        key = kStickKeys[source - kStickLeft];
                     else if (!padKeyOf(Uint8(source), key))
                         continue;
                     padKey(id, source, key, false, out);
