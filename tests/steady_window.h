@@ -18,9 +18,7 @@ public:
         : window_(engine::makeSdlPlatform(setup(width, height, title))) {}
     bool headless() const override { return false; }
     double nextFrame(int) override { return 1.0 / 60; }
-    void pollEvents(std::vector<engine::PlatformEvent>& out) override {
-        window_->pollEvents(out);
-    }
+    void pollEvents(std::vector<engine::PlatformEvent>& out) override { window_->pollEvents(out); }
     int width() const override { return window_->width(); }
     int height() const override { return window_->height(); }
     void present(const engine::DrawList&, const engine::TextureStore&) override {}

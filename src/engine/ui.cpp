@@ -156,6 +156,18 @@ Graphic* UiSystem::hit(Vec2 p) const {
     return top;
 }
 
+bool UiSystem::reachable(const Selectable& s) const {
+    const auto* rt = s.gameObject().GetComponent<RectTransform>();
+    if (!rt || !s.gameObject().activeInHierarchy())
+        return false;
+    const Rect r = rt->rect();
+    const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    if (!Rect{0, 0, canvas_.x, canvas_.y}.contains(c))
+        return false;
+    const Graphic* top = hit(c);
+    return top && top->gameObject().GetComponentInParent<Selectable>() == &s;
+}
+
 bool UiSystem::isPointerOverUI(const Input& input, int fingerId) const {
     const Touch* t = input.findTouch(fingerId);
     return t && hit(t->position) != nullptr;
@@ -321,10 +333,13 @@ void readingOrder(std::vector<Target>& targets) {
     }
 }
 
-// The nearest control that way: the distance along it, with the distance across counting
-// double, so that the control straight ahead wins over a nearer one off to the side.
+// The nearest control that way, whose centre lies beyond the edge of the one in focus: the
+// distance along the way, with the distance across counting double, so that the control straight
+// ahead wins over a nearer one off to the side.
 std::optional<size_t> nearestToward(const std::vector<Target>& targets, size_t from, Vec2 way) {
-    const Vec2 at = centre(targets[from].rect);
+    const Rect here = targets[from].rect;
+    const Vec2 at = centre(here);
+    const float edge = std::fabs(way.x) * here.w / 2 + std::fabs(way.y) * here.h / 2;
     std::optional<size_t> best;
     float bestScore = 0;
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -332,7 +347,7 @@ std::optional<size_t> nearestToward(const std::vector<Target>& targets, size_t f
             continue;
         const Vec2 d = centre(targets[i].rect) - at;
         const float along = d.x * way.x + d.y * way.y;
-        if (along < 1)
+        if (along <= edge)
             continue;
         const float across = std::fabs(d.x * way.y - d.y * way.x);
         const float score = along + 2 * across;

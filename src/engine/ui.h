@@ -136,6 +136,9 @@ public:
 
     // Topmost active raycast-target graphic under a canvas point, or null.
     Graphic* hit(Vec2 canvasPoint) const;
+    // Whether a touch at the control's centre, on the canvas, would reach it: nothing drawn over
+    // it takes the touch first.
+    bool reachable(const Selectable& s) const;
     // Whether a UI element lies under the pointer of this finger.
     bool isPointerOverUI(const Input& input, int fingerId) const;
     // Presses and clicks from this frame's touches.

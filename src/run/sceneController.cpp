@@ -130,9 +130,9 @@ void sceneController::Update() {
 
     if (engine().input().backDown())
         StartRoutine(SiguienteScene(nextScene));
-    // A controller's Start is the pause button, while the button is there to press.
-    if (engine().input().keyDown(engine::Key::PadStart) &&
-        botonDePausa->gameObject().activeInHierarchy() && botonDePausa->interactable)
+    // A controller's Start is the pause button, while a finger could press it.
+    if (engine().input().keyDown(engine::Key::PadStart) && botonDePausa->interactable &&
+        engine().ui().reachable(*botonDePausa))
         botonDePausa->press();
 
     ShakeTick();
