@@ -55,6 +55,11 @@ state shield new "$(shown inmuneText)" "--ads ready --frames 1500" "${run[@]}" '
 state newRecord record10 "$(shown newRecordPanel)" "--seconds 20.5" "${run[@]}" '19 tap Rendirse'
 state end record5000 "$(shown endPanel) and ($(shown newRecordPanel) | not)" "--seconds 22" \
     "${run[@]}" '19 tap Rendirse'
+# The focus ring of the keys and a controller: on the menu's top corner and on the end screen.
+state focusMenu new '.focus == "Canvas/soundToggleUI"' "--seconds 2" '1.0 key tab' \
+    '1.2 key up' '1.4 key up' '1.6 key right' '1.8 key up' '1.9 key up'
+state focusEnd record5000 '.focus == "Canvas/endPanel/BackToMenu"' "--seconds 22" "${run[@]}" \
+    '19 key return' '19.2 key down' '19.4 key return' '21.5 key right'
 
 report() { # name store shape args
     local name="$1" store="$2" shape="$3" args="$4" prefs="$work/$1-$3.db"
@@ -93,7 +98,9 @@ faults() {
               (select(out($l; $screen) > 0) | "rectangle \(out($l; $screen)) px off the screen")]
            | "label \($l.path) \($l.text | tojson): \(join(", "))"),
           (.controls[] | select(seen($screen) and out(.; $screen) > 0)
-           | "control \(.path) \(out(.; $screen)) px off the screen")
+           | "control \(.path) \(out(.; $screen)) px off the screen"),
+          (.focusRing // empty | select(out(.; $screen) > 0)
+           | "focus ring \(out(.; $screen)) px off the screen")
     ' "$1"
 }
 known="${UNDERRUN_LAYOUT_KNOWN:-}"

@@ -483,6 +483,15 @@ void UiSystem::navigate(const Input& input, bool keysWereFinger) {
     }
 }
 
+std::optional<Rect> UiSystem::focusRing() const {
+    const Selectable* s = focused();
+    if (!s)
+        return std::nullopt;
+    const Rect r = rectOf(*s);
+    constexpr float outer = kRingGap + 2 * kRingEdge + kRingBand;
+    return Rect{r.x - outer, r.y - outer, r.w + 2 * outer, r.h + 2 * outer};
+}
+
 void UiSystem::drawRing(DrawList& list, Rect control, Rect clip) const {
     auto frame = [&](float outset, float width, Color colour) {
         const Rect o{(control.x - outset) * scale_, (control.y - outset) * scale_,
@@ -499,7 +508,7 @@ void UiSystem::drawRing(DrawList& list, Rect control, Rect clip) const {
             list.commands.push_back(std::move(cmd));
         }
     };
-    const float outer = kRingGap + 2 * kRingEdge + kRingBand;
+    constexpr float outer = kRingGap + 2 * kRingEdge + kRingBand;
     frame(outer, outer - kRingGap, kRingDark);
     frame(outer - kRingEdge, kRingBand, kRingLight);
 }

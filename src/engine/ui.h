@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/render.h"
@@ -157,6 +158,9 @@ public:
     std::vector<Selectable*> focusTargets() const;
     // The control in focus while the ring shows; null otherwise.
     Selectable* focused() const { return ringShown_ ? focus_ : nullptr; }
+    // The ring's outer edge round the control in focus, in canvas units; nullopt while none
+    // shows.
+    std::optional<Rect> focusRing() const;
     // This frame's keys, unless they were the finger: the arrows, Tab and the D-pad (or the left
     // stick) move the focus, Space, Enter and A press the control in focus; the first of them
     // while the ring is hidden only shows it. Until the player moves it the focus is on the
