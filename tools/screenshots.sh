@@ -21,6 +21,9 @@ shot error --scene Run --seed 3 --seconds 13 --ads skip --script "$work/skip.txt
 printf '%s\n' '1.0 tap MostrarCharSelect' '2.0 tap ChRightArrow' > "$work/skins.txt"
 shot skins --seconds 3.2 --script "$work/skins.txt" --screenshot 3.1:docs/skins.png
 shot end --scene Run --seed 3 --seconds 14 --script "$work/lose.txt" --screenshot 13.5:docs/end.png
+printf '%s\n' '1.0 tap CerrarInfo' '6 pad start' '6.5 pad down' '7 pad down' > "$work/focus.txt"
+shot focus --scene Run --seed 3 --seconds 7.6 --script "$work/focus.txt" \
+    --screenshot 7.5:docs/focus.png
 
 # A short run as an animated GIF: 40 frames, 0.1 s apart, halved by sampling (the pixel art stays
 # sharp and the palette small) to 640 wide.
