@@ -17,7 +17,10 @@
 #include "engine/physics2d.h"
 #include "engine/sdl/sdl_events.h"
 #include "engine/ui.h"
+#include "menu/menuController.h"
 #include "run_fixture.h"
+#include "save/SaveKeys.h"
+#include "scenes/MenuScene.h"
 
 using engine::Button;
 using engine::Canvas;
@@ -76,8 +79,8 @@ SDL_Event key(Uint32 type, SDL_Scancode code, Uint16 mod = 0) {
 
 const char* keyName(Key k) {
     static const char* const names[] = {
-        "escape", "space", "f3",   "f5",   "up",    "down",    "left",  "right",  "tab",
-        "w",      "return", "pada", "padb", "start", "padup",  "paddown", "padleft", "padright"};
+        "escape", "space",  "f3",   "f5",   "up",    "down",  "left",    "right",   "tab",
+        "w",      "return", "pada", "padb", "start", "padup", "paddown", "padleft", "padright"};
     static_assert(std::size(names) == size_t(Key::Count));
     return names[int(k)];
 }
@@ -127,8 +130,8 @@ TEST(SdlControlsMapping, KeysButtonsAndTheStickBecomeKeys) {
          {down(kA), down(kA), up(kA), up(kA)},
          {"pada+", "pada-"}},
         {"the stick is the D-pad past half way and lets go below a third",
-         {stick(kX, 16000), stick(kX, 16384), stick(kX, 12000), stick(kX, 10000),
-          stick(kY, -20000), stick(kY, 0)},
+         {stick(kX, 16000), stick(kX, 16384), stick(kX, 12000), stick(kX, 10000), stick(kY, -20000),
+          stick(kY, 0)},
          {"padright+", "padright-", "padup+", "padup-"}},
         {"the stick swung from one side to the other lets go of the first",
          {stick(kX, -32768), stick(kX, 32767)},
@@ -210,13 +213,13 @@ protected:
         load([&](Scene& s) {
             canvas = &s.create("canvas");
             canvas->AddComponent<Canvas>();
-            for (auto [name, at, size] : std::vector<std::tuple<std::string, Vec2, Vec2>>{
-                     {"A", {300, 200}, {200, 100}},
-                     {"B", {900, 220}, {200, 100}},
-                     {"C", {1500, 180}, {200, 100}},
-                     {"D", {400, 560}, {500, 200}},
-                     {"E", {1400, 580}, {200, 100}},
-                     {"F", {960, 900}, {200, 100}}}) {
+            for (auto [name, at, size] :
+                 std::vector<std::tuple<std::string, Vec2, Vec2>>{{"A", {300, 200}, {200, 100}},
+                                                                  {"B", {900, 220}, {200, 100}},
+                                                                  {"C", {1500, 180}, {200, 100}},
+                                                                  {"D", {400, 560}, {500, 200}},
+                                                                  {"E", {1400, 580}, {200, 100}},
+                                                                  {"F", {960, 900}, {200, 100}}}) {
                 auto& b = control(s, *canvas, name, at, size).AddComponent<Button>();
                 b.onClick = [this, n = name] { clicks.push_back(n); };
                 buttons.push_back(&b);
@@ -316,12 +319,12 @@ TEST_F(FocusRingTest, ArrowsAndTheDPadGoToTheNearestThatWayElseOnInReadingOrder)
         Key key;
         const char* to;
     } cases[] = {
-        {"A", Key::Right, "B"},      {"B", Key::PadRight, "C"},   {"A", Key::Down, "D"},
-        {"D", Key::Right, "E"},      {"E", Key::Up, "C"},         {"D", Key::PadDown, "F"},
-        {"F", Key::Up, "B"},         {"E", Key::Left, "D"},       {"B", Key::PadDown, "F"},
-        {"C", Key::Right, "D"},      // nothing right of C: the next in reading order
-        {"A", Key::Up, "F"},         // nothing above A: the previous, round the start
-        {"F", Key::PadDown, "A"},    // nothing below F: the next, round the end
+        {"A", Key::Right, "B"},   {"B", Key::PadRight, "C"}, {"A", Key::Down, "D"},
+        {"D", Key::Right, "E"},   {"E", Key::Up, "C"},       {"D", Key::PadDown, "F"},
+        {"F", Key::Up, "B"},      {"E", Key::Left, "D"},     {"B", Key::PadDown, "F"},
+        {"C", Key::Right, "D"},    // nothing right of C: the next in reading order
+        {"A", Key::Up, "F"},       // nothing above A: the previous, round the start
+        {"F", Key::PadDown, "A"},  // nothing below F: the next, round the end
         {"A", Key::Left, "F"},
     };
     for (const Case& c : cases) {
@@ -343,8 +346,8 @@ TEST_F(FocusRingTest, SpaceEnterAndAPressTheControlInFocusAndToggleASwitch) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"D", "D", "D"}));
     EXPECT_EQ(eng.input().touchCount(), 0) << "on controls Space is no finger";
 
-    auto& t = control(eng.scene(), *canvas, "switch", {1000, 560}, {300, 100})
-                  .AddComponent<Toggle>();
+    auto& t =
+        control(eng.scene(), *canvas, "switch", {1000, 560}, {300, 100}).AddComponent<Toggle>();
     bool heard = true;
     t.onValueChanged = [&](bool on) { heard = on; };
     key(Key::Right);
@@ -545,7 +548,8 @@ TEST_F(ControlsRunTest, InPlayEveryJumpKeyIsTheFingerAndHeldJumpsHigher) {
         frames(2);
         EXPECT_FALSE(pc().hasJumped()) << keyName(k);
     }
-    EXPECT_EQ(eng.ui().focused(), nullptr) << "no ring over the play: the pause button is not in it";
+    EXPECT_EQ(eng.ui().focused(), nullptr)
+        << "no ring over the play: the pause button is not in it";
     EXPECT_FALSE(run().pausePanel->activeSelf());
 }
 
@@ -638,6 +642,72 @@ TEST_F(ControlsRunTest, ScriptedKeysAndButtonsGoDownAndUpAsTold) {
         frames(1);
     EXPECT_TRUE(pc().hasJumped()) << "pad a";
     EXPECT_TRUE(script_->error().empty()) << script_->error();
+}
+
+// ---- In the menu scene ----
+
+class ControlsMenuTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        save::flags = {};
+        eng.registerScene("Menu", scenes::buildMenuScene);
+        eng.registerScene("Run", [](Scene&) {});
+        eng.loadScene("Menu");
+        frames(1);
+    }
+    void TearDown() override { save::flags = {}; }
+    menuController& menu() { return *eng.scene().findFirst<menuController>(); }
+    void key(Key k) {
+        eng.pushKey(k, true);
+        frames(1);
+        eng.pushKey(k, false);
+        frames(1);
+    }
+    std::string focus() {
+        const Selectable* f = eng.ui().focused();
+        return f ? f->gameObject().name : "";
+    }
+};
+
+TEST_F(ControlsMenuTest, BClosesAPanelThenQuitsAsEscapeDoes) {
+    // The challenges panel starts active, off the screen, and takes the first back key.
+    key(Key::PadB);
+    seconds(menu().tiempoTransicion + 0.1);
+    ASSERT_FALSE(menu().challengesPanel->activeSelf());
+    EXPECT_FALSE(eng.quitRequested());
+    key(Key::Tab);
+    key(Key::Down);  // PLAY to HOW TO, its neighbour below on the left
+    ASSERT_EQ(focus(), "MostrarInfo");
+    key(Key::Return);
+    seconds(menu().tiempoTransicion + 0.1);
+    ASSERT_TRUE(menu().infoPanel->activeSelf());
+    EXPECT_NE(focus(), "MostrarInfo") << "the ring left the button the panel covers";
+    key(Key::PadB);
+    seconds(menu().tiempoTransicion + 0.1);
+    EXPECT_FALSE(menu().infoPanel->activeSelf());
+    EXPECT_FALSE(eng.quitRequested());
+    key(Key::PadB);
+    EXPECT_TRUE(eng.quitRequested());
+}
+
+TEST_F(ControlsMenuTest, TheSwitchesAndPlayByKeys) {
+    const int sound = save::read(*prefs, save::Sonido);
+    key(Key::Return);
+    ASSERT_EQ(focus(), "MenuTocado") << "PLAY, the biggest button";
+    while (focus() != "soundToggleUI")
+        key(Key::Tab);
+    key(Key::Space);
+    EXPECT_NE(save::read(*prefs, save::Sonido), sound) << "Space flipped the sound switch";
+    key(Key::Down);
+    ASSERT_EQ(focus(), "musicToggleUI");
+    key(Key::PadDown);
+    key(Key::PadLeft);
+    for (int i = 0; i < 8 && focus() != "MenuTocado"; ++i)
+        key(Key::PadDown);
+    ASSERT_EQ(focus(), "MenuTocado");
+    key(Key::PadA);
+    seconds(1.2);
+    EXPECT_EQ(eng.activeSceneName(), "Run");
 }
 
 }  // namespace
