@@ -8,6 +8,8 @@ game="${1:-build/release/underrun}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 shot() { "$game" --headless --window 1366x768 --prefs "$work/$1.db" "${@:2}" >/dev/null; }
+# A phone held upright.
+upright() { "$game" --headless --window 720x1280 --prefs "$work/$1.db" "${@:2}" >/dev/null; }
 
 shot menu --seconds 2 --screenshot 1.6:docs/menu.png
 shot run --scene Run --seed 1 --autopilot --seconds 31 --screenshot 30:docs/run.png
@@ -24,6 +26,8 @@ shot end --scene Run --seed 3 --seconds 14 --script "$work/lose.txt" --screensho
 printf '%s\n' '1.0 tap CerrarInfo' '6 pad start' '6.5 pad down' '7 pad down' > "$work/focus.txt"
 shot focus --scene Run --seed 3 --seconds 7.6 --script "$work/focus.txt" \
     --screenshot 7.5:docs/focus.png
+upright uprightMenu --seconds 2 --screenshot 1.6:docs/upright-menu.png
+upright uprightRun --scene Run --seed 1 --autopilot --seconds 31 --screenshot 30:docs/upright-run.png
 
 # A short run as an animated GIF: 40 frames, 0.1 s apart, halved by sampling (the pixel art stays
 # sharp and the palette small) to 640 wide.

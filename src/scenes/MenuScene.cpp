@@ -214,9 +214,12 @@ GameObject& highlight(engine::Scene& s, GameObject& button, const std::string& n
 }
 
 // A panel at its home with its veil and card; returns the card to fill.
+// `uprightCard` is the card's size on an upright canvas: as wide as the canvas less a margin, and
+// taller than on a wide one.
 GameObject& panel(engine::Scene& s, GameObject& canvas, const std::string& name, Vec2 home,
-                  const std::string& title, GameObject*& panelOut) {
+                  const std::string& title, Vec2 uprightCard, GameObject*& panelOut) {
     GameObject& velo = rect(s, canvas, name + "Velo", kCentre, {0, 0}, kVelo);
+    uprightFill(velo, 400);  // the upright canvas is taller than any wide one
     GameObject& p = rect(s, canvas, name, kCentre, home, kTarjeta);
     auto& fade = velo.AddComponent<VeloPanel>();
     fade.panel = p.GetComponent<engine::RectTransform>();
@@ -225,7 +228,11 @@ GameObject& panel(engine::Scene& s, GameObject& canvas, const std::string& name,
     fade.home = home;
     GameObject& card = rect(s, p, "tarjeta", kCentre, {0, 0}, kTarjeta);
     image(card, kWhite, "ui_panel");
-    label(s, card, "titulo", title, kTop, {0, 36}, {1000, 100}, 80, kAccent, 0, true);
+    upright(card, kCentre, kTarjetaUpright, uprightCard);
+    engine::Text& t =
+        label(s, card, "titulo", title, kTop, {0, 36}, {1000, 100}, 80, kAccent, 0, true);
+    // The picture's frame grows with the card: the title comes down with it.
+    upright(t.gameObject(), kTop, {0, 60}, {uprightCard.x - 160, 100});
     panelOut = &p;
     return card;
 }
@@ -238,36 +245,49 @@ void backButton(engine::Scene& s, GameObject& card, menuController& menu) {
 void buildMainScreen(engine::Scene& s, GameObject& c, menuController& menu) {
     // Sky and hills keep their shape and reach past the sides of the widest phones; the sky
     // also reaches the top of a 4:3 screen's higher canvas.
-    picture(rect(s, c, "cielo", kBottom, {0, 0}, {2880, 1440}), "bg_sky");
+    // Upright, the sky grows to the top of the tallest phone and the screen stacks from the top
+    // (logo, notice, best) and from the bottom (the buttons in one column).
+    GameObject& sky = rect(s, c, "cielo", kBottom, {0, 0}, {2880, 1440});
+    picture(sky, "bg_sky");
+    upright(sky, kBottom, {0, 0}, {5600, 2800});
     picture(rect(s, c, "colinas", kBottom, {0, 0}, {2560, 1280}), "bg_hills");
-    picture(rect(s, c, "logo", kTop, {0, 90}, {1024, 256}), "logo");
+    GameObject& logo = rect(s, c, "logo", kTop, {0, 90}, {1024, 256});
+    picture(logo, "logo");
+    upright(logo, kTop, {0, 200}, {880, 220});
 
     // Told where the player looks first when this session's progress cannot be kept, or a save
     // that could not be read was moved aside.
     if (const std::string& notice = s.engine().prefs().notice(); !notice.empty()) {
         GameObject& band = rect(s, c, "avisoGuardado", kTop, {0, 300}, {1240, 112});
         image(band, {20, 24, 40, 210}).raycastTarget = false;
+        upright(band, kTop, {0, 430}, {1000, 130});
         engine::Text& text =
             label(s, band, "texto", notice, kCentre, {0, 0}, {1200, 104}, 32, kWhite, 0, true);
         text.wrap = true;
+        upright(text.gameObject(), kCentre, {0, 0}, {960, 124});
     }
 
     GameObject& plaque = rect(s, c, "placaHighscore", kCentre, {0, 30}, {560, 200});
     image(plaque, kWhite, "ui_panel").raycastTarget = false;
+    upright(plaque, kCentre, {0, -60}, {560, 200});
     menu.cartelHighscore = &label(s, plaque, "cartelHighscore", "HIGHSCORE \n0m", kCentre, {0, 0},
                                   {520, 180}, 60, kAccent, 0, true);
 
-    button(s, c, "MenuTocado", kBottom, {0, -150}, {520, 150}, "ui_play", "PLAY",
-           [&menu] { menu.MenuTocado(); });
+    engine::Button& play = button(s, c, "MenuTocado", kBottom, {0, -150}, {520, 150}, "ui_play",
+                                  "PLAY", [&menu] { menu.MenuTocado(); });
+    upright(play.gameObject(), kBottom, {0, -500}, {520, 150});
 
     engine::Button& skins = button(s, c, "MostrarCharSelect", kBottomLeft, {60, -330}, {520, 124},
                                    "ui_skins", "SKINS", [&menu] { menu.MostrarCharSelect(); });
     menu.skinsHighlight = &highlight(s, skins.gameObject(), "skinsHighlight");
+    upright(skins.gameObject(), kBottom, {0, -340}, {520, 124});
     engine::Button& quests = button(s, c, "MostrarQuests", kBottomLeft, {60, -190}, {520, 124},
                                     "ui_quests", "CHALLENGES", [&menu] { menu.MostrarQuests(); });
     menu.questsHighlight = &highlight(s, quests.gameObject(), "questsHighlight");
-    button(s, c, "MostrarInfo", kBottomLeft, {60, -50}, {520, 124}, "ui_info", "HOW TO",
-           [&menu] { menu.MostrarInfo(); });
+    upright(quests.gameObject(), kBottom, {0, -200}, {520, 124});
+    engine::Button& info = button(s, c, "MostrarInfo", kBottomLeft, {60, -50}, {520, 124},
+                                  "ui_info", "HOW TO", [&menu] { menu.MostrarInfo(); });
+    upright(info.gameObject(), kBottom, {0, -60}, {520, 124});
 }
 
 // Built after the panels, so the switches lie above their veils and act while a panel is open;
@@ -278,6 +298,9 @@ void buildSwitches(engine::Scene& s, GameObject& c, menuController& menu) {
     // On means the music is off.
     menu.musicToggleUI = &iconToggle(s, c, "musicToggleUI", {-40, 192}, "ui_music_on",
                                      "ui_music_off", [&menu] { menu.musicToggle(); });
+    // Upright, they stand in a row along the top, clear of the logo below them.
+    upright(menu.soundToggleUI->gameObject(), kTopRight, {-40, 32}, {132, 132});
+    upright(menu.musicToggleUI->gameObject(), kTopRight, {-192, 32}, {132, 132});
     auto& aside = s.create("switchesAside").AddComponent<SwitchesAside>();
     for (GameObject* p : {menu.charSelectPanel, menu.challengesPanel, menu.infoPanel}) {
         auto* rt = p->GetComponent<engine::RectTransform>();
@@ -287,9 +310,11 @@ void buildSwitches(engine::Scene& s, GameObject& c, menuController& menu) {
 }
 
 void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
-    GameObject& card = panel(s, c, "charSelectPanel", kHomeDerecha, "SKINS", menu.charSelectPanel);
+    GameObject& card =
+        panel(s, c, "charSelectPanel", kHomeDerecha, "SKINS", kTarjetaSkins, menu.charSelectPanel);
     menu.textoCompletadas =
         &label(s, card, "textoCompletadas", "Completed: 0", kTop, {0, 140}, {800, 56}, 40, kInk);
+    upright(menu.textoCompletadas->gameObject(), kTop, {0, 170}, {800, 56});
 
     // A frame behind the plates around the chosen one; hollow, so a page sliding past shows
     // through it.
@@ -310,6 +335,7 @@ void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
     GameObject& window =
         rect(s, card, "paginas", kCentre, {0, 0}, {kTarjeta.x - 2 * kMarcoTarjeta, 520});
     window.AddComponent<engine::RectMask>();
+    upright(window, kCentre, {0, -40}, {kTarjetaSkins.x - 2 * kMarcoTarjeta, 520});
     GameObject* pictures[6] = {};
     for (int page = 0; page < 2; ++page) {
         GameObject& p = rect(s, window, page == 0 ? "primeraPaginaSkins" : "segundaPaginaSkins",
@@ -320,6 +346,7 @@ void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
             GameObject& plate =
                 rect(s, p, "Perso" + std::to_string(n), kCentre, kSlot[slot].xy(), {260, 420});
             image(plate, kPlate, "ui_panel");
+            upright(plate, kCentre, kSlotUpright[slot].xy(), {260, 420});
             plate.AddComponent<engine::Button>().onClick = [&menu, n] { menu.Perso(n); };
             // The portrait is drawn 1.5 times its size: whole pixels in a 720p window.
             GameObject& face =
@@ -343,6 +370,16 @@ void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
                 [&menu] { menu.CambiarPaginaSkins("derecha"); });
     menu.requisitosLocked = &label(s, card, "requisitosLocked", "", kBottom, {0, -60}, {1300, 60},
                                    44, kWarning, 0, true);
+    // Upright, the arrows go under the plates and the requirement breaks into lines below them.
+    upright(menu.ChLeftArrow->gameObject(), kBottom, {-200, -170}, {120, 160});
+    upright(menu.ChRightArrow->gameObject(), kBottom, {200, -170}, {120, 160});
+    upright(menu.requisitosLocked->gameObject(), kBottom, {0, -50}, {kTarjetaSkins.x - 100, 110})
+        .tallWrap = true;
+    // The selector moves between the plates' places, which the window's turn moves.
+    upright(card, kCentre, kTarjetaUpright, kTarjetaSkins).onTurn = [&menu](bool up) {
+        const auto& slots = up ? kSlotUpright : kSlot;
+        menu.MoverSlots(slots[0], slots[1], slots[2]);
+    };
     card.AddComponent<MarcoDeLaElegida>().menu = &menu;
     auto& requisito = menu.requisitosLocked->gameObject().AddComponent<RequisitoConPagina>();
     requisito.menu = &menu;
@@ -351,8 +388,8 @@ void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
 }
 
 void buildChallengesPanel(engine::Scene& s, GameObject& c, menuController& menu) {
-    GameObject& card =
-        panel(s, c, "challengesPanel", kHomeDerecha, "CHALLENGES", menu.challengesPanel);
+    GameObject& card = panel(s, c, "challengesPanel", kHomeDerecha, "CHALLENGES", kTarjetaRetos,
+                             menu.challengesPanel);
     // Inactive at load: the slots and the daily check are created when the menu activates this
     // panel in its start, and start after the menu has emptied the list of challenges in use.
     menu.challengesPanel->SetActive(false);
@@ -362,9 +399,14 @@ void buildChallengesPanel(engine::Scene& s, GameObject& c, menuController& menu)
         GameObject& row = rect(s, slots, "fila" + std::to_string(k), kTop,
                                {0, 170 + 180 * float(k - 1)}, {1300, 150});
         image(row, kPlate, "ui_panel");
+        upright(row, kTop, {0, 170 + 240 * float(k - 1)}, {kTarjetaRetos.x - 80, 210});
         picture(rect(s, row, "icono", kLeft, {28, 0}, {84, 84}), "ui_quests");
         engine::Text& description = label(s, row, "mision" + std::to_string(k), "", kLeft, {136, 0},
                                           {860, 120}, 44, kInk, -1);
+        // Upright, the description breaks into lines in a narrower box; the counter stays at
+        // its right.
+        upright(description.gameObject(), kLeft, {130, 0}, {kTarjetaRetos.x - 80 - 440, 190})
+            .tallWrap = true;
         // The counter must be the description's first child. It ends clear of the row's end cap.
         label(s, description.gameObject(), "contador", "", kRight, {240, 0}, {250, 120}, 46, kInk,
               1, true);
@@ -378,39 +420,53 @@ void buildChallengesPanel(engine::Scene& s, GameObject& c, menuController& menu)
 
     GameObject& notice = rect(s, card, "comeBack", kBottom, {0, -50}, {1300, 110});
     image(notice, {18, 20, 34, 230});
-    label(s, notice, "texto", "Come back tomorrow for new challenges!", kCentre, {0, 0},
-          {1260, 100}, 44, kAccent, 0, true);
+    upright(notice, kBottom, {0, -50}, {kTarjetaRetos.x - 80, 200});
+    engine::Text& comeBack = label(s, notice, "texto", "Come back tomorrow for new challenges!",
+                                   kCentre, {0, 0}, {1260, 100}, 44, kAccent, 0, true);
+    upright(comeBack.gameObject(), kCentre, {0, 0}, {kTarjetaRetos.x - 120, 190}).tallWrap = true;
     notice.SetActive(false);
     daily.comeBack = &notice;
     backButton(s, card, menu);
 }
 
 void buildInfoPanel(engine::Scene& s, GameObject& c, menuController& menu) {
-    GameObject& card = panel(s, c, "infoPanel", kHomeAbajo, "HOW TO PLAY", menu.infoPanel);
-    label(s, card, "reglas",
-          "Your runner runs by itself. Tap to jump:\n"
-          "hold for a high jump, let go early for a short one.\n"
-          "Clear spikes, lava and creatures. Past 900 m the underworld opens.\n"
-          "Complete challenges to unlock new runners.",
-          kTop, {0, 150}, {1300, 230}, 36, kInk);
-    button(s, card, "MostrarInfoMap", kTop, {0, 410}, {460, 116}, "ui_play", "SEE HOW",
-           [&menu] { menu.MostrarInfoMap(); });
-    image(rect(s, card, "linea", kTop, {0, 572}, {1200, 4}), {108, 120, 150, 255}).raycastTarget =
-        false;
-    label(s, card, "creditosTitulo", "CREDITS", kTop, {0, 596}, {600, 60}, 44, kAccent, 0, true);
-    label(s, card, "creditos",
-          "Game, art, sound and music: the Underrun team\n"
-          "Text set in DejaVu Sans\n"
-          "Made with SDL2, Box2D, SQLite, spdlog and nlohmann/json",
-          kTop, {0, 664}, {1360, 170}, 32, kMuted);
+    GameObject& card =
+        panel(s, c, "infoPanel", kHomeAbajo, "HOW TO PLAY", kTarjetaInfo, menu.infoPanel);
+    // Upright, the texts break into lines in the narrower card and everything moves down.
+    constexpr float kAncho = kTarjetaInfo.x - 120;
+    engine::Text& rules =
+        label(s, card, "reglas",
+              "Your runner runs by itself. Tap to jump:\n"
+              "hold for a high jump, let go early for a short one.\n"
+              "Clear spikes, lava and creatures. Past 900 m the underworld opens.\n"
+              "Complete challenges to unlock new runners.",
+              kTop, {0, 150}, {1300, 230}, 36, kInk);
+    upright(rules.gameObject(), kTop, {0, 140}, {kAncho, 330}).tallWrap = true;
+    engine::Button& seeHow = button(s, card, "MostrarInfoMap", kTop, {0, 410}, {460, 116},
+                                    "ui_play", "SEE HOW", [&menu] { menu.MostrarInfoMap(); });
+    upright(seeHow.gameObject(), kTop, {0, 480}, {460, 116});
+    GameObject& line = rect(s, card, "linea", kTop, {0, 572}, {1200, 4});
+    image(line, {108, 120, 150, 255}).raycastTarget = false;
+    upright(line, kTop, {0, 622}, {kAncho, 4});
+    engine::Text& creditsTitle = label(s, card, "creditosTitulo", "CREDITS", kTop, {0, 596},
+                                       {600, 60}, 44, kAccent, 0, true);
+    upright(creditsTitle.gameObject(), kTop, {0, 640}, {600, 60});
+    engine::Text& credits = label(s, card, "creditos",
+                                  "Game, art, sound and music: the Underrun team\n"
+                                  "Text set in DejaVu Sans\n"
+                                  "Made with SDL2, Box2D, SQLite, spdlog and nlohmann/json",
+                                  kTop, {0, 664}, {1360, 170}, 32, kMuted);
+    upright(credits.gameObject(), kTop, {0, 706}, {kAncho, 260}).tallWrap = true;
     backButton(s, card, menu);
 
     // The map covers the whole screen over a dim backdrop; its alpha sits in the colour so that
     // fading the images in and out leaves it translucent.
     GameObject& map = rect(s, *menu.infoPanel, "infoMap", kCentre, {0, 0}, kVelo);
+    upright(map, kCentre, {0, 0}, kVeloUpright);
     auto& backdrop = map.AddComponent<engine::Image>();
     backdrop.color = {0, 0, 0, 170};
     GameObject& sheet = rect(s, map, "mapa", kCentre, {0, 0}, {1536, 864});
+    upright(sheet, kCentre, {0, 0}, {1000, 562.5f});
     image(sheet, kWhite, "ui_map");
     iconButton(s, sheet, "CerrarInfoMap", kTopRight, {-24, 24}, 110, "ui_close",
                [&menu] { menu.CerrarInfoMap(); });
