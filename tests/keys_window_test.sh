@@ -2,7 +2,7 @@
 # A keyboard player's way through the game in a real window under Xvfb, with xdotool's key
 # presses: Tab shows the focus ring on the menu, Enter presses PLAY, Space presses the first run's
 # GOT IT, Up held and Enter jump in play, Escape goes back to the menu, where the ring stands on
-# PLAY again.
+# PLAY again; and a script's `key f11` switches the window to full screen as F11 does.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 window_test_setup "$1" keys_window
@@ -61,4 +61,13 @@ jumps=$(jq -s --argjson g "$ground" '
     fail "the game ended in $(jq -r .scene "$work/report.json"), not the menu"
 [ "$(jq -r .focus "$work/report.json")" = Canvas/MenuTocado ] ||
     fail "the ring stands on $(jq -r .focus "$work/report.json"), not PLAY"
-echo "keys window test passed: the menu, GOT IT, $jumps jumps and back by keys alone"
+
+step "a script's key f11: full screen at the display's size"
+printf '%s\n' '1 key f11' >"$work/f11.txt"
+"$game" --prefs "$work/f11.db" --window 800x600 --seconds 3 --script "$work/f11.txt" \
+    --report "$work/f11.json" >"$work/out.log" 2>&1 || fail "the game failed: $(cat "$work/out.log")"
+[ "$(jq -c '[.window.width, .window.height]' "$work/f11.json")" = "[1280,720]" ] ||
+    fail "after key f11 the window is $(jq -c .window "$work/f11.json")"
+[ "$(sqlite3 "$work/f11.db" "select value from prefs where key = 'WindowFullscreen'")" = 1 ] ||
+    fail "full screen did not reach the store"
+echo "keys window test passed: the menu, GOT IT, $jumps jumps and back by keys alone; key f11"
