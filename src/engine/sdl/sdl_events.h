@@ -19,7 +19,8 @@
 //   would otherwise swallow the next press.
 // - F11 and Alt+Enter switch full screen: the window's business, never the game's
 //   (togglesFullscreen; translate drops them).
-// Not supported: other mouse buttons, the mouse wheel, text input.
+// Not supported: other mouse buttons, the mouse wheel, text input, Shift+Tab (Tab only goes on),
+// a controller's other buttons and sticks, rumble.
 #pragma once
 
 #include <SDL.h>
