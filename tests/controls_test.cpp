@@ -626,6 +626,34 @@ TEST_F(ControlsRunTest, FromTheOfferToTheNextRunByKeysAlone) {
     EXPECT_TRUE(app::buildReport(eng)["focus"].is_null());
 }
 
+TEST_F(ControlsRunTest, AJumpPressedAsTheRunnerFallsPressesNothingOnTheOffer) {
+    loadRun(onlyBlock(1), false);
+    untilRunning();
+    frames(10);
+    key(Key::PadStart);
+    key(Key::PadDown);
+    ASSERT_EQ(focus(), "QuitarPausa");
+    key(Key::PadA);
+    untilRunning();
+    ASSERT_TRUE(eng.ui().ringShown()) << "no jump yet: the ring would show on the next panel";
+    settle();
+    key(Key::Space);
+    EXPECT_TRUE(pc().hasJumped());
+    EXPECT_FALSE(eng.ui().ringShown()) << "the jump hid it";
+    pc().ChocaConObstaculo();
+    frames(2);
+    ASSERT_TRUE(run().continuePanel->activeSelf());
+    auto shows = [&] {
+        return std::count(ads.calls().begin(), ads.calls().end(), "show vidaExtra");
+    };
+    key(Key::Space);  // meant as a jump
+    EXPECT_EQ(focus(), "ShowAd");
+    EXPECT_EQ(shows(), 0) << "the jump only showed the ring";
+    key(Key::Space);
+    frames(2);
+    EXPECT_EQ(shows(), 1) << "the second press is the player's";
+}
+
 TEST_F(ControlsRunTest, ScriptedKeysAndButtonsGoDownAndUpAsTold) {
     loadRun(onlyBlock(1), false);
     untilRunning();

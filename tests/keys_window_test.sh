@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A keyboard player's way through the game in a real window under Xvfb, with xdotool's key
 # presses: Tab shows the focus ring on the menu, Enter presses PLAY, Space presses the first run's
-# GOT IT, Up held and Enter jump in play, Escape goes back to the menu, where the ring stands on
-# PLAY again; and a script's `key f11` switches the window to full screen as F11 does.
+# GOT IT, Up held and Enter jump in play (and hide the ring), Escape goes back to the menu, where
+# Tab shows the ring on PLAY again; and a script's `key f11` switches the window to full screen as
+# F11 does.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 window_test_setup "$1" keys_window
@@ -43,8 +44,10 @@ xdotool keydown --window "$wid" Return
 sleep 0.15
 xdotool keyup --window "$wid" Return
 sleep 1
-step "Escape goes back to the menu"
+step "Escape goes back to the menu; Tab shows the ring again there"
 xdotool key --window "$wid" Escape
+sleep 2
+xdotool key --window "$wid" Tab
 code=0
 wait "$game_pid" || code=$?
 game_pid=""

@@ -113,9 +113,12 @@ void Engine::applyEvent(const PlatformEvent& e, bool fromWindow) {
         case PlatformEvent::Type::KeyDown:
             input_.keyPress(e.key);
             // A jump key is a finger that touches no control, unless controls are on show to
-            // take it (the focus ring's).
-            if (isJumpKey(e.key) && keysAreFinger())
+            // take it (the focus ring's). A jump hides the ring: a jump pressed as the runner
+            // falls then only shows it on the panel that comes up, pressing nothing there.
+            if (isJumpKey(e.key) && keysAreFinger()) {
                 input_.keyFingerDown(e.key);
+                scene_->ui().showRing(false);
+            }
             break;
         case PlatformEvent::Type::KeyUp:
             input_.keyRelease(e.key);
