@@ -59,6 +59,12 @@ state shield new "$(shown inmuneText)" "--ads ready --frames 1500" "${run[@]}" '
 state newRecord record10 "$(shown newRecordPanel)" "--seconds 20.5" "${run[@]}" '19 tap Rendirse'
 state end record5000 "$(shown endPanel) and ($(shown newRecordPanel) | not)" "--seconds 22" \
     "${run[@]}" '19 tap Rendirse'
+# The focus ring of the keys and a controller: on a switch at the menu's edge and on the end
+# screen.
+state focusMenu new '.focus | test("^Canvas/[A-Za-z]+ToggleUI$")' "--seconds 2" '1.0 key tab' \
+    '1.2 key right'
+state focusEnd record5000 '.focus == "Canvas/endPanel/BackToMenu"' "--seconds 22" "${run[@]}" \
+    '19 key return' '19.2 key down' '19.4 key return' '21.5 key right'
 
 # The best's flag before and as it is passed; the challenge notices under the display (the
 # portal completes "Reach the underworld portal" for a store that has drawn it) and at the top of
@@ -129,7 +135,9 @@ faults() {
            | (([$a.x + $a.w, $b.x + $b.w] | min) - ([$a.x, $b.x] | max)) as $ow
            | (([$a.y + $a.h, $b.y + $b.h] | min) - ([$a.y, $b.y] | max)) as $oh
            | select($ow > 0.5 and $oh > 0.5)
-           | "control \($a.path) overlaps \($b.path) by \($ow | round)x\($oh | round) px")
+           | "control \($a.path) overlaps \($b.path) by \($ow | round)x\($oh | round) px"),
+          (.focusRing // empty | select(out(.; $screen) > 0)
+           | "focus ring \(out(.; $screen)) px off the screen")
     ' "$1"
 }
 known="${UNDERRUN_LAYOUT_KNOWN:-}"

@@ -63,15 +63,15 @@ Replay sample() {
         e.event.position = {-10000.5f, 1.0f / 3};
         r.events.push_back(e);
     }
-    for (engine::Key k :
-         {engine::Key::Escape, engine::Key::Space, engine::Key::F3, engine::Key::F5}) {
+    for (int k = 0; k < int(engine::Key::Count); ++k) {
         for (Type t : {Type::KeyDown, Type::KeyUp}) {
             ReplayEvent e = input(40, ReplayEvent::Kind::Key, t);
-            e.event.key = k;
+            e.event.key = engine::Key(k);
             r.events.push_back(e);
         }
     }
-    for (Type t : {Type::FocusLost, Type::FocusGained, Type::Hidden, Type::Shown, Type::Quit})
+    for (Type t : {Type::FocusLost, Type::FocusGained, Type::Hidden, Type::Shown, Type::Quit,
+                   Type::ControllerRemoved})
         r.events.push_back(input(90, ReplayEvent::Kind::Window, t));
     return r;
 }
@@ -207,6 +207,12 @@ TEST(ReplayFile, BrokenOrForeignReplaysAreRefusedNamingTheLineAndTheFault) {
         {ok + "2 up 0 5\n", "r:14: 'up' takes 3 arguments"},
         {ok + "2 key f11 down\n", "r:14: unknown key 'f11'"},
         {ok + "2 key space held\n", "r:14: a key goes 'down' or 'up', not 'held'"},
+        {ok + "2 key a down\n", "r:14: unknown key 'a'"},
+        {ok + "2 pad x down\n", "r:14: unknown controller button 'x'"},
+        {ok + "2 pad space down\n", "r:14: unknown controller button 'space'"},
+        {ok + "2 pad a\n", "r:14: 'pad' takes 2 arguments"},
+        {ok + "2 pad a held\n", "r:14: a key goes 'down' or 'up', not 'held'"},
+        {ok + "2 pad removed now\n", "r:14: unknown controller button 'removed'"},
         {ok + "2 focus away\n", "r:14: a focus is 'lost' or 'gained'"},
         {ok + "2 quit now\n", "r:14: 'quit' takes 0 arguments"},
         {ok + "2 jump\n", "r:14: unknown event 'jump'"},

@@ -13,8 +13,9 @@ using app::ScriptAction;
 // One action as text: line, WHEN ("t2.5" or "f150"), kind, then only the fields that are set,
 // so a field set by mistake shows up as a difference.
 std::string describe(const ScriptAction& a) {
-    static const char* const kinds[] = {"tapName", "tapPoint",  "down",        "up",  "jump",
-                                        "key",     "focusLost", "focusGained", "quit"};
+    static const char* const kinds[] = {"tapName", "tapPoint", "down",      "up",          "jump",
+                                        "key",     "pad",      "focusLost", "focusGained", "quit"};
+    static const char* const presses[] = {"", " down", " up"};
     std::ostringstream s;
     s << a.line << ' ';
     if (a.atFrame) {
@@ -29,6 +30,7 @@ std::string describe(const ScriptAction& a) {
         s << " point=" << a.point.x << ',' << a.point.y;
     if (a.seconds != 0)
         s << " seconds=" << a.seconds;
+    s << presses[static_cast<int>(a.press)];
     return s.str();
 }
 
@@ -44,6 +46,17 @@ TEST(Script, GoodLines) {
         {"4 key escape", "1 t4 key name=escape"},
         {"4 key f3", "1 t4 key name=f3"},
         {"4 key f5", "1 t4 key name=f5"},
+        {"4 key space", "1 t4 key name=space"},
+        {"4 key up down", "1 t4 key name=up down"},
+        {"4 key return up", "1 t4 key name=return up"},
+        {"4 key tab", "1 t4 key name=tab"},
+        {"4 key w down", "1 t4 key name=w down"},
+        {"4 key f11", "1 t4 key name=f11"},
+        {"4 key escape down", "1 t4 key name=escape down"},
+        {"4 pad a", "1 t4 pad name=a"},
+        {"4 pad start down", "1 t4 pad name=start down"},
+        {"4 pad left up", "1 t4 pad name=left up"},
+        {"4 pad b # back", "1 t4 pad name=b"},
         {"6 focus lost", "1 t6 focusLost"},
         {"f7 focus gained # back", "1 f7 focusGained"},
         {"f0 quit", "1 f0 quit"},
@@ -97,13 +110,21 @@ TEST(Script, BadLines) {
         {"1 key enter", "unknown key 'enter'"},
         {"1 key Escape", "unknown key 'Escape'"},
         {"1 key F3", "unknown key 'F3'"},
-        {"1 key space", "unknown key 'space'"},
+        {"1 key a", "unknown key 'a'"},
+        {"1 key Up", "unknown key 'Up'"},
+        {"1 key f11 now", "'now' is neither 'down' nor 'up'"},
+        {"1 key space down up", "extra argument 'up'"},
+        {"1 pad", "missing argument for 'pad'"},
+        {"1 pad x", "unknown controller button 'x'"},
+        {"1 pad A", "unknown controller button 'A'"},
+        {"1 pad space", "unknown controller button 'space'"},
+        {"1 pad a Down", "'Down' is neither 'down' nor 'up'"},
         {"1 quit now", "extra argument 'now'"},
         {"1 up 3", "extra argument '3'"},
         {"1 tap 1 2 3", "extra argument '3'"},
         {"1 down 1 2 3", "extra argument '3'"},
         {"1 jump 1 2", "extra argument '2'"},
-        {"1 key escape now", "extra argument 'now'"},
+        {"1 key escape now", "'now' is neither 'down' nor 'up'"},
         {"1 focus", "missing argument for 'focus'"},
         {"1 focus away", "unknown focus change 'away'"},
         {"1 focus Lost", "unknown focus change 'Lost'"},

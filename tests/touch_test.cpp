@@ -15,6 +15,7 @@
 #include "engine/sdl/sdl_events.h"
 #include "run_fixture.h"
 #include "save/ProcessFlags.h"
+#include "steady_window.h"
 
 using engine::Key;
 using engine::PlatformEvent;
@@ -213,40 +214,10 @@ TEST(SdlEventMapping, F11AndAltEnterSwitchFullScreenAndNeverReachTheGame) {
 
 // ---- Through SDL's queue and the window backend ----
 
-// The window backend with the headless clock: SDL's own event queue and the backend's own
-// mapping, while every frame is exactly 1/60 s, so the runner's arcs are the same on any machine.
-// Frames are drawn but not painted: painting is not what is tested here, and SDL's dummy video
-// driver makes it slow.
-class SteadyWindow : public engine::Platform {
-    static engine::WindowSetup setup() {
-        engine::WindowSetup s;
-        s.placement.width = kWidth;
-        s.placement.height = kHeight;
-        s.title = "touch test";
-        return s;
-    }
-
-public:
-    SteadyWindow() : window_(engine::makeSdlPlatform(setup())) {}
-    bool headless() const override { return false; }
-    double nextFrame(int) override { return 1.0 / 60; }
-    void pollEvents(std::vector<PlatformEvent>& out) override { window_->pollEvents(out); }
-    int width() const override { return window_->width(); }
-    int height() const override { return window_->height(); }
-    void present(const engine::DrawList&, const engine::TextureStore&) override {}
-    bool screenshot(const engine::DrawList& list, const engine::TextureStore& textures,
-                    const std::string& path, std::string& error) override {
-        return window_->screenshot(list, textures, path, error);
-    }
-    engine::AudioOutput& audio() override { return window_->audio(); }
-
-private:
-    std::unique_ptr<engine::Platform> window_;
-};
-
 class TouchRunTest : public testsupport::RunTest {
 protected:
-    TouchRunTest() : RunTest(std::make_unique<SteadyWindow>()) {}
+    TouchRunTest()
+        : RunTest(std::make_unique<testsupport::SteadyWindow>(kWidth, kHeight, "touch test")) {}
 
     void SetUp() override {
         RunTest::SetUp();

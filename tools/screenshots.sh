@@ -23,6 +23,9 @@ shot error --scene Run --seed 3 --seconds 13 --ads skip --script "$work/skip.txt
 printf '%s\n' '1.0 tap MostrarCharSelect' '2.0 tap ChRightArrow' > "$work/skins.txt"
 shot skins --seconds 3.2 --script "$work/skins.txt" --screenshot 3.1:docs/skins.png
 shot end --scene Run --seed 3 --seconds 14 --script "$work/lose.txt" --screenshot 13.5:docs/end.png
+printf '%s\n' '1.0 tap CerrarInfo' '6 pad start' '6.5 pad down' '7 pad down' > "$work/focus.txt"
+shot focus --scene Run --seed 3 --seconds 7.6 --script "$work/focus.txt" \
+    --screenshot 7.5:docs/focus.png
 upright uprightMenu --seconds 2 --screenshot 1.6:docs/upright-menu.png
 upright uprightRun --scene Run --seed 1 --autopilot --seconds 31 --screenshot 30:docs/upright-run.png
 # The best's flag ahead (a best of 120 m), and the notice of a challenge done in the run (a store

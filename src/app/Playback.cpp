@@ -31,7 +31,8 @@ void ReplayPlatform::pollEvents(std::vector<engine::PlatformEvent>&) {
     for (const engine::PlatformEvent& e : real_) {
         if (e.type == Type::Quit)
             closed_ = true;
-        else if (e.type == Type::KeyDown && e.key == engine::Key::Escape)
+        else if (e.type == Type::KeyDown &&
+                 (e.key == engine::Key::Escape || e.key == engine::Key::PadB))
             left_ = true;
     }
 }

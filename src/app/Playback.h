@@ -1,8 +1,8 @@
 // Plays a replay back through the real backend: the engine gets the recorded frame lengths, the
 // recorded window size and the recorded input, and none of the window's own input, so the run
-// is the recorded one whatever the viewer does. The viewer's Escape leaves the replay and closing
-// the window quits. Frames before the replay's start are played without being shown or waited
-// for.
+// is the recorded one whatever the viewer does. The viewer's Escape (or a controller's B) leaves
+// the replay and closing the window quits. Frames before the replay's start are played without
+// being shown or waited for.
 #pragma once
 
 #include <vector>

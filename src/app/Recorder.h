@@ -54,6 +54,7 @@ public:
     engine::AudioOutput& audio() override { return inner_.audio(); }
     FrameTimes lastFrameTimes() const override { return inner_.lastFrameTimes(); }
     std::string rendererName() const override { return inner_.rendererName(); }
+    void toggleFullscreen() override { inner_.toggleFullscreen(); }
 
 private:
     engine::Platform& inner_;

@@ -1,12 +1,38 @@
 #include "app/ScriptPlayer.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/ui.h"
 
 namespace app {
 
 using engine::PlatformEvent;
+
+namespace {
+
+// The engine's key for a script's key or controller button name (parseScript checked it).
+engine::Key keyOf(bool pad, const std::string& name) {
+    using engine::Key;
+    struct Name {
+        std::string_view name;
+        Key key, padKey;
+    };
+    static constexpr Name kNames[] = {
+        {"space", Key::Space, Key::Count},    {"w", Key::W, Key::Count},
+        {"return", Key::Return, Key::Count},  {"tab", Key::Tab, Key::Count},
+        {"escape", Key::Escape, Key::Count},  {"f3", Key::F3, Key::Count},
+        {"f5", Key::F5, Key::Count},          {"up", Key::Up, Key::PadUp},
+        {"down", Key::Down, Key::PadDown},    {"left", Key::Left, Key::PadLeft},
+        {"right", Key::Right, Key::PadRight}, {"a", Key::Count, Key::PadA},
+        {"b", Key::Count, Key::PadB},         {"start", Key::Count, Key::PadStart}};
+    for (const Name& n : kNames)
+        if (n.name == name)
+            return pad ? n.padKey : n.key;
+    return Key::Count;
+}
+
+}  // namespace
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptAction> actions, std::string source)
     : actions_(std::move(actions)), source_(std::move(source)) {}
@@ -81,12 +107,22 @@ void ScriptPlayer::perform(engine::Engine& e, const ScriptAction& a) {
                 releases_.push_back({nextFrame, 0, true, engine::Key::Space, {}});
             }
             break;
-        case ScriptAction::Kind::Key: {
-            const engine::Key key = a.name == "f3"   ? engine::Key::F3
-                                    : a.name == "f5" ? engine::Key::F5
-                                                     : engine::Key::Escape;
-            e.pushKey(key, true);
-            releases_.push_back({nextFrame, 0, true, key, {}});
+        case ScriptAction::Kind::Key:
+        case ScriptAction::Kind::Pad: {
+            if (a.name == "f11") {
+                // The window's own key: it switches full screen there, and reaches no game.
+                if (a.press != ScriptAction::Press::Up)
+                    e.platform().toggleFullscreen();
+                break;
+            }
+            const engine::Key key = keyOf(a.kind == ScriptAction::Kind::Pad, a.name);
+            assert(key != engine::Key::Count && "parseScript lets only known names through");
+            if (a.press != ScriptAction::Press::Up)
+                e.pushKey(key, true);
+            if (a.press == ScriptAction::Press::Tap)
+                releases_.push_back({nextFrame, 0, true, key, {}});
+            else if (a.press == ScriptAction::Press::Up)
+                e.pushKey(key, false);
             break;
         }
         case ScriptAction::Kind::FocusLost:

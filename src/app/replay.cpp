@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <system_error>
 
 namespace app {
@@ -19,20 +20,37 @@ struct KeyName {
     engine::Key key;
     std::string_view name;
 };
-constexpr std::array<KeyName, 4> kKeys{{{engine::Key::Escape, "escape"},
-                                        {engine::Key::Space, "space"},
-                                        {engine::Key::F3, "f3"},
-                                        {engine::Key::F5, "f5"}}};
+using engine::Key;
+constexpr std::array<KeyName, 11> kKeys{{{Key::Escape, "escape"},
+                                         {Key::Space, "space"},
+                                         {Key::F3, "f3"},
+                                         {Key::F5, "f5"},
+                                         {Key::Up, "up"},
+                                         {Key::Down, "down"},
+                                         {Key::Left, "left"},
+                                         {Key::Right, "right"},
+                                         {Key::Tab, "tab"},
+                                         {Key::W, "w"},
+                                         {Key::Return, "return"}}};
+// A game controller's buttons, as "pad NAME down|up".
+constexpr std::array<KeyName, 7> kPadButtons{{{Key::PadA, "a"},
+                                              {Key::PadB, "b"},
+                                              {Key::PadStart, "start"},
+                                              {Key::PadUp, "up"},
+                                              {Key::PadDown, "down"},
+                                              {Key::PadLeft, "left"},
+                                              {Key::PadRight, "right"}}};
 
 struct WindowName {
     Type type;
     std::string_view first, second;
 };
-constexpr std::array<WindowName, 5> kWindowEvents{{{Type::FocusLost, "focus", "lost"},
+constexpr std::array<WindowName, 6> kWindowEvents{{{Type::FocusLost, "focus", "lost"},
                                                    {Type::FocusGained, "focus", "gained"},
                                                    {Type::Hidden, "hidden", ""},
                                                    {Type::Shown, "shown", ""},
-                                                   {Type::Quit, "quit", ""}}};
+                                                   {Type::Quit, "quit", ""},
+                                                   {Type::ControllerRemoved, "pad", "removed"}}};
 
 std::string quote(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -180,6 +198,9 @@ std::string eventLine(const ReplayEvent& e) {
             for (const KeyName& k : kKeys)
                 if (k.key == p.key)
                     line += "key " + std::string(k.name);
+            for (const KeyName& k : kPadButtons)
+                if (k.key == p.key)
+                    line += "pad " + std::string(k.name);
             return line + (p.type == Type::KeyDown ? " down" : " up");
         case ReplayEvent::Kind::Window:
             for (const WindowName& w : kWindowEvents)
@@ -230,18 +251,21 @@ std::string parseEvent(const Fields& f, ReplayEvent& e) {
             return "bad position";
         return "";
     }
-    if (verb == "key") {
+    const bool padButton = verb == "pad" && !(args == 1 && f[2] == "removed");
+    if (verb == "key" || padButton) {
         e.kind = ReplayEvent::Kind::Key;
         if (std::string wrong = arity(2); !wrong.empty())
             return wrong;
         bool known = false;
-        for (const KeyName& k : kKeys)
+        for (const KeyName& k :
+             padButton ? std::span<const KeyName>(kPadButtons) : std::span<const KeyName>(kKeys))
             if (f[2] == k.name) {
                 p.key = k.key;
                 known = true;
             }
         if (!known)
-            return "unknown key '" + std::string(f[2]) + "'";
+            return (padButton ? "unknown controller button '" : "unknown key '") +
+                   std::string(f[2]) + "'";
         if (f[3] != "down" && f[3] != "up")
             return "a key goes 'down' or 'up', not '" + std::string(f[3]) + "'";
         p.type = f[3] == "down" ? Type::KeyDown : Type::KeyUp;

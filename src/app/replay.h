@@ -13,8 +13,9 @@
 //     dt S                     every frame from this one lasts S seconds (until the next dt)
 //     size W H                 the window is W x H from this frame on
 //     down|move|up FINGER X Y  a finger, in canvas units of the 1920x1080 reference
-//     key escape|space|f3|f5 down|up
-//     focus lost|gained | hidden | shown | quit
+//     key escape|space|f3|f5|up|down|left|right|tab|w|return down|up
+//     pad a|b|start|up|down|left|right down|up     a game controller's button
+//     focus lost|gained | hidden | shown | quit | pad removed (a controller was unplugged)
 //
 // Texts are quoted, with \\, \" and \xHH for any byte outside printable ASCII.
 #pragma once

@@ -147,6 +147,16 @@ nlohmann::json buildReport(engine::Engine& e) {
     if (const std::string renderer = e.platform().rendererName(); !renderer.empty())
         r["window"]["renderer"] = renderer;
     r["controls"] = controls;
+    // The control the focus ring is on, by path, and the ring's outer edge in window pixels;
+    // both null while the ring does not show.
+    const engine::UiSystem& ui = e.scene().ui();
+    const engine::Selectable* focus = ui.focused();
+    r["focus"] = focus ? nlohmann::json(focus->gameObject().path()) : nlohmann::json(nullptr);
+    r["focusRing"] = nullptr;
+    if (const std::optional<engine::Rect> ring = ui.focusRing()) {
+        const float s = ui.scale();
+        r["focusRing"] = box({ring->x * s, ring->y * s, ring->w * s, ring->h * s});
+    }
     // What the live camera shows, in world metres.
     if (const engine::CameraBrain& cam = e.scene().cameras(); cam.live() && e.platform().height()) {
         const float halfHeight = cam.orthographicSize();

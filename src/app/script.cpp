@@ -1,14 +1,22 @@
 #include "app/script.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <system_error>
 
 namespace app {
 namespace {
 
 using Fields = std::vector<std::string_view>;
+
+constexpr std::array<std::string_view, 12> kKeyNames{
+    "space", "up", "down", "left", "right", "tab", "w", "return", "escape", "f3", "f5", "f11"};
+constexpr std::array<std::string_view, 7> kPadNames{"a",    "b",    "start", "up",
+                                                    "down", "left", "right"};
 
 // Fields of one line, the comment cut off. '\r' counts as a separator so CRLF files read as LF.
 Fields split(std::string_view line) {
@@ -104,16 +112,24 @@ std::string parseAction(const Fields& f, ScriptAction& action) {
             wrong = "bad number " + quoted(f[2]);
         }
         most = 1;
-    } else if (verb == "key") {
-        action.kind = ScriptAction::Kind::Key;
+    } else if (verb == "key" || verb == "pad") {
+        const bool pad = verb == "pad";
+        action.kind = pad ? ScriptAction::Kind::Pad : ScriptAction::Kind::Key;
+        const std::span<const std::string_view> names =
+            pad ? std::span<const std::string_view>(kPadNames)
+                : std::span<const std::string_view>(kKeyNames);
         if (args == 0) {
             wrong = missing;
-        } else if (f[2] != "escape" && f[2] != "f3" && f[2] != "f5") {
-            wrong = "unknown key " + quoted(f[2]);
+        } else if (std::find(names.begin(), names.end(), f[2]) == names.end()) {
+            wrong = (pad ? "unknown controller button " : "unknown key ") + quoted(f[2]);
+        } else if (args >= 2 && f[3] != "down" && f[3] != "up") {
+            wrong = "'" + std::string(f[3]) + "' is neither 'down' nor 'up'";
         } else {
             action.name = f[2];
+            if (args >= 2)
+                action.press = f[3] == "down" ? ScriptAction::Press::Down : ScriptAction::Press::Up;
         }
-        most = 1;
+        most = 2;
     } else if (verb == "focus") {
         if (args == 0) {
             wrong = missing;

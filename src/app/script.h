@@ -1,7 +1,9 @@
 // Scripted input: one action per line, "WHEN ACTION [ARGS]".
 //   WHEN    a game time in seconds ("2.5") or a frame ("f150")
-//   ACTION  tap NAME | tap X Y | down X Y | up | jump [SECONDS] | key escape|f3|f5 |
-//           focus lost|gained | quit
+//   ACTION  tap NAME | tap X Y | down X Y | up | jump [SECONDS] |
+//           key space|up|down|left|right|tab|w|return|escape|f3|f5|f11 [down|up] |
+//           pad a|b|start|up|down|left|right [down|up] | focus lost|gained | quit
+// A key or a controller's button without "down" or "up" is pressed and let go the next frame.
 // '#' starts a comment; blank lines are skipped. X and Y are canvas coordinates of the
 // 1920x1080 reference.
 #pragma once
@@ -16,13 +18,16 @@
 namespace app {
 
 struct ScriptAction {
-    enum class Kind { TapName, TapPoint, Down, Up, Jump, Key, FocusLost, FocusGained, Quit };
+    enum class Kind { TapName, TapPoint, Down, Up, Jump, Key, Pad, FocusLost, FocusGained, Quit };
+    // Key, Pad: pressed and let go, or only one of the two.
+    enum class Press { Tap, Down, Up };
     Kind kind = Kind::Quit;
     int line = 0;          // 1-based line in the script, for messages
     bool atFrame = false;  // WHEN was "fN"
     uint64_t frame = 0;
     double time = 0;
-    std::string name;    // TapName: object name or path; Key: key name ("escape", "f3", "f5")
+    std::string name;  // TapName: object name or path; Key, Pad: the key's or button's name
+    Press press = Press::Tap;
     engine::Vec2 point;  // TapPoint, Down
     double seconds = 0;  // Jump: how long Space is held (0: released the next frame)
 };

@@ -112,14 +112,19 @@ void Engine::applyEvent(const PlatformEvent& e, bool fromWindow) {
             break;
         case PlatformEvent::Type::KeyDown:
             input_.keyPress(e.key);
-            // The Space key is a finger that touches no control.
-            if (e.key == Key::Space)
-                input_.fingerDown(kSpaceFinger, kSpaceFingerPosition);
+            // A jump key is a finger that touches no control, unless controls are on show to
+            // take it (the focus ring's). A jump hides the ring: a jump pressed as the runner
+            // falls then only shows it on the panel that comes up, pressing nothing there.
+            if (isJumpKey(e.key) && keysAreFinger()) {
+                input_.keyFingerDown(e.key);
+                scene_->ui().showRing(false);
+            }
             break;
         case PlatformEvent::Type::KeyUp:
             input_.keyRelease(e.key);
-            if (e.key == Key::Space)
-                input_.fingerUp(kSpaceFinger, kSpaceFingerPosition);
+            break;
+        case PlatformEvent::Type::ControllerRemoved:
+            controllerLost_ = true;
             break;
         case PlatformEvent::Type::FocusLost:
             focused_ = false;
@@ -162,6 +167,8 @@ void Engine::frame() {
     // 1. Input.
     scene_->ui().setWindow(platform_.width(), platform_.height());
     input_.beginFrame();
+    keysAreFinger_.reset();
+    controllerLost_ = false;
     events_.clear();
     platform_.pollEvents(events_);
     if (beforeInput)
@@ -183,6 +190,7 @@ void Engine::frame() {
 
     if (!frozen) {
         scene_->ui().dispatch(input_);
+        scene_->ui().navigate(input_, keysAreFinger_.value_or(false));
     }
     // 2. Advertising callbacks.
     ads_.deliver();
@@ -254,9 +262,17 @@ void Engine::frame() {
         afterFrame(*this);
 }
 
+bool Engine::keysAreFinger() {
+    if (!keysAreFinger_)
+        keysAreFinger_ = scene_->ui().focusTargets().empty();
+    return *keysAreFinger_;
+}
+
 void Engine::replaceScene() {
     std::string name = std::move(pendingScene_);
     pendingScene_.clear();
+    // A player on the keys goes on with the ring in the next scene.
+    const bool ring = scene_ && scene_->ui().ringShown();
     // The old scene ends completely (objects, routines, tweens) before the new one is built.
     scene_.reset();
     accumulator_ = 0;
@@ -264,6 +280,7 @@ void Engine::replaceScene() {
     prefs_.checkpoint();
     scene_ = std::make_unique<Scene>(*this, name);
     scene_->ui().setWindow(platform_.width(), platform_.height());
+    scene_->ui().showRing(ring);
     builders_.at(name)(*scene_);
     scene_->finishLoading();
     if (onSceneLoaded)

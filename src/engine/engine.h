@@ -1,7 +1,8 @@
 // The engine: owns the active scene and the process-wide services, and runs the main loop.
 //
 // One frame:
-//  1. input: the backend's events (and scripted ones) into this frame's input; UI presses/clicks
+//  1. input: the backend's events (and scripted ones) into this frame's input; UI presses/clicks,
+//     then the focus ring's moves and presses from the keys
 //  2. queued advertising callbacks
 //  3. Start of components queued for it, in creation order
 //  4. fixed steps (0.02 s) due: FixedUpdate, one Box2D step, then its reports; then the drawn
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,9 +137,14 @@ public:
     bool focused() const { return focused_; }
     bool visible() const { return visible_; }
     bool videoShowing() const { return ads_.videoShowing(); }
+    // True in the frame a game controller was unplugged (the run pauses as on a focus loss).
+    bool controllerLost() const { return controllerLost_; }
 
 private:
     void applyEvent(const PlatformEvent& e, bool fromWindow);
+    // Whether this frame's jump keys are the finger: no control is on show for the focus ring.
+    // Decided once a frame, at its first jump key.
+    bool keysAreFinger();
     void replaceScene();
     // Shows the frames of the clocked animators that may be drawn this frame.
     void showClockedNearView();
@@ -171,6 +178,8 @@ private:
     bool frozen_ = false;
     bool focused_ = true;
     bool visible_ = true;
+    bool controllerLost_ = false;
+    std::optional<bool> keysAreFinger_;
 };
 
 }  // namespace engine

@@ -4,6 +4,15 @@
 
 namespace engine {
 
+bool isJumpKey(Key key) {
+    return key == Key::Space || key == Key::Up || key == Key::W || key == Key::Return ||
+           key == Key::PadA;
+}
+
+bool Input::anyKeyDown() const {
+    return std::find(keysDown_.begin(), keysDown_.end(), true) != keysDown_.end();
+}
+
 const Touch* Input::findTouch(int fingerId) const {
     for (const Touch& t : touches_)
         if (t.fingerId == fingerId)
@@ -88,12 +97,25 @@ void Input::keyPress(Key key) {
 
 void Input::keyRelease(Key key) {
     keysHeld_[static_cast<int>(key)] = false;
+    bool& holding = holdingFinger_[static_cast<int>(key)];
+    if (!holding)
+        return;
+    holding = false;
+    if (std::find(holdingFinger_.begin(), holdingFinger_.end(), true) == holdingFinger_.end())
+        fingerUp(kSpaceFinger, kSpaceFingerPosition);
+}
+
+void Input::keyFingerDown(Key key) {
+    if (std::find(holdingFinger_.begin(), holdingFinger_.end(), true) == holdingFinger_.end())
+        fingerDown(kSpaceFinger, kSpaceFingerPosition);
+    holdingFinger_[static_cast<int>(key)] = true;
 }
 
 void Input::clear() {
     fingers_.clear();
     keysHeld_.fill(false);
     keysDown_.fill(false);
+    holdingFinger_.fill(false);
     rebuild();
 }
 

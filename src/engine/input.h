@@ -1,5 +1,7 @@
 // Input: touches with phase and finger id, "mouse button 0 held", keys that went down this
-// frame. On the desktop the left mouse button and the Space key each act as a finger.
+// frame. On the desktop the left mouse button acts as a finger, and so do the jump keys (Space,
+// Up, W, Enter, a game controller's A) while no control is on show to take them (the engine
+// decides, see Engine).
 // Positions are in canvas units (the 1920x1080 reference, origin top-left, y down).
 #pragma once
 
@@ -19,12 +21,37 @@ struct Touch {
     Vec2 position;
 };
 
-enum class Key { Escape, Space, F3, F5, Count };
+// The keyboard's keys the game reads, then a game controller's buttons (the left stick counts
+// as the D-pad). Escape is also the phone's Back key.
+enum class Key {
+    Escape,
+    Space,
+    F3,
+    F5,
+    Up,
+    Down,
+    Left,
+    Right,
+    Tab,
+    W,
+    Return,
+    PadA,
+    PadB,
+    PadStart,
+    PadUp,
+    PadDown,
+    PadLeft,
+    PadRight,
+    Count
+};
 
-// Finger ids: the mouse is finger 0, the Space key finger 1, real touches from 2 on.
+// The keys that are the finger in play: one finger, down while any of them is held.
+bool isJumpKey(Key key);
+
+// Finger ids: the mouse is finger 0, the jump keys finger 1, real touches from 2 on.
 inline constexpr int kMouseFinger = 0;
 inline constexpr int kSpaceFinger = 1;
-// Where the Space key's finger "touches": off every control, so it never hits the UI.
+// Where the jump keys' finger "touches": off every control, so it never hits the UI.
 inline constexpr Vec2 kSpaceFingerPosition{-10000, -10000};
 
 class Input {
@@ -37,6 +64,10 @@ public:
     bool mouseButtonHeld(int button) const;
     bool keyDown(Key key) const { return keysDown_[static_cast<int>(key)]; }
     bool keyHeld(Key key) const { return keysHeld_[static_cast<int>(key)]; }
+    // The back key went down this frame: Escape (the phone's Back) or a controller's B.
+    bool backDown() const { return keyDown(Key::Escape) || keyDown(Key::PadB); }
+    // Whether any key went down this frame.
+    bool anyKeyDown() const;
 
     // --- Fed by the engine from the backend's events or a script ---
     void beginFrame();  // ages the touches of the last frame, clears keys down
@@ -45,6 +76,9 @@ public:
     void fingerUp(int fingerId, Vec2 position);
     void keyPress(Key key);
     void keyRelease(Key key);
+    // A jump key going down as the finger: puts finger kSpaceFinger down unless another jump key
+    // holds it already. Its release (keyRelease) lifts the finger once no such key holds it.
+    void keyFingerDown(Key key);
     void clear();  // lifts everything (focus lost, scene load)
 
 private:
@@ -56,6 +90,7 @@ private:
     std::vector<Touch> touches_;
     std::array<bool, static_cast<int>(Key::Count)> keysDown_{};
     std::array<bool, static_cast<int>(Key::Count)> keysHeld_{};
+    std::array<bool, static_cast<int>(Key::Count)> holdingFinger_{};
     void rebuild();
 };
 

@@ -29,6 +29,7 @@ struct PlatformEvent {
         Hidden,
         Shown,
         Resized,
+        ControllerRemoved,  // a game controller was unplugged (its held buttons came up first)
     };
     Type type = Type::Quit;
     int fingerId = 0;  // kMouseFinger for the mouse
@@ -108,6 +109,9 @@ public:
     // The window's placement now; none headless. F11 and Alt+Enter switch the SDL backend's
     // window between full screen and a window by themselves.
     virtual std::optional<WindowPlacement> windowPlacement() const { return std::nullopt; }
+    // Switches between a window and full screen, as F11 does in the window (scripts); nothing
+    // headless.
+    virtual void toggleFullscreen() {}
     // Whether the window is full screen now: cheap enough to ask every frame.
     virtual bool fullscreen() const { return false; }
     // SDL's name for the renderer that draws the window ("software", "opengl", ...); empty

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/render.h"
@@ -79,6 +80,9 @@ public:
     Color normalColor{255, 255, 255, 255};
     Color pressedColor{200, 200, 200, 255};
     Color disabledColor{200, 200, 200, 128};
+    // Whether the focus ring stops on it. A control of the play itself (the run's pause button)
+    // is not, so that in play the keys stay the finger.
+    bool focusable = true;
     bool pressed() const { return pressedBy_ >= 0; }
     void OnDestroy() override;
     void OnDisable() override;
@@ -168,6 +172,9 @@ public:
 
     // Topmost active raycast-target graphic under a canvas point, or null.
     Graphic* hit(Vec2 canvasPoint) const;
+    // Whether a touch at the control's centre, on the canvas, would reach it: nothing drawn over
+    // it takes the touch first.
+    bool reachable(const Selectable& s) const;
     // Whether a UI element lies under the pointer of this finger.
     bool isPointerOverUI(const Input& input, int fingerId) const;
     // Presses and clicks from this frame's touches.
@@ -176,14 +183,38 @@ public:
     void draw(DrawList& list) const;
     // The active control with this name drawn on top (scripts tap it), or null.
     Selectable* findControl(std::string_view nameOrPath) const;
-    // A control going away lets go of its press.
+    // A control going away lets go of its press and of the focus.
     void released(Selectable* s);
+
+    // ---- The focus ring: the keyboard and a game controller over the controls on show ----
+    // The controls the ring moves over: active, interactable and focusable, and on show (a touch
+    // at the centre, which lies on the canvas, would reach them), in reading order: rows from
+    // the top, each from the left.
+    std::vector<Selectable*> focusTargets() const;
+    // The control in focus while the ring shows; null otherwise.
+    Selectable* focused() const { return ringShown_ ? focus_ : nullptr; }
+    // The ring's outer edge round the control in focus, in canvas units; nullopt while none
+    // shows.
+    std::optional<Rect> focusRing() const;
+    // This frame's keys, unless they were the finger: the arrows, Tab and the D-pad (or the left
+    // stick) move the focus, Space, Enter and A press the control in focus; the first of them
+    // while the ring is hidden only shows it. Until the player moves it the focus is on the
+    // biggest control on show (a screen's main action), and it goes there again when its
+    // control is no longer on show. A touch beginning hides the ring (dispatch).
+    void navigate(const Input& input, bool keysWereFinger);
+    // The ring shows while the player steers with keys; the engine carries it across scenes.
+    bool ringShown() const { return ringShown_; }
+    void showRing(bool shown) { ringShown_ = shown; }
 
 private:
     template <class F>
     void forEachDrawn(F&& f) const;
+    void drawRing(DrawList& list, Rect control, Rect clip) const;
     Scene& scene_;
     std::vector<Selectable*> pressed_;
+    Selectable* focus_ = nullptr;
+    bool focusChosen_ = false;  // the player moved the focus there
+    bool ringShown_ = false;
     Vec2 canvas_{kReferenceWidth, kReferenceHeight};
     float scale_ = 1;
 };

@@ -138,7 +138,7 @@ void menuController::Start() {
 }
 
 void menuController::Update() {
-    if (!engine().input().keyDown(engine::Key::Escape))
+    if (!engine().input().backDown())
         return;
     if (PanelActivo())
         GoBack();

@@ -13,7 +13,8 @@ void FocusPause::Awake() {
 void FocusPause::Update() {
     engine::Engine& e = engine();
     bool attentive = e.focused() && e.visible();
-    if (wasAttentive_ && !attentive)
+    // A controller unplugged mid-run leaves its player without a hand on the game, too.
+    if ((wasAttentive_ && !attentive) || e.controllerLost())
         run->PausaSinAtencion();
     wasAttentive_ = attentive;
 

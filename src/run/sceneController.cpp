@@ -129,8 +129,12 @@ void sceneController::Update() {
         StartRoutine(AcabaCountdown());
     }
 
-    if (engine().input().keyDown(engine::Key::Escape))
+    if (engine().input().backDown())
         StartRoutine(SiguienteScene(nextScene));
+    // A controller's Start is the pause button, while a finger could press it.
+    if (engine().input().keyDown(engine::Key::PadStart) && botonDePausa->interactable &&
+        engine().ui().reachable(*botonDePausa))
+        botonDePausa->press();
 
     ShakeTick();
 }

@@ -74,6 +74,8 @@ GameObject& buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
         t->outline = 4;
     run.botonDePausa = &button(s, gui, "botonDePausa", kTopRight, {-40, 32}, {132, 132}, "ui_pause",
                                "", [&run] { run.Pausa(); });
+    // In play the keys are the finger and Start pauses: the focus ring passes the button by.
+    run.botonDePausa->focusable = false;
     // Shown by the best's flag as the runner passes it: high over the course, under the notices.
     engine::Text& newBest =
         label(s, gui, "newBest", "NEW BEST!", kTop, {0, 350}, {900, 150}, 120, kAccent, 0, true);

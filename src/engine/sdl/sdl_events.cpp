@@ -20,12 +20,104 @@ bool keyOf(SDL_Scancode code, Key& key) {
         case SDL_SCANCODE_F5:
             key = Key::F5;
             return true;
+        case SDL_SCANCODE_UP:
+            key = Key::Up;
+            return true;
+        case SDL_SCANCODE_DOWN:
+            key = Key::Down;
+            return true;
+        case SDL_SCANCODE_LEFT:
+            key = Key::Left;
+            return true;
+        case SDL_SCANCODE_RIGHT:
+            key = Key::Right;
+            return true;
+        case SDL_SCANCODE_TAB:
+            key = Key::Tab;
+            return true;
+        case SDL_SCANCODE_W:
+            key = Key::W;
+            return true;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            key = Key::Return;
+            return true;
         default:
             return false;
     }
 }
 
+bool padKeyOf(Uint8 button, Key& key) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            key = Key::PadA;
+            return true;
+        case SDL_CONTROLLER_BUTTON_B:
+            key = Key::PadB;
+            return true;
+        case SDL_CONTROLLER_BUTTON_START:
+            key = Key::PadStart;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            key = Key::PadUp;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            key = Key::PadDown;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            key = Key::PadLeft;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            key = Key::PadRight;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The left stick counts as the D-pad once pushed past half way, and lets go below a third, so
+// a stick resting near the line does not chatter.
+constexpr int kStickPressed = 16384;
+constexpr int kStickReleased = 10923;
+
 }  // namespace
+
+SdlEventMapper::PadState& SdlEventMapper::pad(SDL_JoystickID id) {
+    for (PadState& p : pads_)
+        if (p.id == id)
+            return p;
+    pads_.push_back({id, {}});
+    return pads_.back();
+}
+
+void SdlEventMapper::padKey(SDL_JoystickID id, int source, Key key, bool down,
+                            std::vector<PlatformEvent>& out) {
+    PadState& p = pad(id);
+    bool& held = p.held[size_t(source)];
+    if (held == down)
+        return;
+    held = down;
+    PlatformEvent k;
+    k.type = down ? PlatformEvent::Type::KeyDown : PlatformEvent::Type::KeyUp;
+    k.key = key;
+    out.push_back(k);
+}
+
+void SdlEventMapper::stick(SDL_JoystickID id, Uint8 axis, Sint16 value,
+                           std::vector<PlatformEvent>& out) {
+    if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY)
+        return;
+    const bool across = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    const int low = across ? kStickLeft : kStickUp, high = low + 1;
+    const Key lowKey = across ? Key::PadLeft : Key::PadUp;
+    const Key highKey = across ? Key::PadRight : Key::PadDown;
+    PadState& p = pad(id);
+    const int v = value;
+    const bool lowOn = p.held[size_t(low)] ? v < -kStickReleased : v <= -kStickPressed;
+    const bool highOn = p.held[size_t(high)] ? v > kStickReleased : v >= kStickPressed;
+    padKey(id, low, lowKey, lowOn, out);
+    padKey(id, high, highKey, highOn, out);
+}
 
 bool SdlEventMapper::togglesFullscreen(const SDL_Event& e) {
     if (e.type != SDL_KEYDOWN || e.key.repeat)
@@ -112,12 +204,46 @@ void SdlEventMapper::translate(const SDL_Event& e, int width, int height,
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             Key key;
-            if (e.key.repeat || !keyOf(e.key.keysym.scancode, key))
+            if (e.key.repeat || togglesFullscreen(e) || !keyOf(e.key.keysym.scancode, key))
                 break;
             PlatformEvent k;
             k.type = e.type == SDL_KEYDOWN ? Type::KeyDown : Type::KeyUp;
             k.key = key;
             out.push_back(k);
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            Key key;
+            if (padKeyOf(e.cbutton.button, key))
+                padKey(e.cbutton.which, e.cbutton.button, key, e.type == SDL_CONTROLLERBUTTONDOWN,
+                       out);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            stick(e.caxis.which, e.caxis.axis, e.caxis.value, out);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            // What it held comes up first, so no button stays down for good.
+            const SDL_JoystickID id = e.cdevice.which;
+            for (PadState& p : pads_) {
+                if (p.id != id)
+                    continue;
+                static constexpr Key kStickKeys[] = {Key::PadLeft, Key::PadRight, Key::PadUp,
+                                                     Key::PadDown};
+                for (int source = 0; source < kPadSources; ++source) {
+                    Key key;
+                    if (source >= kStickLeft)
+                        key = kStickKeys[source - kStickLeft];
+                    else if (!padKeyOf(Uint8(source), key))
+                        continue;
+                    padKey(id, source, key, false, out);
+                }
+            }
+            pads_.erase(std::remove_if(pads_.begin(), pads_.end(),
+                                       [id](const PadState& p) { return p.id == id; }),
+                        pads_.end());
+            plain(Type::ControllerRemoved);
             break;
         }
         case SDL_WINDOWEVENT:

@@ -14,8 +14,10 @@
 //   (until a window event may have spoilt the picture); the frame is paced as usual.
 // - Painting by the painter for the renderer (makeWindowPainter): on SDL's software one pictures
 //   are kept scaled to the window and rows that paint as before are left as they are.
-// - Input and window events: the mouse, touches, keys, focus and visibility, mapped by
-//   SdlEventMapper (sdl_events.h).
+// - Input and window events: the mouse, touches, keys, game controllers, focus and visibility,
+//   mapped by SdlEventMapper (sdl_events.h). Controllers (SDL's game controller API) are opened
+//   as they are plugged in, before or during play, and closed as they go; without the
+//   subsystem the game plays without them, with a warning.
 // - Screenshots of the painted frame as PNG (SDL2_image).
 // - Sound mixed by the engine's mixer and played on SDL's audio device; without one the
 //   mixer runs on the frame clock, unheard but still recordable.
@@ -74,6 +76,55 @@ struct SdlVideo {
     ~SdlVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
+};
+
+// Game controllers, opened as SDL reports them (it reports those plugged in at the start too).
+class SdlControllers {
+public:
+    SdlControllers() {
+        started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!started_)
+            log::warn(fmt::format("no game controllers: {}", SDL_GetError()));
+    }
+    ~SdlControllers() {
+        for (SDL_GameController* c : open_)
+            SDL_GameControllerClose(c);
+        if (started_)
+            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    SdlControllers(const SdlControllers&) = delete;
+    SdlControllers& operator=(const SdlControllers&) = delete;
+
+    // Opens the controller an SDL_CONTROLLERDEVICEADDED names, closes one that went.
+    void follow(const SDL_Event& e) {
+        if (e.type == SDL_CONTROLLERDEVICEADDED) {
+            const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
+            if (find(id) != open_.end())
+                return;
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                open_.push_back(c);
+                log::info(fmt::format("controller {}", SDL_GameControllerName(c)
+                                                           ? SDL_GameControllerName(c)
+                                                           : "without a name"));
+            } else {
+                log::warn(fmt::format("cannot open a game controller: {}", SDL_GetError()));
+            }
+        } else if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+            if (auto it = find(e.cdevice.which); it != open_.end()) {
+                SDL_GameControllerClose(*it);
+                open_.erase(it);
+            }
+        }
+    }
+
+private:
+    std::vector<SDL_GameController*>::iterator find(SDL_JoystickID id) {
+        return std::find_if(open_.begin(), open_.end(), [id](SDL_GameController* c) {
+            return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id;
+        });
+    }
+    bool started_ = false;
+    std::vector<SDL_GameController*> open_;
 };
 
 struct WindowDeleter {
@@ -319,6 +370,7 @@ public:
             // The window shown again, uncovered or resized may have lost what it showed.
             if (e.type == SDL_WINDOWEVENT)
                 stale_ = true;
+            controllers_.follow(e);
             if (SdlEventMapper::togglesFullscreen(e))
                 toggleFullscreen();
             else
@@ -402,7 +454,7 @@ private:
     }
 
     // The window's size and place are kept while full screen, for coming back and to remember.
-    void toggleFullscreen() {
+    void toggleFullscreen() override {
         const bool on = !fullscreen();
         if (on)
             windowed_ = windowedNow();
@@ -473,6 +525,7 @@ private:
     }
 
     SdlVideo video_;
+    SdlControllers controllers_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     std::unique_ptr<Painter> painter_;
