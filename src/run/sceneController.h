@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "runner/RunReactions.h"
 #include "save/ProcessFlags.h"
+#include "save/Stats.h"
 
 namespace engine {
 class Animator;
@@ -134,6 +135,8 @@ public:
     static std::string textoDistancia(int metros);
     // The distance as a whole number of metres for the labels and the store, at most INT_MAX.
     int metrosEnteros() const;
+    // What this run adds to the statistics so far (its metres are set at the end screen).
+    const save::RunRecord& runRecord() const { return runRecord_; }
 
 private:
     void InicializarParametros();
@@ -159,4 +162,6 @@ private:
     anuncios* _anuncios = nullptr;
     // One more at every pause; a countdown or intro wait begun before a pause ends with nothing.
     int pausas_ = 0;
+    // This run's seconds of play and lives lost by what ended them, written at the end screen.
+    save::RunRecord runRecord_;
 };
