@@ -214,6 +214,17 @@ std::vector<IconDef> iconDefs() {
                      }
                      return kNone;
                  }});
+    d.push_back({"ui_stats", [](float x, float y) {
+                     // Three bars on a floor, the tallest one topped in red as the best.
+                     if (rect(x, y, 3, 25, 29, 28))
+                         return kWhite;
+                     if (rect(x, y, 21, 4, 27, 8))
+                         return kRed;
+                     return rect(x, y, 5, 15, 11, 25) || rect(x, y, 13, 10, 19, 25) ||
+                                    rect(x, y, 21, 8, 27, 25)
+                                ? kWhite
+                                : kNone;
+                 }});
     d.push_back({"ui_arrow_left", arrow(false)});
     d.push_back({"ui_arrow_right", arrow(true)});
     d.push_back({"ui_lock", [](float x, float y) {

@@ -39,7 +39,7 @@ std::vector<std::string> pictureNames() {
                           "ui_video",        "ui_close",       "ui_check",
                           "ui_sound_on",     "ui_sound_off",   "ui_music_on",
                           "ui_music_off",    "ui_skins",       "ui_quests",
-                          "ui_arrow_left",   "ui_arrow_right", "ui_lock",
+                          "ui_arrow_left",   "ui_arrow_right", "ui_lock",          "ui_stats",
                           "ui_ring",         "bg_sky",         "bg_hills",
                           "bg_nether_sky",   "bg_nether_rocks"})
         names.push_back(n);

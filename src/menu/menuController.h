@@ -18,6 +18,7 @@ class RectTransform;
 class Text;
 class Toggle;
 }  // namespace engine
+class StatsBoard;
 
 class menuController : public engine::ComponentOf<menuController> {
 public:
@@ -45,6 +46,9 @@ public:
     engine::GameObject* challengesPanel = nullptr;
     engine::GameObject* infoPanel = nullptr;
     engine::GameObject* infoMap = nullptr;
+    // The statistics panel, and what fills it when it opens.
+    engine::GameObject* statsPanel = nullptr;
+    StatsBoard* statsBoard = nullptr;
     engine::GameObject* skinsHighlight = nullptr;
     engine::GameObject* questsHighlight = nullptr;
     engine::Text* cartelHighscore = nullptr;
@@ -73,6 +77,8 @@ public:
     void MostrarCharSelect();
     void MostrarQuests();
     void MostrarInfo();
+    // The STATS button: opens the statistics panel, filled from the store, as the others open.
+    void MostrarStats();
     void MostrarInfoMap();
     void CerrarInfoMap();
     void GoBack();
@@ -106,7 +112,7 @@ private:
     engine::Routine DesactivarMapa();
     engine::Routine SiguienteScene(std::string escena);
 
-    // The first active panel in the order skins, challenges, information, or null.
+    // The first active panel in the order skins, challenges, information, statistics, or null.
     engine::GameObject* PanelActivo() const;
     // Steps shared by the three panel openers up to their highlight; false when ignored.
     bool AbrirPanel(engine::GameObject& panel);

@@ -14,7 +14,9 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
+#include "menu/StatsBoard.h"
 #include "menu/menuController.h"
+#include "save/Stats.h"
 #include "scenes/MenuSettings.h"
 #include "scenes/Music.h"
 #include "scenes/UiBuild.h"
@@ -268,6 +270,9 @@ void buildMainScreen(engine::Scene& s, GameObject& c, menuController& menu) {
     menu.questsHighlight = &highlight(s, quests.gameObject(), "questsHighlight");
     button(s, c, "MostrarInfo", kBottomLeft, {60, -50}, {520, 124}, "ui_info", "HOW TO",
            [&menu] { menu.MostrarInfo(); });
+    // Atop the column of panel buttons, clear of the logo and the high score's plaque.
+    button(s, c, "MostrarStats", kBottomLeft, {60, -470}, {520, 124}, "ui_stats", "STATS",
+           [&menu] { menu.MostrarStats(); });
 }
 
 // Built after the panels, so the switches lie above their veils and act while a panel is open;
@@ -279,7 +284,8 @@ void buildSwitches(engine::Scene& s, GameObject& c, menuController& menu) {
     menu.musicToggleUI = &iconToggle(s, c, "musicToggleUI", {-40, 192}, "ui_music_on",
                                      "ui_music_off", [&menu] { menu.musicToggle(); });
     auto& aside = s.create("switchesAside").AddComponent<SwitchesAside>();
-    for (GameObject* p : {menu.charSelectPanel, menu.challengesPanel, menu.infoPanel}) {
+    for (GameObject* p :
+         {menu.charSelectPanel, menu.challengesPanel, menu.infoPanel, menu.statsPanel}) {
         auto* rt = p->GetComponent<engine::RectTransform>();
         aside.panels.push_back({rt, rt->anchoredPosition});  // built at home
     }
@@ -418,6 +424,79 @@ void buildInfoPanel(engine::Scene& s, GameObject& c, menuController& menu) {
     menu.infoMap = &map;
 }
 
+// A figure of the stats panel: its name on the left of a row, its value on the right.
+engine::Text& figure(engine::Scene& s, GameObject& parent, const std::string& name,
+                     const std::string& caption, float y, float width, float fontSize) {
+    GameObject& row = rect(s, parent, name + "Fila", kTopLeft, {0, y}, {width, fontSize * 1.5f});
+    label(s, row, name + "Nombre", caption, kLeft, {0, 0}, {width * 0.62f, fontSize * 1.5f},
+          fontSize, kMuted, -1);
+    return label(s, row, name, "0", kRight, {0, 0}, {width * 0.38f, fontSize * 1.5f}, fontSize,
+                 kWhite, 1, true);
+}
+
+void buildStatsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
+    GameObject& card = panel(s, c, "statsPanel", kHomeDerecha, "STATS", menu.statsPanel);
+    auto& board = menu.statsPanel->AddComponent<StatsBoard>();
+    menu.statsBoard = &board;
+
+    // The figures on the left, the deaths on the right, the chart across the bottom.
+    constexpr float kFigures = 600, kFigure = 40;
+    GameObject& figures = rect(s, card, "cifras", kTopLeft, {110, 160}, {kFigures, 330});
+    board.runs = &figure(s, figures, "statsRuns", "RUNS PLAYED", 0, kFigures, kFigure);
+    board.distance = &figure(s, figures, "statsDistance", "TOTAL DISTANCE", 66, kFigures, kFigure);
+    board.best = &figure(s, figures, "statsBest", "BEST", 132, kFigures, kFigure);
+    board.average = &figure(s, figures, "statsAverage", "LAST 10 AVERAGE", 198, kFigures, kFigure);
+    board.time = &figure(s, figures, "statsTime", "TIME PLAYED", 264, kFigures, kFigure);
+
+    constexpr float kColumn = 280, kDeath = 34;
+    GameObject& deaths = rect(s, card, "muertes", kTopRight, {-110, 160}, {2 * kColumn + 40, 330});
+    label(s, deaths, "muertesTitulo", "DEATHS BY", kTop, {0, 0}, {2 * kColumn + 40, 56}, 40,
+          kAccent, 0, true);
+    for (size_t i = 0; i < save::kDeathKinds; ++i) {
+        const float x = i < 4 ? 0 : kColumn + 40, y = 70 + 64 * float(i % 4);
+        GameObject& column = rect(s, deaths, "columna" + std::to_string(i), kTopLeft, {x, 0},
+                                  {kColumn, 330});
+        board.deaths[i] = &figure(s, column, std::string(save::kDeaths[i].key),
+                                  std::string(save::kDeaths[i].label), y, kColumn, kDeath);
+    }
+
+    // The chart: a dark plate with a floor, the runs' bars standing on it, the best's dashed line.
+    constexpr Vec2 kPlaca{1300, 300};
+    GameObject& plate = rect(s, card, "graficoPlaca", kBottom, {0, -90}, kPlaca);
+    image(plate, {18, 20, 34, 200}).raycastTarget = false;
+    label(s, plate, "graficoTitulo", "LAST 20 RUNS", kTopLeft, {24, 10}, {500, 44}, 32, kMuted,
+          -1, true);
+    constexpr float kSlot = 60, kBarra = 40;
+    constexpr Vec2 kGrafico{kSlot * save::kRecentRuns, 190};
+    GameObject& chart = rect(s, plate, "grafico", kBottom, {0, -24}, kGrafico);
+    board.chart = chart.GetComponent<engine::RectTransform>();
+    picture(rect(s, chart, "suelo", kBottomLeft, {-10, 6}, {kGrafico.x + 20, 6}, {0, 0}), "")
+        .color = {108, 120, 150, 255};
+    for (size_t i = 0; i < save::kRecentRuns; ++i) {
+        // Ink rim, colour inside, a lit top edge: the bevel of the game's blocks.
+        GameObject& bar =
+            rect(s, chart, "barra" + std::to_string(i + 1), kBottomLeft,
+                 {kSlot * float(i) + (kSlot - kBarra) / 2, 0}, {kBarra, 100}, kBottomLeft);
+        image(bar, {26, 18, 32, 255}).raycastTarget = false;
+        GameObject& inside = fill(s, bar, "relleno", 4);
+        engine::Image& colour = image(inside, board.barColor);
+        colour.raycastTarget = false;
+        image(rect(s, inside, "brillo", kTop, {0, 0}, {kBarra - 8, 4}), {255, 255, 255, 90})
+            .raycastTarget = false;
+        board.bars[i] = &bar;
+        board.barFills[i] = &colour;
+    }
+    GameObject& line = rect(s, chart, "lineaBest", kBottomLeft, {0, 0}, {kGrafico.x, 4}, {0, 0.5f});
+    for (int k = 0; k < 40; ++k)
+        image(rect(s, line, "trazo", kLeft, {float(k) * kGrafico.x / 40, 0}, {16, 4}), kAccent)
+            .raycastTarget = false;
+    label(s, line, "lineaBestTexto", "BEST", kRight, {0, -24}, {120, 40}, 28, kAccent, 1, true);
+    board.bestLine = &line;
+    board.noRuns = &label(s, chart, "sinCarreras", "Play a run to see it here", kCentre, {0, 0},
+                          {900, 60}, 36, kMuted);
+    backButton(s, card, menu);
+}
+
 }  // namespace
 
 void buildMenuScene(engine::Scene& s) {
@@ -454,6 +533,7 @@ void buildMenuScene(engine::Scene& s) {
     buildChallengesPanel(s, c, menu);
     buildSkinsPanel(s, c, menu);
     buildInfoPanel(s, c, menu);
+    buildStatsPanel(s, c, menu);
     buildSwitches(s, c, menu);
 
     GameObject& overlay = canvas(s, "Overlay", 10);

@@ -1,0 +1,76 @@
+// src/menu: the statistics panel's figures and chart.
+#include "menu/StatsBoard.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+
+#include "engine/text.h"
+#include "engine/ui.h"
+
+namespace {
+
+// 12345 as "12,345".
+std::string grouped(int value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), 1, ',');
+    return digits;
+}
+
+std::string metres(int value) {
+    return grouped(value) + " m";
+}
+
+}  // namespace
+
+void StatsBoard::Awake() {
+    assert(runs && distance && best && average && time && chart && bestLine && noRuns &&
+           "the stats panel's builder wires its labels and chart");
+    assert(std::all_of(deaths.begin(), deaths.end(), [](engine::Text* t) { return t; }) &&
+           "a label for every kind of death");
+    for (size_t i = 0; i < bars.size(); ++i)
+        assert(bars[i] && bars[i]->GetComponent<engine::RectTransform>() && barFills[i] &&
+               "a bar for every recent run");
+}
+
+void StatsBoard::show(const save::Stats& s) {
+    runs->text = grouped(s.runs);
+    distance->text = metres(s.distance);
+    best->text = metres(s.best);
+    const auto mean = s.averageOfLastTen();
+    average->text = mean ? metres(*mean) : "-";
+    time->text = save::playTime(s.seconds);
+    for (size_t i = 0; i < save::kDeathKinds; ++i)
+        deaths[i]->text = grouped(s.deaths[i]);
+
+    // The chart's height in canvas units is what its bars may fill; the best stands at the top
+    // unless a run shown went further (the best may come from a store older than these runs).
+    scale_ = s.best;
+    for (int m : s.recent)
+        scale_ = std::max(scale_, m);
+    const float room = chart->sizeDelta.y;
+    auto heightOf = [&](int m) { return scale_ > 0 ? room * float(m) / float(scale_) : 0.0f; };
+    for (size_t i = 0; i < bars.size(); ++i) {
+        engine::GameObject& bar = *bars[i];
+        const bool shown = i < s.recent.size();
+        if (bar.activeSelf() != shown)
+            bar.SetActive(shown);
+        if (!shown)
+            continue;
+        const int m = s.recent[i];
+        auto& rt = *bar.GetComponent<engine::RectTransform>();
+        // A run of a few metres still shows as a sliver on the floor.
+        rt.sizeDelta.y = std::max(heightOf(m), 12.0f);
+        const bool isBest = s.best > 0 && m >= s.best;
+        barFills[i]->setColor(isBest ? bestColor : barColor);
+    }
+    const bool line = s.best > 0;
+    if (bestLine->activeSelf() != line)
+        bestLine->SetActive(line);
+    if (line)
+        bestLine->GetComponent<engine::RectTransform>()->anchoredPosition.y = -heightOf(s.best);
+    const bool none = s.recent.empty();
+    if (noRuns->gameObject().activeSelf() != none)
+        noRuns->gameObject().SetActive(none);
+}
