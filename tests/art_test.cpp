@@ -40,11 +40,11 @@ std::vector<std::string> framesOf(const std::string& what) {
     return names;
 }
 
-const char* const kIcons[] = {
-    "ui_pause", "ui_play",   "ui_info",       "ui_home",        "ui_restart",  "ui_video",
-    "ui_close", "ui_check",  "ui_sound_on",   "ui_sound_off",   "ui_music_on", "ui_music_off",
-    "ui_skins", "ui_quests", "ui_arrow_left", "ui_arrow_right", "ui_lock",     "ui_ring",
-    "ui_stats"};
+const char* const kIcons[] = {"ui_pause",    "ui_play",      "ui_info",       "ui_home",
+                              "ui_restart",  "ui_video",     "ui_close",      "ui_check",
+                              "ui_sound_on", "ui_sound_off", "ui_music_on",   "ui_music_off",
+                              "ui_skins",    "ui_quests",    "ui_arrow_left", "ui_arrow_right",
+                              "ui_lock",     "ui_ring",      "ui_stats"};
 const char* const kBackgrounds[] = {"bg_sky", "bg_hills", "bg_nether_sky", "bg_nether_rocks"};
 
 class ArtTest : public ::testing::Test {

@@ -34,14 +34,15 @@ std::vector<std::string> pictureNames() {
                           "cactus",          "crate",          "cobweb",
                           "portal_in",       "portal_out",     "spark",
                           "ui_panel",        "ui_button",      "logo",
-                          "ui_map",          "ui_pause",       "ui_play",
+                          "ui_map",          "ui_howto_stuck", "ui_howto_portal",
+                          "ui_howto_shield", "ui_pause",       "ui_play",
                           "ui_info",         "ui_home",        "ui_restart",
                           "ui_video",        "ui_close",       "ui_check",
                           "ui_sound_on",     "ui_sound_off",   "ui_music_on",
                           "ui_music_off",    "ui_skins",       "ui_quests",
-                          "ui_arrow_left",   "ui_arrow_right", "ui_lock",          "ui_stats",
-                          "ui_ring",         "bg_sky",         "bg_hills",
-                          "bg_nether_sky",   "bg_nether_rocks"})
+                          "ui_arrow_left",   "ui_arrow_right", "ui_lock",
+                          "ui_stats",        "ui_ring",        "bg_sky",
+                          "bg_hills",        "bg_nether_sky",  "bg_nether_rocks"})
         names.push_back(n);
     return names;
 }

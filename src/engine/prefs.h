@@ -81,8 +81,8 @@ public:
 
     // With this on, every write is told at info level twice: "prefs: writing {...}" before it
     // and "prefs: wrote {...}" once it is in the file (never for a store kept in memory), the
-    // keys and values written together as one JSON object (null for a deletion). A crash test reads these back to know
-    // which writes had returned.
+    // keys and values written together as one JSON object (null for a deletion). A crash test reads
+    // these back to know which writes had returned.
     void setWriteLog(bool on) { writeLog_ = on; }
 
     // Every readable value, sorted by key.

@@ -12,17 +12,40 @@ namespace {
 
 // 12345 as "12,345".
 std::string grouped(int value) {
-    std::string digits = std::to_string(value);
+    std::string digits = std::to_string(std::max(0, value));
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
         digits.insert(static_cast<size_t>(at), 1, ',');
     return digits;
 }
 
-std::string metres(int value) {
-    return grouped(value) + " m";
+std::string twoDigits(int value) {
+    std::string digits = std::to_string(value);
+    if (value < 10)
+        digits.insert(digits.begin(), '0');
+    return digits;
 }
 
 }  // namespace
+
+std::string StatsBoard::countText(int value) {
+    return value <= 999'999 ? grouped(value) : grouped(value / 1'000'000) + "M";
+}
+
+std::string StatsBoard::metresText(int value) {
+    return value <= 99'999 ? grouped(value) + " m" : grouped(value / 1000) + " km";
+}
+
+std::string StatsBoard::timeText(int seconds) {
+    seconds = std::max(0, seconds);
+    const int hours = seconds / 3600, minutes = seconds / 60 % 60, rest = seconds % 60;
+    if (hours >= 100)
+        return grouped(hours) + " h";
+    if (hours > 0)
+        return std::to_string(hours) + " h " + twoDigits(minutes) + " min";
+    if (minutes > 0)
+        return std::to_string(minutes) + " min " + twoDigits(rest) + " s";
+    return std::to_string(rest) + " s";
+}
 
 void StatsBoard::Awake() {
     assert(runs && distance && best && average && time && chart && bestLine && noRuns &&
@@ -35,14 +58,14 @@ void StatsBoard::Awake() {
 }
 
 void StatsBoard::show(const save::Stats& s) {
-    runs->text = grouped(s.runs);
-    distance->text = metres(s.distance);
-    best->text = metres(s.best);
+    runs->text = countText(s.runs);
+    distance->text = metresText(s.distance);
+    best->text = metresText(s.best);
     const auto mean = s.averageOfLastTen();
-    average->text = mean ? metres(*mean) : "-";
-    time->text = save::playTime(s.seconds);
+    average->text = mean ? metresText(*mean) : "-";
+    time->text = timeText(s.seconds);
     for (size_t i = 0; i < save::kDeathKinds; ++i)
-        deaths[i]->text = grouped(s.deaths[i]);
+        deaths[i]->text = countText(s.deaths[i]);
 
     // The chart's height in canvas units is what its bars may fill; the best stands at the top
     // unless a run shown went further (the best may come from a store older than these runs).
@@ -61,7 +84,7 @@ void StatsBoard::show(const save::Stats& s) {
         const int m = s.recent[i];
         auto& rt = *bar.GetComponent<engine::RectTransform>();
         // A run of a few metres still shows as a sliver on the floor.
-        rt.sizeDelta.y = std::max(heightOf(m), 12.0f);
+        rt.sizeDelta.y = std::max(heightOf(m), 16.0f);
         const bool isBest = s.best > 0 && m >= s.best;
         barFills[i]->setColor(isBest ? bestColor : barColor);
     }

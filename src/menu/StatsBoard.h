@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/scene.h"
 #include "save/Stats.h"
@@ -35,6 +36,13 @@ public:
     void Awake() override;
     // Fills the panel with these statistics.
     void show(const save::Stats& stats);
+
+    // The figures as the panel writes them, short enough for their places at any value:
+    // a count "12,345", past 999,999 "2,147M"; metres "12,345 m", past 99,999 "2,147,483 km";
+    // a time "45 s", "3 min 20 s", "2 h 05 min", from 100 hours "596,523 h".
+    static std::string countText(int value);
+    static std::string metresText(int value);
+    static std::string timeText(int seconds);
 
     // The tallest a bar stands: the larger of the best and the longest run shown (read by tests).
     int scale() const { return scale_; }

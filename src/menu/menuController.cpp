@@ -194,7 +194,15 @@ void menuController::MostrarQuests() {
 void menuController::MostrarInfo() {
     if (!AbrirPanel(*infoPanel))
         return;
+    showHowToPage(1);
     Efecto(swoosh, 0.4f);
+}
+
+void menuController::showHowToPage(int page) {
+    if (page != 1 && page != 2)
+        return;
+    activar(*howToPage1, page == 1);
+    activar(*howToPage2, page == 2);
 }
 
 void menuController::MostrarStats() {

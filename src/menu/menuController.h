@@ -46,6 +46,9 @@ public:
     engine::GameObject* challengesPanel = nullptr;
     engine::GameObject* infoPanel = nullptr;
     engine::GameObject* infoMap = nullptr;
+    // The how-to's two pages: the basics with the credits, and the pits, the portal and the shield.
+    engine::GameObject* howToPage1 = nullptr;
+    engine::GameObject* howToPage2 = nullptr;
     // The statistics panel, and what fills it when it opens.
     engine::GameObject* statsPanel = nullptr;
     StatsBoard* statsBoard = nullptr;
@@ -77,6 +80,9 @@ public:
     void MostrarCharSelect();
     void MostrarQuests();
     void MostrarInfo();
+    // The how-to's page buttons: shows page 1 or 2 in place of the other.
+    void showHowToPage(int page);
+    int howToPage() const { return howToPage2->activeSelf() ? 2 : 1; }
     // The STATS button: opens the statistics panel, filled from the store, as the others open.
     void MostrarStats();
     void MostrarInfoMap();

@@ -100,20 +100,4 @@ void recordRun(engine::Prefs& prefs, const RunRecord& run) {
     prefs.setMany(values);
 }
 
-std::string playTime(int seconds) {
-    seconds = std::max(0, seconds);
-    const int hours = seconds / 3600, minutes = seconds / 60 % 60, rest = seconds % 60;
-    auto two = [](int v) {
-        std::string digits = std::to_string(v);
-        if (v < 10)
-            digits.insert(digits.begin(), '0');
-        return digits;
-    };
-    if (hours > 0)
-        return std::to_string(hours) + " h " + two(minutes) + " min";
-    if (minutes > 0)
-        return std::to_string(minutes) + " min " + two(rest) + " s";
-    return std::to_string(rest) + " s";
-}
-
 }  // namespace save

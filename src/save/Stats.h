@@ -80,8 +80,6 @@ Stats readStats(const engine::Prefs& prefs);
 // Adds the run to the statistics, every key written together (all or none of them lands).
 void recordRun(engine::Prefs& prefs, const RunRecord& run);
 
-// "45 s", "3 min 20 s", "2 h 05 min".
-std::string playTime(int seconds);
 // The recent runs' text read back, and written.
 std::vector<int> parseRecent(std::string_view text);
 std::string formatRecent(const std::vector<int>& runs);

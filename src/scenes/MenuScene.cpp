@@ -391,20 +391,64 @@ void buildChallengesPanel(engine::Scene& s, GameObject& c, menuController& menu)
     backButton(s, card, menu);
 }
 
+// The how-to's second page: three scenes of the course, drawn from the game's own pictures, each
+// over what it shows.
+void buildHowToPage2(engine::Scene& s, GameObject& page, menuController& menu) {
+    struct Topic {
+        const char* name;
+        const char* picture;
+        const char* title;
+        const char* text;
+    };
+    static constexpr Topic kTopics[3] = {
+        {"temaTelarana", "ui_howto_stuck", "COBWEB PITS",
+         "Fall into a cobweb and you are stuck: no jumping, and the run ends in a moment. "
+         "Only the shield of a second chance frees you."},
+        {"temaPortal", "ui_howto_portal", "THE PORTAL",
+         "Past 900 m a purple portal may take you down into the underworld of lava and "
+         "skeletons, until a teal portal brings you back up."},
+        {"temaEscudo", "ui_howto_shield", "THE SHIELD",
+         "After a second chance you come back under a shield: spikes, cacti, lava and "
+         "creatures cannot hurt you, crates let you through and it carries you over pits. "
+         "Tap to jump and it drops."},
+    };
+    constexpr float kColumn = 420, kGap = 24;
+    for (int i = 0; i < 3; ++i) {
+        const Topic& t = kTopics[i];
+        GameObject& column =
+            rect(s, page, t.name, kTop, {(float(i) - 1) * (kColumn + kGap), 150}, {kColumn, 680});
+        picture(rect(s, column, "dibujo", kTop, {0, 0}, {400, 280}), t.picture);
+        label(s, column, "titulo", t.title, kTop, {0, 292}, {kColumn, 52}, 38, kAccent, 0, true);
+        engine::Text& text = label(s, column, "texto", t.text, kTop, {0, 352}, {kColumn, 320}, 31);
+        text.wrap = true;
+        text.alignY = -1;
+    }
+    iconButton(s, page, "howToBack", kTopLeft, {28, 28}, 110, "ui_arrow_left",
+               [&menu] { menu.showHowToPage(1); });
+}
+
 void buildInfoPanel(engine::Scene& s, GameObject& c, menuController& menu) {
     GameObject& card = panel(s, c, "infoPanel", kHomeAbajo, "HOW TO PLAY", menu.infoPanel);
-    label(s, card, "reglas",
+    GameObject& page1 = fill(s, card, "howToPage1");
+    GameObject& page2 = fill(s, card, "howToPage2");
+    menu.howToPage1 = &page1;
+    menu.howToPage2 = &page2;
+    buildHowToPage2(s, page2, menu);
+    page2.SetActive(false);
+    label(s, page1, "reglas",
           "Your runner runs by itself. Tap to jump:\n"
           "hold for a high jump, let go early for a short one.\n"
           "Clear spikes, lava and creatures. Past 900 m the underworld opens.\n"
           "Complete challenges to unlock new runners.",
           kTop, {0, 150}, {1300, 230}, 36, kInk);
-    button(s, card, "MostrarInfoMap", kTop, {0, 410}, {460, 116}, "ui_play", "SEE HOW",
+    button(s, page1, "MostrarInfoMap", kTop, {-250, 410}, {460, 116}, "ui_play", "SEE HOW",
            [&menu] { menu.MostrarInfoMap(); });
-    image(rect(s, card, "linea", kTop, {0, 572}, {1200, 4}), {108, 120, 150, 255}).raycastTarget =
+    button(s, page1, "howToMore", kTop, {250, 410}, {460, 116}, "ui_arrow_right", "MORE",
+           [&menu] { menu.showHowToPage(2); });
+    image(rect(s, page1, "linea", kTop, {0, 572}, {1200, 4}), {108, 120, 150, 255}).raycastTarget =
         false;
-    label(s, card, "creditosTitulo", "CREDITS", kTop, {0, 596}, {600, 60}, 44, kAccent, 0, true);
-    label(s, card, "creditos",
+    label(s, page1, "creditosTitulo", "CREDITS", kTop, {0, 596}, {600, 60}, 44, kAccent, 0, true);
+    label(s, page1, "creditos",
           "Game, art, sound and music: the Underrun team\n"
           "Text set in DejaVu Sans\n"
           "Made with SDL2, Box2D, SQLite, spdlog and nlohmann/json",
@@ -424,14 +468,14 @@ void buildInfoPanel(engine::Scene& s, GameObject& c, menuController& menu) {
     menu.infoMap = &map;
 }
 
-// A figure of the stats panel: its name on the left of a row, its value on the right.
+// A figure of the stats panel: its name on the left of a row, its value on the right, each in
+// room of its own (the value's for the widest it may show).
 engine::Text& figure(engine::Scene& s, GameObject& parent, const std::string& name,
-                     const std::string& caption, float y, float width, float fontSize) {
-    GameObject& row = rect(s, parent, name + "Fila", kTopLeft, {0, y}, {width, fontSize * 1.5f});
-    label(s, row, name + "Nombre", caption, kLeft, {0, 0}, {width * 0.62f, fontSize * 1.5f},
-          fontSize, kMuted, -1);
-    return label(s, row, name, "0", kRight, {0, 0}, {width * 0.38f, fontSize * 1.5f}, fontSize,
-                 kWhite, 1, true);
+                     const std::string& caption, float y, Vec2 widths, float fontSize) {
+    const float h = fontSize * 1.5f;
+    GameObject& row = rect(s, parent, name + "Fila", kTopLeft, {0, y}, {widths.x + widths.y, h});
+    label(s, row, name + "Nombre", caption, kLeft, {0, 0}, {widths.x, h}, fontSize, kMuted, -1);
+    return label(s, row, name, "0", kRight, {0, 0}, {widths.y, h}, fontSize, kWhite, 1, true);
 }
 
 void buildStatsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
@@ -440,32 +484,35 @@ void buildStatsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
     menu.statsBoard = &board;
 
     // The figures on the left, the deaths on the right, the chart across the bottom.
-    constexpr float kFigures = 600, kFigure = 40;
-    GameObject& figures = rect(s, card, "cifras", kTopLeft, {110, 160}, {kFigures, 330});
+    constexpr Vec2 kFigures{340, 290};
+    constexpr float kFigure = 34;
+    GameObject& figures =
+        rect(s, card, "cifras", kTopLeft, {80, 160}, {kFigures.x + kFigures.y, 330});
     board.runs = &figure(s, figures, "statsRuns", "RUNS PLAYED", 0, kFigures, kFigure);
     board.distance = &figure(s, figures, "statsDistance", "TOTAL DISTANCE", 66, kFigures, kFigure);
     board.best = &figure(s, figures, "statsBest", "BEST", 132, kFigures, kFigure);
     board.average = &figure(s, figures, "statsAverage", "LAST 10 AVERAGE", 198, kFigures, kFigure);
     board.time = &figure(s, figures, "statsTime", "TIME PLAYED", 264, kFigures, kFigure);
 
-    constexpr float kColumn = 280, kDeath = 34;
-    GameObject& deaths = rect(s, card, "muertes", kTopRight, {-110, 160}, {2 * kColumn + 40, 330});
-    label(s, deaths, "muertesTitulo", "DEATHS BY", kTop, {0, 0}, {2 * kColumn + 40, 56}, 40,
+    constexpr Vec2 kDeath{180, 140};
+    constexpr float kDeathSize = 30, kGap = 24, kColumn = kDeath.x + kDeath.y;
+    GameObject& deaths = rect(s, card, "muertes", kTopRight, {-80, 160}, {2 * kColumn + kGap, 330});
+    label(s, deaths, "muertesTitulo", "DEATHS BY", kTop, {0, 0}, {2 * kColumn + kGap, 56}, 38,
           kAccent, 0, true);
     for (size_t i = 0; i < save::kDeathKinds; ++i) {
-        const float x = i < 4 ? 0 : kColumn + 40, y = 70 + 64 * float(i % 4);
-        GameObject& column = rect(s, deaths, "columna" + std::to_string(i), kTopLeft, {x, 0},
-                                  {kColumn, 330});
+        const float x = i < 4 ? 0 : kColumn + kGap, y = 70 + 64 * float(i % 4);
+        GameObject& column =
+            rect(s, deaths, "columna" + std::to_string(i), kTopLeft, {x, 0}, {kColumn, 330});
         board.deaths[i] = &figure(s, column, std::string(save::kDeaths[i].key),
-                                  std::string(save::kDeaths[i].label), y, kColumn, kDeath);
+                                  std::string(save::kDeaths[i].label), y, kDeath, kDeathSize);
     }
 
     // The chart: a dark plate with a floor, the runs' bars standing on it, the best's dashed line.
     constexpr Vec2 kPlaca{1300, 300};
     GameObject& plate = rect(s, card, "graficoPlaca", kBottom, {0, -90}, kPlaca);
     image(plate, {18, 20, 34, 200}).raycastTarget = false;
-    label(s, plate, "graficoTitulo", "LAST 20 RUNS", kTopLeft, {24, 10}, {500, 44}, 32, kMuted,
-          -1, true);
+    label(s, plate, "graficoTitulo", "LAST 20 RUNS", kTopLeft, {24, 10}, {500, 44}, 32, kMuted, -1,
+          true);
     constexpr float kSlot = 60, kBarra = 40;
     constexpr Vec2 kGrafico{kSlot * save::kRecentRuns, 190};
     GameObject& chart = rect(s, plate, "grafico", kBottom, {0, -24}, kGrafico);
