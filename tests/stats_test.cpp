@@ -122,15 +122,35 @@ TEST_F(StatsStoreTest, ValuesMendedByHandReadAsWhatTheyCanMeanAndCountsStopAtThe
         int runs, distance, seconds;
         std::vector<int> recent;
     } cases[] = {
-        {"at the top", {{"StatsRuns", INT_MAX}, {"StatsDistance", INT_MAX - 5}, {"StatsSeconds", INT_MAX}},
-         {10, 1e9, {}}, INT_MAX, INT_MAX, INT_MAX, {10}},
+        {"at the top",
+         {{"StatsRuns", INT_MAX}, {"StatsDistance", INT_MAX - 5}, {"StatsSeconds", INT_MAX}},
+         {10, 1e9, {}},
+         INT_MAX,
+         INT_MAX,
+         INT_MAX,
+         {10}},
         {"negative", {{"StatsRuns", -7}, {"StatsDistance", -1}}, {5, 0, {}}, 1, 5, 0, {5}},
-        {"texts for numbers", {{"StatsRuns", std::string("x")}, {"StatsRecent", 12}},
-         {3, 1, {}}, 1, 3, 1, {3}},
-        {"broken words", {{"StatsRecent", std::string(" 12 abc -4 99999999999 7  8 +3 9x")}},
-         {1, 0, {}}, 1, 1, 0, {12, 7, 8, 1}},
-        {"too many", {{"StatsRecent", save::formatRecent(std::vector<int>(30, 4))}},
-         {9, 0, {}}, 1, 9, 0, [] {
+        {"texts for numbers",
+         {{"StatsRuns", std::string("x")}, {"StatsRecent", 12}},
+         {3, 1, {}},
+         1,
+         3,
+         1,
+         {3}},
+        {"broken words",
+         {{"StatsRecent", std::string(" 12 abc -4 99999999999 7  8 +3 9x")}},
+         {1, 0, {}},
+         1,
+         1,
+         0,
+         {12, 7, 8, 1}},
+        {"too many",
+         {{"StatsRecent", save::formatRecent(std::vector<int>(30, 4))}},
+         {9, 0, {}},
+         1,
+         9,
+         0,
+         [] {
              std::vector<int> r(19, 4);
              r.push_back(9);
              return r;
