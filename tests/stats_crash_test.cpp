@@ -225,9 +225,9 @@ protected:
     // with no video to be had, and the end screen writes the run.
     testsupport::Child game(int seed, const std::string& log, const std::string& report = {}) {
         testsupport::Child c;
-        c.argv = {UNDERRUN_BINARY, "--headless", "--prefs",  store,         "--scene", "Run",
-                  "--ads",         "never",      "--seed",   std::to_string(seed),  "--seconds",
-                  "30",            "--log",      log,        "--log-prefs"};
+        c.argv = {UNDERRUN_BINARY, "--headless", "--prefs", store,    "--scene",
+                  "Run",           "--ads",      "never",   "--seed", std::to_string(seed),
+                  "--seconds",     "30",         "--log",   log,      "--log-prefs"};
         if (!report.empty()) {
             c.argv.push_back("--report");
             c.argv.push_back(report);
