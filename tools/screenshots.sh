@@ -21,6 +21,18 @@ shot error --scene Run --seed 3 --seconds 13 --ads skip --script "$work/skip.txt
 printf '%s\n' '1.0 tap MostrarCharSelect' '2.0 tap ChRightArrow' > "$work/skins.txt"
 shot skins --seconds 3.2 --script "$work/skins.txt" --screenshot 3.1:docs/skins.png
 shot end --scene Run --seed 3 --seconds 14 --script "$work/lose.txt" --screenshot 13.5:docs/end.png
+# The stats panel of a player with twenty runs behind them, and the how-to's second page.
+"$game" --headless --prefs "$work/stats.db" --frames 1 >/dev/null
+sqlite3 "$work/stats.db" "INSERT OR REPLACE INTO prefs VALUES ('HasPlayed', 1),
+    ('HighScore', 1234), ('StatsRuns', 57), ('StatsDistance', 23456), ('StatsSeconds', 4321),
+    ('StatsRecent', '120 340 55 800 1234 90 410 260 300 75 640 980 150 220 505 330 47 710 880 415'),
+    ('StatsDeathsSpikes', 14), ('StatsDeathsCactus', 5), ('StatsDeathsCrate', 9),
+    ('StatsDeathsLava', 12), ('StatsDeathsCreeper', 7), ('StatsDeathsSkeleton', 3),
+    ('StatsDeathsStuck', 6), ('StatsDeathsFall', 1)"
+printf '%s\n' '1.0 tap MostrarStats' > "$work/stats.txt"
+shot stats --seconds 2.2 --script "$work/stats.txt" --screenshot 2.1:docs/stats.png
+printf '%s\n' '1.0 tap MostrarInfo' '2.0 tap howToMore' > "$work/howto.txt"
+shot howto --seconds 3 --script "$work/howto.txt" --screenshot 2.9:docs/howto.png
 
 # A short run as an animated GIF: 40 frames, 0.1 s apart, halved by sampling (the pixel art stays
 # sharp and the palette small) to 640 wide.
