@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Every screen of the game at the window shapes players use, headless, from the game's --report:
 # every label's drawn text lies inside its rectangle and its panel (less the panel's frame), every
-# label's rectangle and every control lies whole on the screen. One line per fault, naming the
-# state, the shape, the label or control and how many pixels it is out.
+# label's rectangle and every control lies whole on the screen, clear of every other control a
+# finger can reach; on an upright window the smallest
+# text on show is at least 0.9 of the smallest in the same window turned on its side. One line per
+# fault, naming the state, the shape, the label or control and how many pixels it is out.
 # UNDERRUN_LAYOUT_KNOWN may name a file of fault lines (as this test prints them) that are counted
 # apart, for trying a branch while other fixes are still under way.
 set -euo pipefail
 game="$(realpath "$1")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-shapes=(1280x720 1366x768 1024x768 1138x640 1920x1080 2400x1080 2560x1440)
+# Wide phones and desktops from 4:3 to 21:9, 16:10, and phones and a tablet held upright.
+shapes=(1280x720 1366x768 1024x768 1138x640 1920x1080 2400x1080 2560x1440 1280x800 2560x1080
+    720x1280 1080x2400 768x1024)
 seed=1 today=2026-03-02
 
 # A state: name, how the store starts (new, returning, or returning with a best distance), a jq
@@ -105,7 +109,15 @@ faults() {
               (select(out($l; $screen) > 0) | "rectangle \(out($l; $screen)) px off the screen")]
            | "label \($l.path) \($l.text | tojson): \(join(", "))"),
           (.controls[] | select(seen($screen) and out(.; $screen) > 0)
-           | "control \(.path) \(out(.; $screen)) px off the screen")
+           | "control \(.path) \(out(.; $screen)) px off the screen"),
+          # Two controls a finger can reach may not overlap: one would cover part of the other.
+          ([.controls[] | select(.reachable and seen($screen))] as $c
+           | range(0; $c | length) as $i | range($i + 1; $c | length) as $j
+           | $c[$i] as $a | $c[$j] as $b
+           | (([$a.x + $a.w, $b.x + $b.w] | min) - ([$a.x, $b.x] | max)) as $ow
+           | (([$a.y + $a.h, $b.y + $b.h] | min) - ([$a.y, $b.y] | max)) as $oh
+           | select($ow > 0.5 and $oh > 0.5)
+           | "control \($a.path) overlaps \($b.path) by \($ow | round)x\($oh | round) px")
     ' "$1"
 }
 known="${UNDERRUN_LAYOUT_KNOWN:-}"
@@ -120,6 +132,8 @@ for entry in "${states[@]}"; do
         IFS=$tab read -r _ _ shows _ <<<"$entry"
         jq -e "($shows) // false" "$json" >/dev/null ||
             { echo "FAIL: $name at $shape: the report shows no $shows" >&2; exit 1; }
+        found=$(faults "$json") || { echo "FAIL: $name at $shape: the report cannot be read" >&2
+                                     exit 1; }
         while IFS= read -r line; do
             [ -n "$line" ] || continue
             line="$name at $shape: $line"
@@ -129,7 +143,31 @@ for entry in "${states[@]}"; do
                 echo "$line"
                 count=$((count + 1))
             fi
-        done <<<"$(faults "$json")"
+        done <<<"$found"
+    done
+done
+# Upright windows against the same window on its side: the smallest text on show (inked and on
+# the screen) may be at most a tenth smaller.
+smallest() {
+    jq '[.labels[] | select(.ink.w > 0 and .x < $w and .y < $h and .x + .w > 0 and .y + .h > 0)
+         | .px] | min // 0' --argjson w "${2%x*}" --argjson h "${2#*x}" "$1"
+}
+for entry in "${states[@]}"; do
+    name="${entry%%"$tab"*}"
+    for shape in "${shapes[@]}"; do
+        w=${shape%x*} h=${shape#*x} twin="${shape#*x}x${shape%x*}"
+        [ "$h" -gt "$w" ] && [ -f "$work/$name-$twin.json" ] || continue
+        up=$(smallest "$work/$name-$shape.json" "$shape")
+        side=$(smallest "$work/$name-$twin.json" "$twin")
+        if awk -v u="$up" -v s="$side" 'BEGIN { exit !(u < 0.9 * s) }'; then
+            line="$name at $shape: smallest text ${up} px, less than 0.9 of ${side} px at $twin"
+            if [ -n "$known" ] && grep -qxF "$line" "$known"; then
+                known_count=$((known_count + 1))
+            else
+                echo "$line"
+                count=$((count + 1))
+            fi
+        fi
     done
 done
 [ "$known_count" = 0 ] || echo "$known_count known faults left out ($known)"

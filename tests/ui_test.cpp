@@ -174,6 +174,72 @@ TEST_F(UiTest, AnchorsFollowTheCanvasWidth) {
     EXPECT_FLOAT_EQ(f.rect().x, 1920 - 115);
 }
 
+TEST(CanvasSize, WideWindowsFitTheReferenceUprightOnesScaleByTheirWidth) {
+    struct Case {
+        int w, h;
+        Vec2 canvas;
+    };
+    const Case cases[] = {
+        {1920, 1080, {1920, 1080}}, {2400, 1080, {2400, 1080}}, {1024, 768, {1920, 1440}},
+        {1000, 1000, {1920, 1920}},  // square is still laid out wide
+        {720, 1280, {1080, 1920}},  {1080, 2400, {1080, 2400}}, {768, 1024, {1080, 1440}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Vec2 got = engine::UiSystem::canvasSize(c.w, c.h);
+        EXPECT_FLOAT_EQ(got.x, c.canvas.x);
+        EXPECT_FLOAT_EQ(got.y, c.canvas.y);
+        EXPECT_EQ(engine::UiSystem::upright(got), c.h > c.w);
+    }
+    // An upright window draws the interface as large as the same window on its side.
+    Vec2 up = engine::UiSystem::canvasSize(720, 1280),
+         side = engine::UiSystem::canvasSize(1280, 720);
+    EXPECT_FLOAT_EQ(1280 / up.y, 720 / side.y);
+}
+
+TEST_F(UiTest, UprightPlacementFollowsTheWindowTurningAndBack) {
+    Scene& s = eng.scene();
+    GameObject& o = s.create("label", canvas);
+    auto& rt = o.AddComponent<RectTransform>();
+    rt.setAnchors({0, 0.5f}, {0, 0.5f});
+    rt.pivot = {0, 0.5f};
+    rt.anchoredPosition = {60, 10};
+    rt.sizeDelta = {1300, 60};
+    auto& text = o.AddComponent<engine::Text>();
+    text.fontSize = 44;
+    auto& up = o.AddComponent<engine::Upright>();
+    up.tall = {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 200}, {900, 120}};
+    up.tallFontSize = 40;
+    up.tallWrap = true;
+    std::vector<bool> turns;
+    up.onTurn = [&turns](bool u) { turns.push_back(u); };
+
+    s.ui().setWindow(1280, 720);
+    up.apply();
+    EXPECT_TRUE(turns.empty()) << "a wide window keeps the placement it was built with";
+    EXPECT_FLOAT_EQ(rt.rect().x, 60);
+
+    s.ui().setWindow(720, 1280);
+    up.apply();
+    up.apply();  // once turned, it stays
+    EXPECT_EQ(turns, (std::vector<bool>{true}));
+    engine::Rect r = rt.rect();
+    EXPECT_FLOAT_EQ(r.x, 1080 / 2.0f - 450);
+    EXPECT_FLOAT_EQ(r.y, 200);
+    EXPECT_FLOAT_EQ(r.w, 900);
+    EXPECT_FLOAT_EQ(text.fontSize, 40);
+    EXPECT_TRUE(text.wrap);
+
+    s.ui().setWindow(1920, 1080);
+    up.apply();
+    EXPECT_EQ(turns, (std::vector<bool>{true, false}));
+    r = rt.rect();
+    EXPECT_FLOAT_EQ(r.x, 60);
+    EXPECT_FLOAT_EQ(r.w, 1300);
+    EXPECT_FLOAT_EQ(text.fontSize, 44);
+    EXPECT_FALSE(text.wrap);
+}
+
 TEST_F(UiTest, FindControlTakesTheTopmostActiveOneAndPaths) {
     Scene& s = eng.scene();
     GameObject& panel = control(s, *canvas, "endPanel", {900, 500}, {400, 400});

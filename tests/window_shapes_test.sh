@@ -8,7 +8,9 @@
 # 2. A real window at every shape under an X server of the test's own: the pause button in the
 #    top right corner is clicked with the mouse and pauses the run; the window is captured.
 # 3. A live window resized with xdotool: 16:9 to 4:3 before the run starts, where the pause
-#    button is clicked, then to 20:9 while paused, where the resume control is clicked.
+#    button is clicked, then to 20:9 while paused, where the resume control is clicked, then
+#    turned upright (720x1280), where the pause button is clicked again and the panel shows as
+#    it does headless at that shape.
 # The captures are kept in test-output/window-shapes/ beside the game.
 set -euo pipefail
 here="$(dirname "$(realpath "$0")")"
@@ -108,7 +110,7 @@ done
 step "layout: ${#states[@]} states at ${#shapes[@]} shapes, every control whole and in proportion"
 
 # ---- 2. A real window at every shape: the pause button in the corner ----
-start_xvfb 1920x1080
+start_xvfb 1920x1280
 # A player who has run before: the intro and the countdown, no info panel.
 prepare_prefs() {
     "$game" --headless --prefs "$1" --frames 1
@@ -168,6 +170,7 @@ for shape in "${shapes[@]}"; do
 done
 
 # ---- 3. A live window resized ----
+paused_reference 720x1280
 start_game 1280x720 --seconds 14
 xdotool windowsize "$wid" 960 720
 wait_for 20 log_has 'acaba countdown' 1 || fail "resized: the countdown did not end"
@@ -180,7 +183,17 @@ wait_for 5 paused_shown resized-1600x720-paused 1600x720 ||
     fail "resized to 1600x720: no pause panel; see $out/resized-1600x720-paused.png"
 click_rect "$(control_rect "$work/ref-1600x720.json" QuitarPausa)"
 wait_for 5 log_has Despausado 1 || fail "resized to 1600x720: the resume control did not resume"
+xdotool windowmove "$wid" 0 0 windowsize "$wid" 720 1280
+# The resume's countdown runs first; the pause button takes touches again after it.
+pause_upright() {
+    click_rect "$(control_rect "$work/ref-720x1280.json" botonDePausa)"
+    sleep 0.3
+    log_has Pausado 2
+}
+wait_for 10 pause_upright || fail "turned upright: the pause button did not pause the run"
+wait_for 5 paused_shown resized-720x1280-paused 720x1280 ||
+    fail "turned upright: no pause panel where it lies at 720x1280; see $out/resized-720x1280-paused.png"
 end_game
-controls_inside 1600x720
-step "a live window resized to 960x720 and 1600x720 kept its controls on the screen and working"
+controls_inside 720x1280
+step "a live window resized to 960x720, 1600x720 and 720x1280 kept its controls on the screen and working"
 echo "window shapes passed in $((SECONDS - started)) s; captures in $out"

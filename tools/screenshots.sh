@@ -8,6 +8,8 @@ game="${1:-build/release/underrun}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 shot() { "$game" --headless --window 1366x768 --prefs "$work/$1.db" "${@:2}" >/dev/null; }
+# A phone held upright.
+upright() { "$game" --headless --window 720x1280 --prefs "$work/$1.db" "${@:2}" >/dev/null; }
 
 shot menu --seconds 2 --screenshot 1.6:docs/menu.png
 shot run --scene Run --seed 1 --autopilot --seconds 31 --screenshot 30:docs/run.png
@@ -33,6 +35,8 @@ printf '%s\n' '1.0 tap MostrarStats' > "$work/stats.txt"
 shot stats --seconds 2.2 --script "$work/stats.txt" --screenshot 2.1:docs/stats.png
 printf '%s\n' '1.0 tap MostrarInfo' '2.0 tap howToMore' > "$work/howto.txt"
 shot howto --seconds 3 --script "$work/howto.txt" --screenshot 2.9:docs/howto.png
+upright uprightMenu --seconds 2 --screenshot 1.6:docs/upright-menu.png
+upright uprightRun --scene Run --seed 1 --autopilot --seconds 31 --screenshot 30:docs/upright-run.png
 
 # A short run as an animated GIF: 40 frames, 0.1 s apart, halved by sampling (the pixel art stays
 # sharp and the palette small) to 640 wide.

@@ -86,6 +86,7 @@ nlohmann::json label(engine::Engine& e, engine::TextMeasure& measure, const engi
     nlohmann::json j = box(cmd.dst);
     j["path"] = o.path();
     j["text"] = t.text;
+    j["px"] = cmd.fontSize;  // the text's size on the screen, in window pixels
     j["fits"] = fits;
     j["ink"] = box(ink);
     j["panel"] = panel;

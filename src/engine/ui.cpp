@@ -81,6 +81,8 @@ Vec2 UiSystem::canvasSize(int width, int height) {
     if (width <= 0 || height <= 0)
         return {kReferenceWidth, kReferenceHeight};
     float w = static_cast<float>(width), h = static_cast<float>(height);
+    if (h > w)
+        return {kReferenceHeight, kReferenceHeight * h / w};
     if (w * kReferenceHeight >= h * kReferenceWidth)
         return {kReferenceHeight * w / h, kReferenceHeight};
     return {kReferenceWidth, kReferenceWidth * h / w};
@@ -89,6 +91,38 @@ Vec2 UiSystem::canvasSize(int width, int height) {
 void UiSystem::setWindow(int width, int height) {
     canvas_ = canvasSize(width, height);
     scale_ = height > 0 ? height / canvas_.y : 1;
+}
+
+// ---- Upright ----
+
+void Upright::apply() {
+    auto* rt = gameObject().GetComponent<RectTransform>();
+    if (!rt)
+        return;
+    auto* text = gameObject().GetComponent<Text>();
+    if (!captured_) {
+        wide_ = {rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta};
+        if (text) {
+            wideFontSize_ = text->fontSize;
+            wideWrap_ = text->wrap;
+        }
+        captured_ = true;
+    }
+    const bool up = gameObject().scene().ui().upright();
+    if (up == upright_)
+        return;
+    upright_ = up;
+    const Place& p = up ? tall : wide_;
+    rt->setAnchors(p.anchorMin, p.anchorMax);
+    rt->pivot = p.pivot;
+    rt->anchoredPosition = p.position;
+    rt->sizeDelta = p.size;
+    if (text) {
+        text->fontSize = up && tallFontSize > 0 ? tallFontSize : wideFontSize_;
+        text->wrap = up ? tallWrap || wideWrap_ : wideWrap_;
+    }
+    if (onTurn)
+        onTurn(up);
 }
 
 namespace {

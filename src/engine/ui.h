@@ -1,7 +1,8 @@
 // UI toolkit: a canvas with a 1920x1080 reference resolution scaled to the window so that the
 // whole reference fits (a wider window gives more canvas width, a narrower one more height, never
-// less of either), rect transforms with anchors, images (colour, alpha, radial fill), buttons,
-// toggles and the finger hit test.
+// less of either); an upright window scales by its shorter side instead, 1080 wide, and the
+// layouts that do not fit there name a second placement (Upright). Rect transforms with anchors,
+// images (colour, alpha, radial fill), buttons, toggles and the finger hit test.
 // Canvas coordinates: origin top-left, y down, in reference units.
 #pragma once
 
@@ -118,14 +119,48 @@ private:
     bool isOn_ = true;
 };
 
+// A second placement of a UI object for upright canvases: the builder lays the object out for
+// wide windows and names here where it goes when the window stands up (and, for a label, its
+// size and whether it breaks lines). The object moves whenever the canvas turns, and back; it is
+// not for objects that tweens move (panels sliding), whose homes stay the same in both.
+class Upright : public ComponentOf<Upright> {
+public:
+    struct Place {
+        Vec2 anchorMin, anchorMax, pivot, position, size;
+    };
+    Place tall;
+    float tallFontSize = 0;  // a label's font size when upright; 0 keeps it
+    bool tallWrap = false;   // an upright label breaks its lines between words
+    // Called after the object turns, with whether it now stands upright, for what is not a
+    // placement (a controller's remembered positions).
+    std::function<void(bool)> onTurn;
+
+    void Awake() override { apply(); }
+    void OnEnable() override { apply(); }
+    void Update() override { apply(); }
+    // Lays the object out for the canvas as it is now, if it is not already.
+    void apply();
+
+private:
+    bool captured_ = false, upright_ = false;
+    Place wide_;
+    float wideFontSize_ = 0;
+    bool wideWrap_ = false;
+};
+
 // Works the canvases of a scene: pointer events to controls, hit tests, drawing.
 class UiSystem {
 public:
     explicit UiSystem(Scene& scene) : scene_(scene) {}
     // Canvas size in reference units for a window: 1080 high and wider for windows of 16:9 and
-    // wider, 1920 wide and higher for narrower ones (a 4:3 window gives 1920x1440), so a layout
-    // made for 16:9 fits every shape without being stretched.
+    // wider, 1920 wide and higher for narrower ones up to square (a 4:3 window gives 1920x1440),
+    // so a layout made for 16:9 fits every shape without being stretched. An upright window (taller
+    // than wide) gets 1080 across its width, as its shorter side: its text is as large as in the
+    // same window turned on its side, and what is too wide for it lies out upright.
     static Vec2 canvasSize(int windowWidth, int windowHeight);
+    // Whether the canvas stands upright (taller than wide), so Upright placements apply.
+    static bool upright(Vec2 canvas) { return canvas.y > canvas.x; }
+    bool upright() const { return upright(canvas_); }
     void setWindow(int width, int height);
     Vec2 canvas() const { return canvas_; }
     float scale() const { return scale_; }  // window pixels per canvas unit

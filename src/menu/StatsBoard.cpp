@@ -67,13 +67,20 @@ void StatsBoard::show(const save::Stats& s) {
     for (size_t i = 0; i < save::kDeathKinds; ++i)
         deaths[i]->text = countText(s.deaths[i]);
 
+    stats_ = s;
+    layout();
+}
+
+void StatsBoard::layout() {
+    const save::Stats& s = stats_;
     // The chart's height in canvas units is what its bars may fill; the best stands at the top
     // unless a run shown went further (the best may come from a store older than these runs).
     scale_ = s.best;
     for (int m : s.recent)
         scale_ = std::max(scale_, m);
-    const float room = chart->sizeDelta.y;
-    auto heightOf = [&](int m) { return scale_ > 0 ? room * float(m) / float(scale_) : 0.0f; };
+    const engine::Vec2 room = chart->sizeDelta;
+    const float slot = room.x / float(bars.size()), width = slot * 2 / 3;
+    auto heightOf = [&](int m) { return scale_ > 0 ? room.y * float(m) / float(scale_) : 0.0f; };
     for (size_t i = 0; i < bars.size(); ++i) {
         engine::GameObject& bar = *bars[i];
         const bool shown = i < s.recent.size();
@@ -83,8 +90,9 @@ void StatsBoard::show(const save::Stats& s) {
             continue;
         const int m = s.recent[i];
         auto& rt = *bar.GetComponent<engine::RectTransform>();
+        rt.anchoredPosition.x = slot * float(i) + (slot - width) / 2;
         // A run of a few metres still shows as a sliver on the floor.
-        rt.sizeDelta.y = std::max(heightOf(m), 16.0f);
+        rt.sizeDelta = {width, std::max(heightOf(m), 16.0f)};
         const bool isBest = s.best > 0 && m >= s.best;
         barFills[i]->setColor(isBest ? bestColor : barColor);
     }

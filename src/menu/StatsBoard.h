@@ -22,8 +22,9 @@ public:
     engine::Text* average = nullptr;
     engine::Text* time = nullptr;
     std::array<engine::Text*, save::kDeathKinds> deaths{};
-    // The chart: one bar a run, oldest on the left, each standing on the chart's floor and as
-    // tall as its distance over the chart's scale; the best distance's line across it.
+    // The chart: one bar a run, oldest on the left, in slots across the chart's width, each
+    // standing on the chart's floor and as tall as its distance over the chart's scale; the best
+    // distance's line across it.
     engine::RectTransform* chart = nullptr;
     std::array<engine::GameObject*, save::kRecentRuns> bars{};
     std::array<engine::Image*, save::kRecentRuns> barFills{};  // each bar's colour, inside its rim
@@ -36,6 +37,8 @@ public:
     void Awake() override;
     // Fills the panel with these statistics.
     void show(const save::Stats& stats);
+    // Lays the chart out again for its size as it is now (the canvas turned upright or back).
+    void layout();
 
     // The figures as the panel writes them, short enough for their places at any value:
     // a count "12,345", past 999,999 "2,147M"; metres "12,345 m", past 99,999 "2,147,483 km";
@@ -48,5 +51,6 @@ public:
     int scale() const { return scale_; }
 
 private:
+    save::Stats stats_;
     int scale_ = 0;
 };

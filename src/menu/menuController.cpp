@@ -310,6 +310,16 @@ int menuController::SlotDelSelector() const {
     return 0;
 }
 
+void menuController::MoverSlots(const engine::Vec3& primera, const engine::Vec3& segunda,
+                                const engine::Vec3& tercera) {
+    const int slot = SlotDelSelector();
+    primeraPos = primera;
+    segundaPos = segunda;
+    terceraPos = tercera;
+    if (slot != 0)
+        MoverSelector(PosDeSlot(slot));
+}
+
 void menuController::MoverSelector(const engine::Vec3& pos) {
     rectDe(*posicionSelector).anchoredPosition = pos.xy();
 }

@@ -102,6 +102,11 @@ public:
     // Each locked skin's picture darkened, each unlocked one shown.
     void tintSkins();
 
+    // The plates' three places moved (the window turned upright or back): the selector keeps
+    // its slot at the new place.
+    void MoverSlots(const engine::Vec3& primera, const engine::Vec3& segunda,
+                    const engine::Vec3& tercera);
+
     // Read by tests and the report.
     bool isPulsado() const { return pulsado; }
     int completadas() const { return misionesCompletadas; }

@@ -1,5 +1,7 @@
 #include "scenes/RunUi.h"
 
+#include <algorithm>
+
 #include "ads/anuncios.h"
 #include "content/Sounds.h"
 #include "engine/animation.h"
@@ -71,6 +73,8 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
                                "", [&run] { run.Pausa(); });
 
     GameObject& shield = rect(s, gui, "inmuneUI", kTop, {0, 30}, {560, 170});
+    // Upright, the distances take the top's width: the shield shows under them.
+    upright(shield, kTop, {0, 230}, {560, 170});
     // Opaque: the clouds drifting behind would show through as grey blocks under the seconds.
     image(shield, {100, 170, 230, 255}, "ui_panel");
     GameObject& ring = rect(s, shield, "ring", kLeft, {24, 0}, {120, 120});
@@ -94,6 +98,9 @@ void buildSequences(engine::Scene& s, GameObject& canvas, sceneController& run) 
         engine::Text& t =
             label(s, layer, name, text, kCentre, {0, -60}, {1400, 300}, size, c, 0, true);
         t.outline = 7;
+        // Upright, the widest words come down to fit the canvas's width.
+        upright(t.gameObject(), kCentre, {0, -60}, {1040, 300}).tallFontSize =
+            std::min(size, 130.f);
         t.gameObject().SetActive(false);
         return &t.gameObject();
     };
@@ -148,11 +155,18 @@ void buildInfoPanel(engine::Scene& s, GameObject& canvas, sceneController& run) 
     GameObject& info = fill(s, canvas, "infoPanel");
     veil(s, info, "velo");
     GameObject& p = panel(s, info, "panel", {1240, 860});
-    label(s, p, "titulo", "HOW TO RUN", kTop, {0, 40}, {1000, 110}, 80, kAccent, 0, true);
+    // Upright, the card is narrower and taller and the line under the map breaks in two.
+    upright(p, kCentre, {0, 0}, {1000, 1000});
+    engine::Text& title =
+        label(s, p, "titulo", "HOW TO RUN", kTop, {0, 40}, {1000, 110}, 80, kAccent, 0, true);
+    upright(title.gameObject(), kTop, {0, 40}, {840, 110});
     GameObject& map = rect(s, p, "mapa", kCentre, {0, -20}, {768, 432});
     image(map, {255, 255, 255, 255}, "ui_map").raycastTarget = false;
-    label(s, p, "texto", "Tap to jump. Hold for a higher jump, let go early for a short one.",
-          kBottom, {0, -190}, {1100, 60}, 32);
+    upright(map, kCentre, {0, -40}, {768, 432});
+    engine::Text& text =
+        label(s, p, "texto", "Tap to jump. Hold for a higher jump, let go early for a short one.",
+              kBottom, {0, -190}, {1100, 60}, 32);
+    upright(text.gameObject(), kBottom, {0, -190}, {840, 100}).tallWrap = true;
     button(s, p, "CerrarInfo", kBottom, {0, -50}, {420, 120}, "ui_check", "GOT IT",
            [&run] { run.CerrarInfo(); });
     auto& anim = info.AddComponent<engine::Animator>();
@@ -211,6 +225,9 @@ void buildErrorPanel(engine::Scene& s, GameObject& canvas, sceneController& run)
     image(err, {90, 30, 40, 255}, "ui_panel");
     run.errorText = &label(s, err, "errorText", "", kTop, {0, 50}, {940, 180}, 46, kInk, 0, true);
     run.errorText->wrap = true;
+    // Upright, narrower and taller upwards, its bottom where it is on a wide canvas.
+    upright(err, kCentre, {0, -171}, {1000, 630});
+    upright(run.errorText->gameObject(), kTop, {0, 50}, {860, 380});
     button(s, err, "CerrarError", kBottom, {0, -40}, {320, 110}, "ui_close", "OK",
            [&run] { run.CerrarError(); });
     run.errorPanel = &err;

@@ -88,6 +88,26 @@ engine::Button& button(engine::Scene& s, GameObject& parent, const std::string& 
     return b;
 }
 
+engine::Upright& upright(GameObject& o, Vec2 anchor, Vec2 position, Vec2 size) {
+    return upright(o, anchor, position, size, anchor);
+}
+
+engine::Upright& upright(GameObject& o, Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
+    auto* u = o.GetComponent<engine::Upright>();
+    if (!u)
+        u = &o.AddComponent<engine::Upright>();
+    u->tall = {anchor, anchor, pivot, position, size};
+    return *u;
+}
+
+engine::Upright& uprightFill(GameObject& o, float margin) {
+    auto* u = o.GetComponent<engine::Upright>();
+    if (!u)
+        u = &o.AddComponent<engine::Upright>();
+    u->tall = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {2 * margin, 2 * margin}};
+    return *u;
+}
+
 GameObject& veil(engine::Scene& s, GameObject& parent, const std::string& name) {
     GameObject& o = fill(s, parent, name);
     image(o, kShade);

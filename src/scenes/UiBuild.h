@@ -44,6 +44,14 @@ engine::Button& button(engine::Scene& s, engine::GameObject& parent, const std::
                        engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
                        const std::string& icon, const std::string& caption,
                        std::function<void()> onClick);
+// Where the object goes on an upright canvas (see engine::Upright); the pivot defaults to the
+// anchor.
+engine::Upright& upright(engine::GameObject& o, engine::Vec2 anchor, engine::Vec2 position,
+                         engine::Vec2 size);
+engine::Upright& upright(engine::GameObject& o, engine::Vec2 anchor, engine::Vec2 position,
+                         engine::Vec2 size, engine::Vec2 pivot);
+// On an upright canvas the object fills its parent and reaches `margin` past every edge.
+engine::Upright& uprightFill(engine::GameObject& o, float margin);
 // A full-screen dark veil that catches every touch behind a panel.
 engine::GameObject& veil(engine::Scene& s, engine::GameObject& parent, const std::string& name);
 
