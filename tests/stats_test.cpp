@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/physics2d.h"
+#include "engine/platform.h"
 #include "engine/text.h"
 #include "engine/ui.h"
 #include "menu/StatsBoard.h"
@@ -300,8 +302,33 @@ TEST_F(RunStatsTest, AStoreFromBeforePlaysAsBeforeAndStartsCounting) {
 
 // ---- The stats panel and the how-to ----
 
+// The headless backend in a window that can be turned: its size is the test's to set.
+class TurningWindow : public engine::Platform {
+public:
+    TurningWindow() : inner_(engine::makeHeadlessPlatform(1920, 1080)) {}
+    int w = 1920, h = 1080;
+    bool headless() const override { return true; }
+    double nextFrame(int rate) override { return inner_->nextFrame(rate); }
+    void pollEvents(std::vector<engine::PlatformEvent>& out) override { inner_->pollEvents(out); }
+    int width() const override { return w; }
+    int height() const override { return h; }
+    void present(const engine::DrawList& l, const engine::TextureStore& t) override {
+        inner_->present(l, t);
+    }
+    bool screenshot(const engine::DrawList& l, const engine::TextureStore& t,
+                    const std::string& path, std::string& error) override {
+        return inner_->screenshot(l, t, path, error);
+    }
+    engine::AudioOutput& audio() override { return inner_->audio(); }
+
+private:
+    std::unique_ptr<engine::Platform> inner_;
+};
+
 class StatsPanelTest : public testsupport::EngineTest {
 protected:
+    StatsPanelTest() : EngineTest(std::make_unique<TurningWindow>()) {}
+    TurningWindow& window() { return static_cast<TurningWindow&>(*platform); }
     void SetUp() override { save::flags = {}; }
     void openMenu() {
         load(scenes::buildMenuScene, "Menu");
@@ -411,6 +438,34 @@ TEST_F(StatsPanelTest, ItOpensAndClosesAsThePanelsDoAndShowsTheStoreAsItIsThen) 
     prefs->setString("StatsRecent", "5 6");
     menu().MostrarStats();
     EXPECT_EQ(barsShown(), 2) << "filled again as it opens";
+}
+
+TEST_F(StatsPanelTest, TheChartLaysItsBarsOutAgainWhenTheWindowTurnsUpright) {
+    prefs->setInt("HighScore", 300);
+    prefs->setString("StatsRecent", "100 300 150");
+    openStats();
+    auto barsInside = [&] {
+        const float width = board().chart->sizeDelta.x;
+        for (size_t i = 0; i < 3; ++i) {
+            const auto& rt = *board().bars[i]->GetComponent<engine::RectTransform>();
+            if (rt.anchoredPosition.x < 0 || rt.anchoredPosition.x + rt.sizeDelta.x > width)
+                return false;
+        }
+        return true;
+    };
+    const float wide = board().chart->sizeDelta.x;
+    ASSERT_TRUE(barsInside());
+    window().w = 720, window().h = 1280;
+    frames(2);
+    const float tall = board().chart->sizeDelta.x;
+    ASSERT_LT(tall, wide) << "the chart is narrower upright";
+    EXPECT_TRUE(barsInside());
+    EXPECT_FLOAT_EQ(barHeight(1), chartHeight()) << "the best's bar still reaches the top";
+    window().w = 1920, window().h = 1080;
+    frames(2);
+    EXPECT_FLOAT_EQ(board().chart->sizeDelta.x, wide);
+    EXPECT_TRUE(barsInside());
+    EXPECT_FLOAT_EQ(barHeight(1), chartHeight());
 }
 
 TEST_F(StatsPanelTest, TheHowToTurnsToItsSecondPageAndOpensOnTheFirst) {
