@@ -86,23 +86,38 @@ void seedStore(const std::string& path) {
     exec(path, sql);
 }
 
+// The shipped course with every surface block but the start and the portal's laid out as the
+// lava block: a runner that does not jump dies in the first block after the start, within a few
+// seconds, whatever the seed and however the shipped blocks change.
+std::string deadlyCourse(const std::string& dir) {
+    const fs::path from = fs::path(UNDERRUN_ASSET_DIR) / "blocks", to = fs::path(dir) / "blocks";
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(from))
+        fs::copy_file(e.path(), to / e.path().filename());
+    auto load = [](const fs::path& p) {
+        std::ifstream in(p);
+        return json::parse(in);
+    };
+    const json lava = load(from / "block_04.json");
+    for (const auto& e : fs::directory_iterator(to)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with("block_") || name == "block_01.json" || name == "block_22.json")
+            continue;
+        json block = load(e.path());
+        bool surface = false;
+        for (const json& p : block["properties"])
+            surface |= p["name"] == "world" && p["value"] == "surface";
+        if (!surface)
+            continue;
+        block["layers"] = lava["layers"];
+        std::ofstream(e.path()) << block.dump();
+    }
+    return to.string();
+}
+
 std::string readAll(const std::string& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Polls the log until it holds `text`; false when the game ended or 20 s went by first.
-bool waitForLine(const std::string& log, const std::string& text, pid_t pid) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < giveUp) {
-        if (readAll(log).find(text) != std::string::npos)
-            return true;
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
 }
 
 // The game's log as a named pipe the test reads as the game writes it, so that the test acts
@@ -134,8 +149,10 @@ public:
                 readAvailable();
                 continue;
             }
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
+            // Whether the game has ended, leaving it to be waited for.
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == pid) {
                 readAvailable();
                 return false;
             }
@@ -185,10 +202,6 @@ Written writtenIn(const std::string& text) {
     return w;
 }
 
-Written written(const std::string& log) {
-    return writtenIn(readAll(log));
-}
-
 int intOr0(const std::map<std::string, json>& r, const std::string& key) {
     const auto it = r.find(key);
     return it != r.end() && it->second.is_number_integer() ? it->second.get<int>() : 0;
@@ -220,14 +233,38 @@ protected:
         TempDirTest::SetUp();
         store = path("prefs.db");
         seedStore(store);
+        blocks = deadlyCourse(dir);
     }
-    // One run on the store, dying at its first hazard; the offer of a second chance runs out
-    // with no video to be had, and the end screen writes the run.
-    testsupport::Child game(int seed, const std::string& log, const std::string& report = {}) {
+    // One run on the store, dying in the lava after the start; the offer of a second chance runs
+    // out with no video to be had, and the end screen writes the run. With `held`, the window
+    // loses its focus during the offer and gets it back 1200 s later: the offer's countdown waits
+    // meanwhile, and the end screen comes only then.
+    testsupport::Child game(int seed, const std::string& log, const std::string& report = {},
+                            bool held = false) {
         testsupport::Child c;
-        c.argv = {UNDERRUN_BINARY, "--headless", "--prefs", store,    "--scene",
-                  "Run",           "--ads",      "never",   "--seed", std::to_string(seed),
-                  "--seconds",     "30",         "--log",   log,      "--log-prefs"};
+        c.argv = {UNDERRUN_BINARY,
+                  "--headless",
+                  "--prefs",
+                  store,
+                  "--blocks",
+                  blocks,
+                  "--scene",
+                  "Run",
+                  "--ads",
+                  "never",
+                  "--seed",
+                  std::to_string(seed),
+                  "--log",
+                  log,
+                  "--log-prefs",
+                  "--seconds",
+                  held ? "1240" : "30"};
+        if (held) {
+            const std::string script = path("held.txt");
+            std::ofstream(script) << "12 focus lost\n1212 focus gained\n";
+            c.argv.push_back("--script");
+            c.argv.push_back(script);
+        }
         if (!report.empty()) {
             c.argv.push_back("--report");
             c.argv.push_back(report);
@@ -243,7 +280,7 @@ protected:
         return false;
     }
 
-    std::string store;
+    std::string store, blocks;
 };
 
 TEST_F(StatsCrashTest, KillsAsARunEndsLeaveEveryReturnedWriteAndWholeStatistics) {
@@ -306,22 +343,32 @@ class StatsFullDiskTest : public StatsCrashTest, public ::testing::WithParamInte
 
 TEST_P(StatsFullDiskTest, TheRunEndsAsEverAndItsStatisticsLandWholeOrNotAtAll) {
     const auto before = rows(store);
-    const std::string log = path("log.txt"), report = path("report.json");
-    testsupport::Child c = game(1, log, report);
+    const std::string report = path("report.json");
+    LogPipe pipe(path("log"));
+    testsupport::Child c = game(1, pipe.path(), report, true);
     c.fileSizeLimit = RLIM_INFINITY;  // lowered below; a write past it then fails quietly
     const pid_t pid = testsupport::start(c);
     ASSERT_GT(pid, 0);
-    // The death's writes are in; the end screen's come ten seconds of game time later.
-    ASSERT_TRUE(waitForLine(log, "prefs: wrote {\"Mision_14\"", pid)) << readAll(log);
+    // The death's writes are in; the end screen's come once the held offer has run out.
+    if (!pipe.readUntil("prefs: wrote {\"Mision_14\"", pid)) {
+        ::kill(pid, SIGKILL);
+        testsupport::wait(pid);
+        FAIL() << "the runner never died\n" << pipe.text().substr(0, 3000);
+    }
     struct stat wal {};
     ASSERT_EQ(::stat((store + "-wal").c_str(), &wal), 0);
     const rlim_t room = static_cast<rlim_t>(wal.st_size) + static_cast<rlim_t>(GetParam()) * 4120;
     const rlimit full{room, room};
     ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &full, nullptr), 0);
+    pipe.readAvailable();
+    ASSERT_EQ(pipe.text().find("prefs: writing {\"Mision_10\""), std::string::npos)
+        << "the end screen came before the disk was full";
+    pipe.readUntil("no such line: read to the end", pid);
     const int status = testsupport::wait(pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(log).substr(0, 3000);
+    pipe.readAvailable();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << pipe.text().substr(0, 3000);
 
-    const std::string text = readAll(log);
+    const std::string text = pipe.text();
     std::istringstream in(text);
     int warnings = 0;
     for (std::string l; std::getline(in, l);)
@@ -331,7 +378,7 @@ TEST_P(StatsFullDiskTest, TheRunEndsAsEverAndItsStatisticsLandWholeOrNotAtAll) {
         }
     EXPECT_EQ(warnings, 1) << text.substr(0, 4000);
     // Past the death the end screen writes two values, then the statistics, each a page or so.
-    const bool landed = written(log).returned.count("StatsRuns") > 0;
+    const bool landed = writtenIn(text).returned.count("StatsRuns") > 0;
     if (GetParam() == 0) {
         EXPECT_FALSE(landed);
     }
