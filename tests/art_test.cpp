@@ -40,11 +40,11 @@ std::vector<std::string> framesOf(const std::string& what) {
     return names;
 }
 
-const char* const kIcons[] = {"ui_pause",    "ui_play",      "ui_info",       "ui_home",
-                              "ui_restart",  "ui_video",     "ui_close",      "ui_check",
-                              "ui_sound_on", "ui_sound_off", "ui_music_on",   "ui_music_off",
-                              "ui_skins",    "ui_quests",    "ui_arrow_left", "ui_arrow_right",
-                              "ui_lock",     "ui_ring",      "ui_stats"};
+const char* const kIcons[] = {
+    "ui_pause",    "ui_play",    "ui_info",       "ui_home",        "ui_restart",  "ui_video",
+    "ui_close",    "ui_check",   "ui_sound_on",   "ui_sound_off",   "ui_music_on", "ui_music_off",
+    "ui_skins",    "ui_quests",  "ui_arrow_left", "ui_arrow_right", "ui_lock",     "ui_ring",
+    "ui_calm_off", "ui_calm_on", "ui_stats"};
 const char* const kBackgrounds[] = {"bg_sky", "bg_hills", "bg_nether_sky", "bg_nether_rocks"};
 
 class ArtTest : public ::testing::Test {
@@ -137,9 +137,10 @@ TEST_F(ArtTest, EveryKindOfPlacementGivesItsExactPivotAndScale) {
         float pivotX, pivotY, pixelsPerMetre;
     };
     const Case cases[] = {
-        {"tile_stone", 0.5f, 0.5f, 32},      {"skeleton_2", 0.5f, 0, 32},
-        {"runner_4_portrait", 0.5f, 0, 128}, {"bg_nether_sky", 0.5f, 0.5f, 256 / 12.0f},
-        {"ui_lock", 0.5f, 0.5f, 100},        {"logo", 0.5f, 0.5f, 100},
+        {"tile_stone", 0.5f, 0.5f, 32},       {"skeleton_2", 0.5f, 0, 32},
+        {"runner_4_portrait", 0.5f, 0, 128},  {"bg_nether_sky", 0.5f, 0.5f, 256 / 12.0f},
+        {"ui_lock", 0.5f, 0.5f, 100},         {"logo", 0.5f, 0.5f, 100},
+        {"best_marker", 5.5f / 44, 0.5f, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

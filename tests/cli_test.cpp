@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "BuildIdentity.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +67,8 @@ TEST_F(CliTest, HeadlessRunWritesTheReport) {
 TEST_F(CliTest, VersionPrintsTheNameAndTheBuildsVersion) {
     Result r = run("--version");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, std::string("Underrun ") + UNDERRUN_VERSION + "\n");
+    EXPECT_EQ(r.out,
+              std::string("Underrun ") + UNDERRUN_VERSION + " build " + UNDERRUN_BUILD + "\n");
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 

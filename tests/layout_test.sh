@@ -65,6 +65,20 @@ state newRecord record10 "$(shown newRecordPanel)" "--seconds 20.5" "${run[@]}" 
 state end record5000 "$(shown endPanel) and ($(shown newRecordPanel) | not)" "--seconds 22" \
     "${run[@]}" '19 tap Rendirse'
 
+# The best's flag before and as it is passed; the challenge notices under the display (the
+# portal completes "Reach the underworld portal" for a store that has drawn it) and at the top of
+# the offer (the death that completes "Die 10 times", slot 1 holding it at 9); the pause panel's
+# switches.
+state bestMarker record20 "$(shown bestMarker) and .run.bestMarkerX == 20" "--seconds 13.5" \
+    "${run[@]}"
+state newBest record10 "$(label Canvas/inGameGUI/newBest)" "--seconds 15.5" "${run[@]}"
+state notice listed12 '.texts.textoReto == "Reach the underworld portal"' \
+    "--scene Run --autopilot --seconds 111.5"
+state noticeOffer die9 "$(shown cuentaAtras) and .texts.textoReto == \"Die 10 times\"" \
+    "--seconds 18.2" "${run[@]}"
+state pauseSwitches new "$(shown soundToggleUI) and $(shown musicToggleUI) and $(shown QuitarPausa)" \
+    "--seconds 11" "${run[@]}"
+
 report() { # name store shape args
     local name="$1" store="$2" shape="$3" args="$4" prefs="$work/$1-$3.db"
     "$game" --headless --prefs "$prefs" --seed $seed --today $today --frames 1 >/dev/null
@@ -72,6 +86,16 @@ report() { # name store shape args
     returning) sqlite3 "$prefs" "INSERT OR REPLACE INTO prefs VALUES ('HasPlayed', 1)" ;;
     record*)
         sqlite3 "$prefs" "INSERT OR REPLACE INTO prefs VALUES ('HighScore', ${store#record})"
+        ;;
+    listed*)
+        sqlite3 "$prefs" "INSERT OR REPLACE INTO prefs VALUES ('HasPlayed', 1);
+            INSERT OR REPLACE INTO prefs VALUES ('myList_${store#listed}', 1)"
+        ;;
+    die9)
+        sqlite3 "$prefs" "INSERT OR REPLACE INTO prefs VALUES ('Casilla_1', 1);
+            INSERT OR REPLACE INTO prefs VALUES ('PrimeraMision', 2);
+            INSERT OR REPLACE INTO prefs VALUES ('myList_2', 1);
+            INSERT OR REPLACE INTO prefs VALUES ('Mision_2', 9)"
         ;;
     played) # the statistics of many long runs, the widest figures they may show
         sqlite3 "$prefs" "INSERT OR REPLACE INTO prefs VALUES ('HasPlayed', 1),

@@ -123,7 +123,8 @@ TEST_F(MenuTest, TheSwitchesStandAsideWhileAPanelSlides) {
     openMenu();
     auto shown = [&] {
         bool any = false;
-        for (auto* sw : {&menu().soundToggleUI->gameObject(), &menu().musicToggleUI->gameObject()})
+        for (auto* sw : {&menu().soundToggleUI->gameObject(), &menu().musicToggleUI->gameObject(),
+                         &menu().reducedMotionToggleUI->gameObject()})
             for (engine::Image* img : sw->GetComponentsInChildren<engine::Image>())
                 any |= img->alpha > 0 && img->raycastTarget;
         return any;
@@ -257,11 +258,39 @@ TEST_F(MenuTest, SwitchesActWhileAnyPanelIsOpen) {
         EXPECT_TRUE(menu().musicToggleUI->isOn());
         EXPECT_EQ(save::read(*prefs, save::Musica), 0);
         EXPECT_FALSE(menu().musica->isPlaying());
+        tap("reducedMotionToggleUI");
+        EXPECT_TRUE(menu().reducedMotionToggleUI->isOn());
+        EXPECT_EQ(save::read(*prefs, save::ReducedMotion), 1);
+        prefs->setInt(save::ReducedMotion.name, 0);
         // The switches leave the panel's close control uncovered.
         tap("GoBack");
         seconds(0.6);
         EXPECT_FALSE(menu().isPulsado());
     }
+}
+
+// Calm mode's switch: off on a store from before it existed, which it leaves without the key;
+// each flip writes the key at once, and the next visit shows what is stored. Silent, as the
+// music's switch is.
+TEST_F(MenuTest, CalmModeSwitchStartsOffWithoutTheKeyAndFlipsIt) {
+    openMenu();
+    EXPECT_FALSE(menu().reducedMotionToggleUI->isOn());
+    EXPECT_FALSE(prefs->hasKey(save::ReducedMotion.name));
+    const size_t before = eng.audioLog().size();
+    tap("reducedMotionToggleUI");
+    EXPECT_TRUE(menu().reducedMotionToggleUI->isOn());
+    EXPECT_EQ(prefs->getInt(save::ReducedMotion.name, -1), 1);
+    openMenu();
+    EXPECT_TRUE(menu().reducedMotionToggleUI->isOn());
+    tap("reducedMotionToggleUI");
+    EXPECT_FALSE(menu().reducedMotionToggleUI->isOn());
+    EXPECT_EQ(prefs->getInt(save::ReducedMotion.name, -1), 0);
+    for (size_t i = before; i < eng.audioLog().size(); ++i)
+        EXPECT_NE(eng.audioLog()[i].action, "playOneShot") << eng.audioLog()[i].clip;
+    // Only a stored 1 is calm: a value mended by hand counts as off.
+    prefs->setInt(save::ReducedMotion.name, 7);
+    openMenu();
+    EXPECT_FALSE(menu().reducedMotionToggleUI->isOn());
 }
 
 // The skins panel's veil fades in as the panel slides in, and the requirement text of a locked

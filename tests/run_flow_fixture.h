@@ -17,6 +17,7 @@ constexpr float kStandY = -1.43f;  // where a second chance puts the runner
 
 class RunFlowTest : public testsupport::RunTest {
 protected:
+    using RunTest::RunTest;
     void SetUp() override {
         RunTest::SetUp();
         // Somewhere to leave to; what the menu does is not under test here.

@@ -30,6 +30,7 @@ TEST(SaveKeysTest, FreshStoreReadsTheDocumentedDefaults) {
         {save::skinsBrillando, "skinsBrillando", 0},
         {save::questsBrillando, "questsBrillando", 0},
         {save::masDeUnaSkin, "masDeUnaSkin", 0},
+        {save::ReducedMotion, "ReducedMotion", 0},
         {save::Casilla_1, "Casilla_1", 0},
         {save::Casilla_2, "Casilla_2", 0},
         {save::Casilla_3, "Casilla_3", 0},

@@ -27,6 +27,7 @@ const Expected kClips[] = {
     {"ready", 0.24, 0.4, false},       {"countdown", 0.05, 0.25, false},
     {"go", 0.1, 0.45, false},          {"portal", 0.8, 1.3, false},
     {"unlock", 0.65, 1.0, false},      {"record", 1.0, 1.5, false},
+    {"best", 0.4, 0.7, false},         {"challenge", 0.5, 0.8, false},
     {"music_run", 16, 24, true},       {"music_menu", 16, 24, true},
 };
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the same scripted headless runs with two builds of the game and compares what they leave:
-# the exit reports, the saved state, the output, the screenshots, the traces (--trace) and the
-# mixed sound (--audio-out), byte for byte. For changes that must not change behaviour (moving
-# code, tidying): every file should be the same.
+# the exit reports, the saved state, the output, the screenshots, the traces (--trace), the
+# replays (but for the line naming the build) and the mixed sound (--audio-out), byte for byte.
+# For changes that must not change behaviour (moving code, tidying): every file should be the
+# same.
 # Usage: tools/compare-runs.sh OLD_UNDERRUN NEW_UNDERRUN [OUTDIR]
 set -euo pipefail
 if [ $# -lt 2 ]; then
@@ -74,9 +75,17 @@ S
 capture "$(realpath "$1")" "$out/old"
 capture "$(realpath "$2")" "$out/new"
 differ=0
+# A replay names the build that made it: two builds differ there by design, so replays are
+# compared without their 'build' line.
+same() {
+    case $1 in
+        *.replay | *.record) cmp -s <(grep -v '^build ' "$1") <(grep -v '^build ' "$2") ;;
+        *) cmp -s "$1" "$2" ;;
+    esac
+}
 for f in "$out/old"/*; do
     name=$(basename "$f")
-    if ! cmp -s "$f" "$out/new/$name"; then
+    if ! same "$f" "$out/new/$name"; then
         echo "differs: $name"
         differ=1
     fi

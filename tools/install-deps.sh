@@ -7,7 +7,7 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
     libbox2d-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils openbox sqlite3 imagemagick jq libgl1-mesa-dri
+    libx11-dev xvfb xauth xdotool x11-utils openbox sqlite3 imagemagick jq libgl1-mesa-dri
     pulseaudio pulseaudio-utils python3
     tiled
     clang-14 libclang-rt-14-dev clang-format-14

@@ -37,6 +37,18 @@ printf '%s\n' '1.0 tap MostrarInfo' '2.0 tap howToMore' > "$work/howto.txt"
 shot howto --seconds 3 --script "$work/howto.txt" --screenshot 2.9:docs/howto.png
 upright uprightMenu --seconds 2 --screenshot 1.6:docs/upright-menu.png
 upright uprightRun --scene Run --seed 1 --autopilot --seconds 31 --screenshot 30:docs/upright-run.png
+# The best's flag ahead (a best of 120 m), and the notice of a challenge done in the run (a store
+# that has drawn "Jump over a lava pit"); both on a store that has played before.
+keys() { # name key=value...
+    "$game" --headless --prefs "$work/$1.db" --frames 1 >/dev/null
+    for kv in HasPlayed=1 "${@:2}"; do
+        sqlite3 "$work/$1.db" "INSERT OR REPLACE INTO prefs VALUES ('${kv%%=*}', ${kv#*=})"
+    done
+}
+keys marker HighScore=120
+shot marker --scene Run --seed 1 --autopilot --seconds 21.4 --screenshot 21.3:docs/marker.png
+keys notice myList_3=1
+shot notice --scene Run --seed 1 --autopilot --seconds 10.1 --screenshot 10.0:docs/notice.png
 
 # A short run as an animated GIF: 40 frames, 0.1 s apart, halved by sampling (the pixel art stays
 # sharp and the palette small) to 640 wide.

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #include "content/BlockMaps.h"
+#include "save/SaveKeys.h"
 
 namespace app {
 
@@ -175,18 +175,47 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
     return true;
 }
 
+std::vector<std::pair<std::string, std::variant<int, std::string>>> playedPrefs(
+    std::vector<std::pair<std::string, std::variant<int, std::string>>> entries) {
+    static const std::set<std::string, std::less<>> keys = [] {
+        std::set<std::string, std::less<>> names;
+        for (save::IntKey key : {save::HighScore,        save::HasPlayed,       save::VecesPerdido,
+                                 save::Sonido,           save::Musica,          save::Skin,
+                                 save::skinsBrillando,   save::questsBrillando, save::masDeUnaSkin,
+                                 save::Casilla_1,        save::Casilla_2,       save::Casilla_3,
+                                 save::PrimeraMision,    save::SegundaMision,   save::TerceraMision,
+                                 save::WindowFullscreen, save::WindowWidth,     save::WindowHeight,
+                                 save::WindowX,          save::WindowY})
+            names.emplace(key.name);
+        names.emplace(save::ultimoDia.name);
+        for (int n = 1; n <= save::challengeCount; ++n) {
+            names.insert(save::Mision(n));
+            names.insert(save::myList(n));
+        }
+        return names;
+    }();
+    std::vector<std::pair<std::string, std::variant<int, std::string>>> kept;
+    for (auto& [key, value] : entries) {
+        if (!keys.count(key))
+            continue;
+        if (auto* text = std::get_if<std::string>(&value); text && text->size() > kMaxReplayText)
+            text->clear();
+        kept.emplace_back(std::move(key), std::move(value));
+    }
+    return kept;
+}
+
 std::string courseDigest(const std::string& dir) {
-    // FNV-1a over each map's number, length and bytes; a missing map counts as empty (the
-    // loader refuses it anyway).
+    // FNV-1a over each map's number, length and bytes, read as the loader reads them: a map
+    // that is no regular file, or too large, throws.
     uint64_t h = 0xcbf29ce484222325ull;
     auto mix = [&h](unsigned char c) {
         h ^= c;
         h *= 0x100000001b3ull;
     };
     for (int index : content::courseBlockIndices()) {
-        std::ifstream in(fmt::format("{}/block_{:02}.json", dir, index), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+        const std::string bytes =
+            content::readBlockFile(fmt::format("{}/block_{:02}.json", dir, index));
         for (char c : fmt::format("{}:{}:", index, bytes.size()))
             mix(static_cast<unsigned char>(c));
         for (char c : bytes)

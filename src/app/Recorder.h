@@ -7,6 +7,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "app/replay.h"
 #include "engine/platform.h"
@@ -89,8 +92,19 @@ private:
 // beside it, then renamed): never written through a symbolic link, never seen half-written.
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error);
 
+// The longest text a replay carries as it is; the game writes none longer than 19 bytes (the
+// "ultimoDia" date).
+inline constexpr size_t kMaxReplayText = 64;
+
+// The saved values a replay carries of a store's `entries`: those of the game's own keys (it
+// reads no other), each text longer than kMaxReplayText carried as an empty text, which every
+// key reads as it reads the long one (an integer key's text as its default, an unreadable day
+// as a day long past). So a replay holds at most every key the game has, each a few bytes.
+std::vector<std::pair<std::string, std::variant<int, std::string>>> playedPrefs(
+    std::vector<std::pair<std::string, std::variant<int, std::string>>> entries);
+
 // A digest of the block maps in `dir` (the files the course reads), so that a replay of one
-// course is not played on another.
+// course is not played on another. Throws content::BlockMapError for a map that cannot be read.
 std::string courseDigest(const std::string& dir);
 
 }  // namespace app

@@ -1,7 +1,11 @@
 #include "app/app.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "BuildIdentity.h"
 #include "app/FrameStats.h"
 #include "app/MemoryReserve.h"
 #include "app/Playback.h"
@@ -24,6 +29,7 @@
 #include "app/report.h"
 #include "app/script.h"
 #include "content/Art.h"
+#include "content/BlockMaps.h"
 #include "dev/Autopilot.h"
 #include "dev/DebugOverlay.h"
 #include "engine/engine.h"
@@ -56,6 +62,26 @@ bool readFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
+// SIGHUP (the terminal or the session gone) in a window: the game ends at the next frame as it
+// ends on SIGTERM, which SDL turns into a quit, instead of at once with nothing saved.
+volatile std::sig_atomic_t hungUp = 0;
+
+void onHangup(int) {
+    hungUp = 1;
+}
+
+void endOnHangup() {
+    struct sigaction now {};
+    // A game started under nohup keeps SIGHUP ignored.
+    if (::sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler == SIG_IGN)
+        return;
+    struct sigaction on {};
+    on.sa_handler = onHangup;
+    sigemptyset(&on.sa_mask);
+    on.sa_flags = SA_RESTART;
+    ::sigaction(SIGHUP, &on, nullptr);
+}
+
 // What a task bar groups the game's windows by.
 constexpr const char* kWindowClass = "Underrun";
 
@@ -84,10 +110,11 @@ std::string blockFolder(const std::string& dir) {
     return dir.empty() ? std::string(UNDERRUN_ASSET_DIR) + "/blocks" : dir;
 }
 
-// A store in memory holding the values a replay started with.
+// A store in memory holding the values a replay started with, as a replay carries them (one
+// written before replays were bounded may hold more).
 std::unique_ptr<engine::Prefs> storeOf(const Replay& replay) {
     auto prefs = engine::Prefs::open(":memory:");
-    for (const auto& [key, value] : replay.prefs) {
+    for (const auto& [key, value] : playedPrefs(replay.prefs)) {
         if (const int* i = std::get_if<int>(&value))
             prefs->setInt(key, *i);
         else
@@ -166,9 +193,9 @@ bool watch(engine::Platform& platform, const Replay& replay) {
         };
         e.beforeInput = [&screen](engine::Engine& en) { screen.pushInput(en); };
         e.loadScene(replay.scene);
-        while (!e.quitRequested() && !screen.over())
+        while (!e.quitRequested() && !screen.over() && !hungUp)
             e.frame();
-        closed = screen.closed();
+        closed = screen.closed() || hungUp;
     }
     save::flags = kept;
     return closed;
@@ -225,18 +252,37 @@ bool readReplay(const std::string& path, Replay& play) {
         say("--replay: " + error);
         return false;
     }
-    if (courseDigest(blockFolder(play.blocks)) != play.blocksHash) {
+    // Another build may play the same input as another run.
+    if (!play.build.empty() && play.build != UNDERRUN_BUILD) {
+        say("--replay: " + path + ": recorded by build " + play.build +
+            " of the game; this is build " UNDERRUN_BUILD ", which would not play the same run");
+        return false;
+    }
+    std::string digest;
+    try {
+        digest = courseDigest(blockFolder(play.blocks));
+    } catch (const content::BlockMapError& e) {
+        say("--replay: " + path + ": " + e.what());
+        return false;
+    }
+    if (digest != play.blocksHash) {
         say("--replay: " + path + ": the block maps in '" + blockFolder(play.blocks) +
             "' are not those it was recorded with");
         return false;
     }
+    if (play.build.empty())
+        engine::log::warn("replay: " + path +
+                          " names no build (it was recorded before builds had one); if another "
+                          "build recorded it, it may show a run that never happened");
     return true;
 }
 
 // What shapes a new launch's play, from the options; the saved state is added once it is open.
+// Throws content::BlockMapError when a block map cannot be read.
 Replay playOf(const Options& opt) {
     Replay play;
     play.game = UNDERRUN_VERSION;
+    play.build = UNDERRUN_BUILD;
     play.seed = opt.seed;
     play.hz = opt.hz;
     play.width = opt.width;
@@ -296,6 +342,7 @@ private:
 
     void saveAtExit();
     int writeOutputs();
+    [[noreturn]] void endAtOnce();
 
     engine::Engine& eng() { return game_->engine(); }
 
@@ -333,6 +380,7 @@ private:
     int best_ = 0;           // the best distance at the start, then as each ended run left it
     FrameStats stats_;
     bool shownFirst_ = false;
+    bool ending_ = false;  // cleanup has begun
     std::chrono::steady_clock::time_point loopStart_;
 };
 
@@ -346,6 +394,8 @@ std::optional<int> Launch::setup(int argc, char** argv) {
     scenes::makeMusicAhead(opt_.scene);
     if (auto end = findDisplay())
         return end;
+    if (!opt_.headless)
+        endOnHangup();
     if (auto end = lockStore())
         return end;
     openStore();
@@ -390,7 +440,12 @@ std::optional<int> Launch::readInputs() {
         if (!readReplay(opt_.replayPath, play_))
             return 2;
     } else {
-        play_ = playOf(opt_);
+        try {
+            play_ = playOf(opt_);
+        } catch (const content::BlockMapError& e) {
+            say(e.what());
+            return 2;
+        }
     }
     prefsPath_ = opt_.prefsPath;
     if (prefsPath_.empty() && !replaying_) {
@@ -454,14 +509,14 @@ void Launch::openStore() {
     prefs_ = engine::Prefs::open(prefsPath_);
     endIfMemoryRanOut();
     prefs_->setWriteLog(opt_.logPrefs);
-    for (auto& entry : prefs_->entries())
-        play_.prefs.push_back(std::move(entry));
+    play_.prefs = playedPrefs(prefs_->entries());
 }
 
 std::optional<int> Launch::openPlatform() {
     try {
         // A replay opens at the size it was recorded at, not where the store left the window.
         engine::WindowSetup setup = windowSetup(opt_, *prefs_);
+        setup.onDisplayLost = [this] { endAtOnce(); };
         if (replaying_) {
             setup.placement = {};
             setup.placement.width = play_.width;
@@ -562,6 +617,8 @@ bool Launch::stopDue() {
         return true;
     if (opt_.seconds && eng().time().time >= *opt_.seconds - 1e-9)
         return true;
+    if (hungUp)
+        return true;
     return replaying_ && playback_->over();
 }
 
@@ -630,8 +687,26 @@ void Launch::keepEndedRun() {
 }
 
 int Launch::cleanup() {
+    ending_ = true;
     saveAtExit();
     return writeOutputs();
+}
+
+// The display is gone (the X server ended, say): the window can show nothing more, and the
+// window system ends the process if this returns. The game ends here as on SIGTERM: what is kept
+// at exit saved (the window's last place and size as SDL last knew them) and the outputs
+// written; then the process ends without tearing down the window, which would ask the display.
+void Launch::endAtOnce() {
+    engine::log::warn("the display was lost; the game ends");
+    int code = 1;
+    if (!ending_ && game_) {
+        code = cleanup();
+    } else if (!ending_ && prefs_) {
+        prefs_->finish();
+    }
+    prefs_.reset();
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 void Launch::saveAtExit() {

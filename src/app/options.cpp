@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "BuildIdentity.h"
+
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -93,7 +95,8 @@ int readWords(const Words& w, Options& o, std::string& error) {
 
 int parseOptions(int argc, char** argv, Options& o, std::string& error) {
     CLI::App cli{"Underrun: a one-touch endless runner", "underrun"};
-    cli.set_version_flag("--version", "Underrun " UNDERRUN_VERSION, "print the name and version");
+    cli.set_version_flag("--version", "Underrun " UNDERRUN_VERSION " build " UNDERRUN_BUILD,
+                         "print the name and version");
     cli.add_flag("--headless", o.headless,
                  "no window and no audio device; every frame is exactly 1/60 s (1/N with --hz)");
     // Taken as text and checked here: CLI11 would let hex, overflow and NaN through.

@@ -284,6 +284,7 @@ private:
 
     bool fail(const std::string& what);
     bool formatLine();
+    bool buildLine();
     bool eventLine();
     bool prefLine();
     bool itemLine();
@@ -294,6 +295,7 @@ private:
     std::string& error_;
     Replay r_;
     std::array<bool, kItems> seen_{};
+    bool seenBuild_ = false;
     bool inEvents_ = false;
     int lineNumber_ = 0;
     Fields f_;  // the fields of the line being read
@@ -320,6 +322,8 @@ bool Reader::line(std::string_view line) {
         return fail("'" + std::string(f_[0]) + "' after the events");
     if (f_[0] == "pref")
         return prefLine();
+    if (f_[0] == "build")
+        return buildLine();
     return itemLine();
 }
 
@@ -331,6 +335,17 @@ bool Reader::formatLine() {
     if (format != kReplayFormat)
         return fail("replay format " + std::to_string(format) + "; this game reads " +
                     std::to_string(kReplayFormat));
+    return true;
+}
+
+bool Reader::buildLine() {
+    if (seenBuild_)
+        return fail("a second 'build' line");
+    seenBuild_ = true;
+    if (f_.size() != 2 || f_[1].size() != 16 ||
+        f_[1].find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return fail("bad build '" + std::string(f_.size() > 1 ? f_[1] : "") + "' (16 hex digits)");
+    r_.build = f_[1];
     return true;
 }
 
@@ -474,6 +489,12 @@ bool Reader::finish() {
     if (r_.end > 0 && (r_.events.empty() || r_.events.front().kind != ReplayEvent::Kind::Dt ||
                        r_.events.front().frame != 1))
         return fail("the first frame has no 'dt'");
+    if (const uint64_t last = r_.events.empty() ? 0 : r_.events.back().frame;
+        r_.end - last > kMaxFramesAfterEvents)
+        return fail("the end, frame " + std::to_string(r_.end) + ", is " +
+                    std::to_string(r_.end - last) +
+                    " frames past the last event; a replay ends at most " +
+                    std::to_string(kMaxFramesAfterEvents) + " frames after its last event");
     return true;
 }
 
@@ -491,6 +512,8 @@ std::string writeReplay(const Replay& r) {
     auto line = [&](const std::string& text) { out += text + "\n"; };
     line(std::string(kMagic) + " " + std::to_string(kReplayFormat));
     line("game " + quote(r.game));
+    if (!r.build.empty())
+        line("build " + r.build);
     line("seed " + number(r.seed));
     line("hz " + number(r.hz));
     line("window " + number(r.width) + " " + number(r.height));

@@ -3,6 +3,8 @@
 //
 //   underrun-replay 1          the format; always the first line
 //   game 1.0.0                 the game's version (another version plays another game)
+//   build HEX                  the build's identity, 16 hex digits: a digest of what shapes play
+//                              (replays written before builds had one lack the line)
 //   seed N | hz N | window W H | scene Menu|Run | ads MODE | today YYYY-MM-DD
 //   blocks PATH HASH           the block maps' folder ("-": the shipped ones) and their digest
 //   pref KEY VALUE             the saved state at the start, a line a key (VALUE: integer or text)
@@ -29,6 +31,10 @@
 namespace app {
 
 inline constexpr int kReplayFormat = 1;
+// A replay holds every frame's input, and a frame time at least at its first frame: it may claim
+// no more frames past its last event than this (19 hours at 60 frames a second, nearly 5 at
+// 240), so that a line of a few bytes cannot keep a playback going for ever.
+inline constexpr uint64_t kMaxFramesAfterEvents = uint64_t{1} << 22;
 
 struct ReplayEvent {
     enum class Kind { Dt, Size, Pointer, Key, Window };
@@ -40,7 +46,8 @@ struct ReplayEvent {
 };
 
 struct Replay {
-    std::string game;  // the version that recorded it
+    std::string game;   // the version that recorded it
+    std::string build;  // the build's identity; empty in a replay from before builds had one
     uint64_t seed = 1;
     int hz = 60;
     int width = 1280, height = 720;

@@ -138,6 +138,8 @@ nlohmann::json buildReport(engine::Engine& e) {
         for (auto c = o->children().rbegin(); c != o->children().rend(); ++c)
             stack.push_back(c->get());
     }
+    for (const std::string& name : scenes::reportedWorldObjects(e.scene()))
+        active.push_back(name);
     r["active"] = active;
     r["texts"] = textsByName(texts);
     r["labels"] = labels;

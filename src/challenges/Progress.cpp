@@ -1,6 +1,7 @@
 #include "challenges/Progress.h"
 
 #include <string>
+#include <utility>
 
 #include "challenges/Catalogo.h"
 #include "engine/log.h"
@@ -34,6 +35,22 @@ void ProgresoMision(engine::Prefs& prefs, int numero, int tipoProgreso) {
         default:
             break;
     }
+}
+
+bool isCompleted(const engine::Prefs& prefs, int numero) {
+    if (!esMision(numero) || prefs.getInt(save::myList(numero), 0) != 1)
+        return false;
+    const int progreso = prefs.getInt(save::Mision(numero), 0);
+    if (progreso == kCompletado)
+        return true;
+    constexpr std::pair<save::IntKey, save::IntKey> kSlots[] = {
+        {save::Casilla_1, save::PrimeraMision},
+        {save::Casilla_2, save::SegundaMision},
+        {save::Casilla_3, save::TerceraMision}};
+    for (auto [casilla, mision] : kSlots)
+        if (save::read(prefs, casilla) == 1 && save::read(prefs, mision) == numero)
+            return progreso >= challenges::mision(numero).total;
+    return false;
 }
 
 void BrillarQuests(engine::Prefs& prefs) {

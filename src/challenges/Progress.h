@@ -16,5 +16,9 @@ namespace challenges {
 void ProgresoMision(engine::Prefs& prefs, int numero, int tipoProgreso);
 // Makes the menu's challenges button shine, to say a challenge was completed.
 void BrillarQuests(engine::Prefs& prefs);
+// Whether challenge `numero` is done as the menu will show it at its next start: in the player's
+// list and marked completed, or held by a slot in progress with its count at its target (which
+// the slot then marks). A run announces a challenge when a report makes this true.
+bool isCompleted(const engine::Prefs& prefs, int numero);
 
 }  // namespace challenges

@@ -2,8 +2,13 @@
 
 #include "challenges/Catalogo.h"
 #include "challenges/Progress.h"
+#include "challenges/ProgressReports.h"
 #include "engine/engine.h"
 #include "save/ProcessFlags.h"
+
+void questTracker::Awake() {
+    _sceneController = scene().findFirst<ProgressReports>();
+}
 
 void questTracker::OnTriggerEnter2D(engine::GameObject& other) {
     if (other.tag != "Player" || save::flags.inmune)
@@ -30,5 +35,8 @@ void questTracker::OnTriggerEnter2D(engine::GameObject& other) {
 }
 
 void questTracker::ProgresoMision(int numero, int tipoProgreso) {
-    challenges::ProgresoMision(engine().prefs(), numero, tipoProgreso);
+    if (_sceneController)
+        _sceneController->ProgresoMision(numero, tipoProgreso);
+    else
+        challenges::ProgresoMision(engine().prefs(), numero, tipoProgreso);
 }

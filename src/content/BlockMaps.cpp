@@ -3,16 +3,19 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <sstream>
 
 namespace content {
 
@@ -187,21 +190,43 @@ private:
     std::set<std::string> read_;
 };
 
+// Brackets nested deeper than kMaxJsonDepth: the position of the first one past it, else none.
+// Checked before parsing, since copying a value nests as deep as the value does.
+std::optional<std::pair<int, int>> tooDeep(const std::string& text) {
+    int depth = 0, line = 1, column = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        ++column;
+        if (c == '\n') {
+            ++line;
+            column = 0;
+        }
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return std::make_pair(line, column);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;  // a stray one is the parser's to name
+        }
+    }
+    return std::nullopt;
+}
+
 json parseFile(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        fail(path, "no such file");
-    if (!std::filesystem::is_regular_file(path, ec))
-        fail(path, "not a regular file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        fail(path, "cannot be opened");
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        fail(path, "cannot be read");
+    const std::string text = readBlockFile(path);
+    if (auto at = tooDeep(text))
+        fail(path, fmt::format("broken JSON: nested more than {} levels deep at line {}, column {}",
+                               kMaxJsonDepth, at->first, at->second));
     try {
-        return json::parse(text.str());
+        return json::parse(text);
     } catch (const json::exception& e) {
         // A syntax error, or a number too large for a double (out_of_range.406). Drop the
         // library's "[json.exception.parse_error.101] " prefix; keep line and column.
@@ -288,6 +313,14 @@ const std::map<std::string, BlockObject::Kind>& kindsByName() {
     return kinds;
 }
 
+const std::string& kindName(BlockObject::Kind kind) {
+    for (const auto& [name, k] : kindsByName())
+        if (k == kind)
+            return name;
+    static const std::string unknown = "?";
+    return unknown;
+}
+
 void readSettings(const std::string& file, Properties& props, BlockObject& object) {
     const std::string& where = props.where();
     switch (object.kind) {
@@ -369,6 +402,54 @@ BlockObject readObject(const std::string& file, const json& objectJson, const Bl
 }
 
 }  // namespace
+
+std::string readBlockFile(const std::string& path) {
+    // Looked at before it is opened, so that a FIFO or a device is never opened at all; opened
+    // without waiting, and looked at again, in case it was swapped in between.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            fail(path, "no such file");
+        fail(path, fmt::format("cannot be opened ({})", std::strerror(errno)));
+    }
+    if (!S_ISREG(before.st_mode))
+        fail(path, "not a regular file");
+    auto tooLarge = [&] {
+        fail(path, fmt::format("is larger than {} bytes; a block map is far smaller",
+                               kMaxBlockFileBytes));
+    };
+    if (static_cast<std::uintmax_t>(before.st_size) > kMaxBlockFileBytes)
+        tooLarge();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        fail(path, fmt::format("cannot be opened ({})", std::strerror(errno)));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        fail(path, "not a regular file");
+    }
+    // Read to a byte past the limit, so that a file still growing is caught too.
+    std::string bytes(kMaxBlockFileBytes + 1, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            fail(path, fmt::format("cannot be read ({})", std::strerror(error)));
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done > kMaxBlockFileBytes)
+        tooLarge();
+    bytes.resize(done);
+    return bytes;
+}
 
 const char* terrain::picture(int tile) {
     switch (tile) {
@@ -454,8 +535,19 @@ BlockMap loadBlockMap(const std::string& path, int expectedWidth, int expectedIn
         block.runs = mergeRuns(block);
         Fields group(path, *objects, "layer 'objects'");
         checkNoOffset(path, group, "objects");
-        for (const json& o : group.array("objects"))
+        const json& placed = group.array("objects");
+        if (placed.size() > kMaxBlockObjects)
+            fail(path, fmt::format("layer 'objects' has {} objects; a block holds at most {}",
+                                   placed.size(), kMaxBlockObjects));
+        std::map<BlockObject::Kind, std::size_t> perKind;
+        for (const json& o : placed) {
             block.objects.push_back(readObject(path, o, block));
+            if (++perKind[block.objects.back().kind] > kMaxObjectsOfAKind)
+                fail(path, fmt::format("layer 'objects' has more than {} '{}' objects; a block "
+                                       "holds at most {} of a kind",
+                                       kMaxObjectsOfAKind, kindName(block.objects.back().kind),
+                                       kMaxObjectsOfAKind));
+        }
         return block;
     } catch (const json::exception& e) {
         // Every member is type-checked above; this only guards against a case missed there.

@@ -4,6 +4,7 @@
 // of building a course that is silently wrong.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,13 +77,29 @@ struct BlockMapError : std::runtime_error {
 inline constexpr float kObstacleInset = 0.1f;
 engine::Rect obstacleDeadlyArea(const BlockObject& obstacle);
 
+// What a block map may hold. A block is 20 x 12 m and the shipped ones hold at most 4 objects, 2
+// of a kind, in files of under 4 KB: the limits stand far above that, and below what would
+// flood the physics (contacts grow with the square of overlapping bodies) or the pools.
+inline constexpr std::size_t kMaxBlockObjects = 64;
+inline constexpr std::size_t kMaxObjectsOfAKind = 32;
+inline constexpr std::size_t kMaxBlockFileBytes = 1 << 20;
+// Tiled's maps nest 7 levels deep (map, layers, a layer, objects, an object, properties, a
+// property).
+inline constexpr int kMaxJsonDepth = 64;
+
+// The bytes of a block map file: a regular file (a FIFO, a device or a folder is never read),
+// at most kMaxBlockFileBytes long. Throws BlockMapError "<path>: <what is wrong>" otherwise.
+std::string readBlockFile(const std::string& path);
+
 // Reads one block map. Throws BlockMapError "<path>: <what is wrong>" for a missing or unreadable
-// file, broken JSON (with the parser's position), a file that is not an orthogonal fixed-size map
-// of kTilePixels tiles, a width other than expectedWidth or a height other than kMapRows, missing,
-// duplicate or unexpected layers, ground data of the wrong length or encoding, a gid outside the
-// terrain tileset (flip bits are ignored), an object of an unknown kind, shape or outside the
-// map, missing, unknown or mistyped properties, and an "index" property other than expectedIndex.
-// Nothing read from the map is ever used as a path.
+// file, one that is no regular file or too large, JSON nested deeper than kMaxJsonDepth or broken
+// (with the parser's position), a file that is not an orthogonal fixed-size map of kTilePixels
+// tiles, a width other than expectedWidth or a height other than kMapRows, missing, duplicate or
+// unexpected layers, ground data of the wrong length or encoding, a gid outside the terrain
+// tileset (flip bits are ignored), more objects than kMaxBlockObjects or kMaxObjectsOfAKind, an
+// object of an unknown kind, shape or outside the map, missing, unknown or mistyped properties,
+// and an "index" property other than expectedIndex. Nothing read from the map is ever used as a
+// path.
 BlockMap loadBlockMap(const std::string& path, int expectedWidth, int expectedIndex);
 
 // Every block the course can ask for, from dir/block_NN.json (NN two digits), in the order of

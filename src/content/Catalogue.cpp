@@ -94,6 +94,8 @@ std::vector<Entry> catalogue() {
                  },
                  kStanding});
     e.push_back({"spark", spark});
+    // Its pivot is the foot of the pole, on the ground's line in the picture's middle.
+    e.push_back({"best_marker", bestMarker, {.pivot = {5.5f / 44, 0.5f}}});
     e.push_back({"bg_sky", bgSky, kBackground});
     e.push_back({"bg_hills", bgHills, kBackground});
     e.push_back({"bg_nether_sky", bgNetherSky, kBackground});

@@ -76,6 +76,15 @@ Glyph withSlash(Glyph base) {
     };
 }
 
+// A lightning bolt: the flashes and shakes of the run, for the calm-mode switch.
+Glyph bolt() {
+    return [](float x, float y) {
+        return triangle(x, y, 20, 2, 7, 19, 17, 17) || triangle(x, y, 15, 14, 25, 13, 11, 30)
+                   ? kWhite
+                   : kNone;
+    };
+}
+
 Glyph arrow(bool right) {
     return [right](float x, float y) {
         float u = right ? x : 32 - x;
@@ -225,6 +234,9 @@ std::vector<IconDef> iconDefs() {
                                 ? kWhite
                                 : kNone;
                  }});
+    // The calm-mode switch: off, the run flashes and shakes; on, the bolt is struck through.
+    d.push_back({"ui_calm_off", bolt()});
+    d.push_back({"ui_calm_on", withSlash(bolt())});
     d.push_back({"ui_arrow_left", arrow(false)});
     d.push_back({"ui_arrow_right", arrow(true)});
     d.push_back({"ui_lock", [](float x, float y) {

@@ -258,6 +258,25 @@ Samples record() {
     return effect(std::move(m), 0.5f);
 }
 
+// Passing the best distance on the course: a quick rising call, shorter than the record's
+// fanfare, so that it lifts the run without stopping it.
+Samples best() {
+    Mix m(0.6, false);
+    addCalls(m, {{0, 0.06, 76}, {0.07, 0.06, 79}, {0.14, 0.28, 88}}, 0.26f);  // E5 G5 E6
+    addBell(m, 0.14, hzOf(100), 0.3, 0.14f);
+    return effect(std::move(m), 0.45f);
+}
+
+// A challenge done in a run: two bell chords a fourth apart, like the menu's "ready" but warmer.
+Samples challenge() {
+    Mix m(0.7, false);
+    for (double midi : {72.0, 76.0})  // C5 E5
+        addBell(m, 0, hzOf(midi), 0.18, 0.3f);
+    for (double midi : {77.0, 81.0, 84.0})  // F5 A5 C6
+        addBell(m, 0.12, hzOf(midi), 0.5, 0.26f);
+    return effect(std::move(m), 0.45f);
+}
+
 // --- Music ---
 
 struct Bar {
@@ -454,6 +473,8 @@ const std::map<std::string_view, Maker>& recipes() {
         {"portal", portal},
         {"unlock", unlock},
         {"record", record},
+        {"best", best},
+        {"challenge", challenge},
         {"music_run", musicRun},
         {"music_menu", musicMenu},
     };

@@ -1,7 +1,7 @@
 // The game's sound effects and music, synthesized by code: mono samples in [-1, 1] at 44100 Hz.
 //
 // Effects: "footstep_0".."footstep_2", "jump_0", "jump_1", "land", "hit", "swoosh", "tap",
-// "cancel", "ready", "countdown", "go", "portal", "unlock", "record".
+// "cancel", "ready", "countdown", "go", "portal", "unlock", "record", "best", "challenge".
 // Music (seamless loops, quieter than the effects): "music_run", "music_menu".
 #pragma once
 

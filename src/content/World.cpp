@@ -333,6 +333,60 @@ Bitmap portal(const std::vector<Color>& glow) {
     return b;
 }
 
+// The best distance's flag: a gold pennant lettered BEST on an iron pole. The picture's middle
+// row is the ground's height: the pole goes on below it, behind the ground, down into any pit.
+Bitmap bestMarker() {
+    constexpr int W = 44, H = 256, Pole = 4, Ground = H / 2;
+    Bitmap b(W, H);
+    const Color iron[] = {hex(0xb8c0cc), hex(0x8a93a1), hex(0x5d6573)};
+    for (int y = 6; y < H; ++y)
+        for (int x = Pole; x < Pole + 3; ++x)
+            put(b, x, y, iron[x - Pole]);
+    disc(b, Pole + 1.5f, 5, 3.2f, hex(0xf3c94a));  // the finial
+    put(b, Pole + 1, 3, hex(0xfff1b0));
+    // The cloth ripples: each column sits a little higher or lower, lit where it rises.
+    constexpr int ClothX = Pole + 3, ClothW = W - ClothX - 1, ClothY = 10, ClothH = 22;
+    const Color gold[] = {hex(0xc98a1c), hex(0xe8a92a), hex(0xffc43c), hex(0xffdb78)};
+    for (int x = 0; x < ClothW; ++x) {
+        const float phase = float(x) / 7.0f;
+        const int lift = int(std::lround(1.5f * std::sin(phase)));
+        const float light = 0.5f + 0.5f * std::cos(phase);
+        for (int y = 0; y < ClothH; ++y) {
+            Color c = ramp({gold[0], gold[1], gold[2], gold[3]}, 0.25f + 0.7f * light, x, y, 0.5f);
+            if (y == ClothH - 1)
+                c = gold[0];
+            put(b, ClothX + x, ClothY + y + lift, c);
+        }
+    }
+    // BEST in a 3x5 letter, each pixel two texels, as the tiles are drawn.
+    static constexpr const char* kLetters[4][5] = {
+        {"XX.", "X.X", "XX.", "X.X", "XX."},  // B
+        {"XXX", "X..", "XX.", "X..", "XXX"},  // E
+        {".XX", "X..", ".X.", "..X", "XX."},  // S
+        {"XXX", ".X.", ".X.", ".X.", ".X."},  // T
+    };
+    const int textX = ClothX + (ClothW - (4 * 6 + 3 * 2)) / 2, textY = ClothY + 6;
+    for (int l = 0; l < 4; ++l)
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (kLetters[l][r][c] == 'X')
+                    for (int t = 0; t < 4; ++t) {
+                        // A letter rides the ripple whole, at the lift of its middle column.
+                        const int mid = textX + l * 8 + 3 - ClothX;
+                        const int lift = int(std::lround(1.5f * std::sin(float(mid) / 7.0f)));
+                        put(b, textX + l * 8 + c * 2 + t % 2, textY + r * 2 + t / 2 + lift, kInk);
+                    }
+    // A stone footing on the ground's line, where the pole stands.
+    for (int y = Ground - 4; y < Ground; ++y)
+        for (int x = Pole - 3; x < Pole + 6; ++x)
+            put(b, x, y,
+                y == Ground - 4         ? hex(0x8a8a94)
+                : rnd(x, y, 141) < 0.3f ? hex(0x55555e)
+                                        : hex(0x63636c));
+    outline(b, kInk);
+    return b;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Effects.
 

@@ -30,6 +30,10 @@ engine::Bitmap cobweb();
 // light), 2 x 3 m.
 engine::Bitmap portal(const std::vector<engine::Color>& glow);
 
+// The best distance's flag lettered BEST, 44 x 256 pixels: the pole stands on the picture's
+// middle row (the ground's height) and goes on below it.
+engine::Bitmap bestMarker();
+
 // The puff under a landing, frames 0..3, and a spark.
 engine::Bitmap dust(int k);
 engine::Bitmap spark();

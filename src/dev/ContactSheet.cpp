@@ -29,20 +29,21 @@ std::vector<std::string> pictureNames() {
     for (const char* what : {"lava", "creeper", "skeleton", "dust"})
         for (int k = 0; k < 4; ++k)
             names.push_back(std::string(what) + "_" + std::to_string(k));
-    for (const char* n : {"tile_grass",      "tile_dirt",      "tile_netherrack_top",
-                          "tile_netherrack", "tile_stone",     "spikes",
-                          "cactus",          "crate",          "cobweb",
-                          "portal_in",       "portal_out",     "spark",
-                          "ui_panel",        "ui_button",      "logo",
-                          "ui_map",          "ui_howto_stuck", "ui_howto_portal",
-                          "ui_howto_shield", "ui_pause",       "ui_play",
-                          "ui_info",         "ui_home",        "ui_restart",
-                          "ui_video",        "ui_close",       "ui_check",
-                          "ui_sound_on",     "ui_sound_off",   "ui_music_on",
-                          "ui_music_off",    "ui_skins",       "ui_quests",
-                          "ui_arrow_left",   "ui_arrow_right", "ui_lock",
-                          "ui_stats",        "ui_ring",        "bg_sky",
-                          "bg_hills",        "bg_nether_sky",  "bg_nether_rocks"})
+    for (const char* n : {"tile_grass",      "tile_dirt",       "tile_netherrack_top",
+                          "tile_netherrack", "tile_stone",      "spikes",
+                          "cactus",          "crate",           "cobweb",
+                          "portal_in",       "portal_out",      "spark",
+                          "ui_panel",        "ui_button",       "logo",
+                          "ui_map",          "ui_pause",        "ui_play",
+                          "ui_info",         "ui_home",         "ui_restart",
+                          "ui_video",        "ui_close",        "ui_check",
+                          "ui_sound_on",     "ui_sound_off",    "ui_music_on",
+                          "ui_music_off",    "ui_skins",        "ui_quests",
+                          "ui_arrow_left",   "ui_arrow_right",  "ui_lock",
+                          "ui_ring",         "bg_sky",          "bg_hills",
+                          "bg_nether_sky",   "bg_nether_rocks", "best_marker",
+                          "ui_calm_off",     "ui_calm_on",      "ui_stats",
+                          "ui_howto_stuck",  "ui_howto_portal", "ui_howto_shield"})
         names.push_back(n);
     return names;
 }

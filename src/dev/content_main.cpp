@@ -20,10 +20,10 @@
 
 namespace {
 
-const char* const kClips[] = {"footstep_0", "footstep_1", "footstep_2", "jump_0", "jump_1",
-                              "land",       "hit",        "swoosh",     "tap",    "cancel",
-                              "ready",      "countdown",  "go",         "portal", "unlock",
-                              "record",     "music_run",  "music_menu"};
+const char* const kClips[] = {"footstep_0", "footstep_1", "footstep_2", "jump_0",    "jump_1",
+                              "land",       "hit",        "swoosh",     "tap",       "cancel",
+                              "ready",      "countdown",  "go",         "portal",    "unlock",
+                              "record",     "best",       "challenge",  "music_run", "music_menu"};
 
 // One clip as a 16-bit mono PCM WAV file.
 bool writeWav(const engine::AudioClip& clip, const std::filesystem::path& path) {

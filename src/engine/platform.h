@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ struct WindowSetup {
     std::string className;  // what a task bar groups it by (X11's WM_CLASS); empty: SDL's
     Bitmap icon;            // empty: none
     RendererChoice renderer = RendererChoice::Auto;
+    // Called when the connection to the display is lost (on X11: the X server gone), from inside
+    // the window system's library, which ends the process with exit code 1 when it returns: it
+    // should end the game there and then. Empty: the window system's own ending.
+    std::function<void()> onDisplayLost;
 };
 
 class Platform {

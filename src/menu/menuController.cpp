@@ -102,6 +102,9 @@ void menuController::Start() {
         musica->Stop();
     }
 
+    // Written only when flipped: a store without the key plays as before.
+    reducedMotionToggleUI->setIsOn(save::calmOn(prefs));
+
     engine().tweens().alpha(*transicion, 0, kDuracionFundido);
     DesbloquearSkins();
     prefs.deleteKey(save::VecesPerdido.name);
@@ -291,6 +294,11 @@ void menuController::musicToggle() {
         prefs.setInt(save::Musica.name, 1);
         musica->Play();
     }
+}
+
+void menuController::reducedMotionToggle() {
+    engine::Prefs& prefs = engine().prefs();
+    prefs.setInt(save::ReducedMotion.name, save::calmOn(prefs) ? 0 : 1);
 }
 
 // ---- Skin selector ----

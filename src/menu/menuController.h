@@ -59,6 +59,8 @@ public:
     engine::Text* textoCompletadas = nullptr;
     engine::Toggle* soundToggleUI = nullptr;
     engine::Toggle* musicToggleUI = nullptr;
+    // Calm mode's switch, on while "ReducedMotion" is 1.
+    engine::Toggle* reducedMotionToggleUI = nullptr;
     engine::GameObject* primeraPaginaSkins = nullptr;
     engine::GameObject* segundaPaginaSkins = nullptr;
     engine::Button* ChLeftArrow = nullptr;
@@ -90,6 +92,8 @@ public:
     void GoBack();
     void soundToggle();
     void musicToggle();
+    // Flips "ReducedMotion" between 0 and 1; the next portal or death follows it.
+    void reducedMotionToggle();
     void Perso(int numero);
     void CambiarPaginaSkins(const std::string& lado);
     void DesbloquearSkins();

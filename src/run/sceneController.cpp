@@ -57,6 +57,7 @@ void sceneController::Awake() {
            "the run's interface wires its labels, images and pause button");
     assert(endPanel->GetComponent<engine::RectTransform>() &&
            "the end panel slides in by its rect");
+    flashColor_ = transicionNether->color;
     sonido = gameObject().GetComponent<engine::AudioSource>();
     virtualCameraNoise = VirtualCamera->gameObject().GetComponent<engine::CameraNoise>();
     _anuncios = scene().findFirst<anuncios>();
@@ -384,6 +385,15 @@ void sceneController::TransicionNether() {
     if (transicionNether->gameObject().activeSelf())
         return;
     transicionNether->gameObject().SetActive(true);
+    if (save::calmOn(engine().prefs())) {
+        // The backgrounds change worlds in this frame; under a veil of the old world's tone the
+        // picture stays about as bright as it was, then eases into the new one. The portal
+        // sets inNether after this call: it still names the world being left.
+        transicionNether->color = inNether ? calmUnderworldTone : calmSurfaceTone;
+        engine().tweens().alpha(*transicionNether, calmFlashAlpha, 0);
+    } else {
+        transicionNether->color = flashColor_;
+    }
     engine().tweens().alpha(*transicionNether, 0, 2);
     StartRoutine(DesactivarTransicionNether());
 }
@@ -413,7 +423,8 @@ engine::Routine sceneController::MatarJugador() {
 }
 
 void sceneController::CameraShake() {
-    ShakeElapsedTime = ShakeDuration;
+    if (!save::calmOn(engine().prefs()))
+        ShakeElapsedTime = ShakeDuration;
 }
 
 void sceneController::ShakeTick() {
@@ -483,7 +494,11 @@ void sceneController::ElegirBloque() {
 // ---- Challenge progress ----
 
 void sceneController::ProgresoMision(int numero, int tipoProgreso) {
-    challenges::ProgresoMision(engine().prefs(), numero, tipoProgreso);
+    engine::Prefs& prefs = engine().prefs();
+    const bool antes = challenges::isCompleted(prefs, numero);
+    challenges::ProgresoMision(prefs, numero, tipoProgreso);
+    if (!antes && challenges::isCompleted(prefs, numero) && onChallengeCompleted)
+        onChallengeCompleted(numero);
 }
 
 void sceneController::BrillarQuests() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,12 @@ public:
     float ShakeAmplitude = 1.2f;
     float ShakeFrequency = 2.0f;
     float ShakeElapsedTime = 0;
+    // Calm mode ("ReducedMotion" 1): the portal's flash is a veil in the tone of the world being
+    // left, from calmFlashAlpha fading out as the flash does, so the new world comes in without
+    // a jump in brightness; and no death shakes the camera.
+    float calmFlashAlpha = 0.8f;
+    engine::Color calmSurfaceTone{110, 170, 230, 255};
+    engine::Color calmUnderworldTone{40, 22, 44, 255};
     // When the runner passes originShiftAt metres of world x, the whole world moves back
     // originShiftBy metres (whole blocks), so that its float positions never grow coarse; 0 never
     // moves it. originMetres counts what the world has moved back.
@@ -98,6 +105,9 @@ public:
     engine::ClipPtr tap;
     engine::ClipPtr cancel;
     engine::AudioSource* musica = nullptr;
+    // Told of each challenge a report of this run completes, as the menu will show it (the run's
+    // notices announce it); wired by the scene builder.
+    std::function<void(int numero)> onChallengeCompleted;
 
     void Awake() override;
     void Start() override;
@@ -160,6 +170,7 @@ private:
     engine::CameraNoise* virtualCameraNoise = nullptr;
     engine::AudioSource* sonido = nullptr;
     anuncios* _anuncios = nullptr;
+    engine::Color flashColor_;  // the overlay's own colour, for the flash out of calm mode
     // One more at every pause; a countdown or intro wait begun before a pause ends with nothing.
     int pausas_ = 0;
     // This run's seconds of play and lives lost by what ended them, written at the end screen.

@@ -4,14 +4,16 @@
 // without one (a test of the runner alone) has nothing react.
 #pragma once
 
-class RunReactions {
+#include "challenges/ProgressReports.h"
+
+class RunReactions : public ProgressReports {
 public:
     // A stuck area caught the runner.
     virtual void Atascado() = 0;
     // The runner went through a portal.
     virtual void TransicionNether() = 0;
-    // Challenge progress: a report of one of challenges::TipoProgreso about challenge `numero`.
-    virtual void ProgresoMision(int numero, int tipoProgreso) = 0;
+    // Challenge progress (ProgressReports): a report of one of challenges::TipoProgreso about
+    // challenge `numero`.
 
 protected:
     ~RunReactions() = default;

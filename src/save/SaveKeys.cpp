@@ -70,4 +70,8 @@ bool soundOn(const engine::Prefs& prefs) {
     return read(prefs, Sonido) == 1;
 }
 
+bool calmOn(const engine::Prefs& prefs) {
+    return read(prefs, ReducedMotion) == 1;
+}
+
 }  // namespace save

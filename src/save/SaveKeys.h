@@ -31,6 +31,8 @@ inline constexpr IntKey Skin{"Skin", 1};
 inline constexpr IntKey skinsBrillando{"skinsBrillando", 0};
 inline constexpr IntKey questsBrillando{"questsBrillando", 0};
 inline constexpr IntKey masDeUnaSkin{"masDeUnaSkin", 0};
+// Calm mode: 1 turns the portal's flash into a slow fade and keeps the camera from shaking.
+inline constexpr IntKey ReducedMotion{"ReducedMotion", 0};
 
 // State of challenge slot 1 to 3: 0 nothing drawn yet, 1 in progress, 2 completed.
 inline constexpr IntKey Casilla_1{"Casilla_1", 0};
@@ -81,5 +83,7 @@ void writeWindow(engine::Prefs& prefs, const engine::WindowPlacement& placement)
 
 // Whether sound effects are on: every effect plays only when "Sonido" is 1.
 bool soundOn(const engine::Prefs& prefs);
+// Whether calm mode is on: only a stored 1 turns it on, so a store without the key plays as ever.
+bool calmOn(const engine::Prefs& prefs);
 
 }  // namespace save

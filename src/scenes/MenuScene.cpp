@@ -182,23 +182,6 @@ engine::Button& iconButton(engine::Scene& s, GameObject& parent, const std::stri
     return button(s, parent, name, anchor, position, {side, side}, icon, "", std::move(onClick));
 }
 
-// A switch: the button shows `offIcon`; while on, a second face with `onIcon` covers it.
-engine::Toggle& iconToggle(engine::Scene& s, GameObject& parent, const std::string& name,
-                           Vec2 position, const std::string& offIcon, const std::string& onIcon,
-                           std::function<void()> onFlip) {
-    constexpr float kSide = 132, kIcon = 82;
-    GameObject& o = rect(s, parent, name, kTopRight, position, {kSide, kSide});
-    image(o, kWhite, "ui_button");
-    picture(rect(s, o, "icono", kCentre, {0, 0}, {kIcon, kIcon}), offIcon);
-    GameObject& on = fill(s, o, "encendido");
-    image(on, kWhite, "ui_button");
-    picture(rect(s, on, "icono", kCentre, {0, 0}, {kIcon, kIcon}), onIcon);
-    auto& t = o.AddComponent<engine::Toggle>();
-    t.graphic = &on;
-    t.onValueChanged = [onFlip = std::move(onFlip)](bool) { onFlip(); };
-    return t;
-}
-
 // A glowing "!" badge on the top-right corner of a button, inactive until the menu raises it.
 GameObject& highlight(engine::Scene& s, GameObject& button, const std::string& name) {
     GameObject& badge = rect(s, button, name, kTopRight, {-4, 4}, {84, 84}, kCentre);
@@ -300,21 +283,27 @@ void buildMainScreen(engine::Scene& s, GameObject& c, menuController& menu) {
 // Built after the panels, so the switches lie above their veils and act while a panel is open;
 // stacked in the margin right of the cards, they leave the cards' close controls free.
 void buildSwitches(engine::Scene& s, GameObject& c, menuController& menu) {
-    menu.soundToggleUI = &iconToggle(s, c, "soundToggleUI", {-40, 32}, "ui_sound_off",
+    menu.soundToggleUI = &iconToggle(s, c, "soundToggleUI", kTopRight, {-40, 32}, "ui_sound_off",
                                      "ui_sound_on", [&menu] { menu.soundToggle(); });
     // On means the music is off.
-    menu.musicToggleUI = &iconToggle(s, c, "musicToggleUI", {-40, 192}, "ui_music_on",
+    menu.musicToggleUI = &iconToggle(s, c, "musicToggleUI", kTopRight, {-40, 192}, "ui_music_on",
                                      "ui_music_off", [&menu] { menu.musicToggle(); });
+    // On means calm mode: the bolt struck through.
+    menu.reducedMotionToggleUI =
+        &iconToggle(s, c, "reducedMotionToggleUI", kTopRight, {-40, 352}, "ui_calm_off",
+                    "ui_calm_on", [&menu] { menu.reducedMotionToggle(); });
     // Upright, they stand in a row along the top, clear of the logo below them.
     upright(menu.soundToggleUI->gameObject(), kTopRight, {-40, 32}, {132, 132});
     upright(menu.musicToggleUI->gameObject(), kTopRight, {-192, 32}, {132, 132});
+    upright(menu.reducedMotionToggleUI->gameObject(), kTopRight, {-344, 32}, {132, 132});
     auto& aside = s.create("switchesAside").AddComponent<SwitchesAside>();
     for (GameObject* p :
          {menu.charSelectPanel, menu.challengesPanel, menu.infoPanel, menu.statsPanel}) {
         auto* rt = p->GetComponent<engine::RectTransform>();
         aside.panels.push_back({rt, rt->anchoredPosition});  // built at home
     }
-    aside.switches = {&menu.soundToggleUI->gameObject(), &menu.musicToggleUI->gameObject()};
+    aside.switches = {&menu.soundToggleUI->gameObject(), &menu.musicToggleUI->gameObject(),
+                      &menu.reducedMotionToggleUI->gameObject()};
 }
 
 void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {

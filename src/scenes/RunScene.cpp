@@ -10,7 +10,9 @@
 #include "engine/engine.h"
 #include "engine/physics2d.h"
 #include "engine/render.h"
+#include "run/BestMarker.h"
 #include "run/FocusPause.h"
+#include "run/PauseSwitches.h"
 #include "run/sceneController.h"
 #include "runner/ImmuneLook.h"
 #include "runner/OutOfWorld.h"
@@ -194,6 +196,21 @@ void buildLimits(engine::Scene& s, GameObject& camera) {
     pit.AddComponent<OutOfWorld>();
 }
 
+// The flag at the best distance, behind the ground, so that its pole goes down into a pit.
+void buildBestMarker(engine::Scene& s, sceneController& run, GameObject& aviso) {
+    GameObject& o = s.create("bestMarker");
+    auto& r = o.AddComponent<SpriteRenderer>();
+    r.sprite = content::art::sprite(s.engine().textures(), "best_marker");
+    r.sortingOrder = kBestMarkerOrder;
+    o.AddComponent<engine::AudioSource>();
+    auto& marker = o.AddComponent<BestMarker>();
+    marker.run = &run;
+    marker.aviso = &aviso;
+    marker.sonidoMejor = content::sounds::get("best");
+    marker.segundosAviso = kNewBestSeconds;
+    marker.alturaSuelo = kGroundTop;
+}
+
 }  // namespace
 
 void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
@@ -247,7 +264,12 @@ void buildRunScene(engine::Scene& s, const RunSceneOptions& options) {
         }
     }
 
-    buildRunUi(s, run, ads, *runner.GetComponent<playerController>());
+    RunUi ui = buildRunUi(s, run, ads, *runner.GetComponent<playerController>());
+    buildBestMarker(s, run, *ui.newBest);
+    // Every source but the music's plays effects: the pause's sound switch mutes them all.
+    for (engine::Component* c : s.components())
+        if (auto* source = dynamic_cast<engine::AudioSource*>(c); source && source != run.musica)
+            ui.switches->efectos.push_back(source);
 
     s.create("focusPause").AddComponent<FocusPause>().run = &run;
 

@@ -85,6 +85,11 @@ inline constexpr float kStuckViewHalfHeight = 4.2f;
 // the bottom of the course (kMapTop - kMapRows).
 inline constexpr float kStuckCameraHeight = -1.6f;
 
+// --- The best distance's flag ---
+// Drawn behind the ground (order 0) and over the backgrounds (-10 and -20).
+inline constexpr int kBestMarkerOrder = -1;
+inline constexpr float kNewBestSeconds = 2;  // how long "NEW BEST!" shows once it is passed
+
 // --- Backgrounds and music ---
 // How fast each background layer's picture scrolls against the runner, and where the near one
 // sits below the camera's height.

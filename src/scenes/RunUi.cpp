@@ -9,6 +9,8 @@
 #include "engine/engine.h"
 #include "engine/timeline.h"
 #include "engine/tween.h"
+#include "run/ChallengeNotice.h"
+#include "run/PauseSwitches.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 #include "save/SaveKeys.h"
@@ -56,8 +58,9 @@ engine::ControllerPtr infoPanelController() {
     return c;
 }
 
-void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
-              playerController& runner) {
+// Returns the "NEW BEST!" label's object.
+GameObject& buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
+                     playerController& runner) {
     GameObject& gui = fill(s, canvas, "inGameGUI");
     run.inGameGUI = &gui;
     run.puntuacionInGame = &label(s, gui, "puntuacionInGame", "0000 m", kTopLeft, {48, 22},
@@ -71,6 +74,11 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
         t->outline = 4;
     run.botonDePausa = &button(s, gui, "botonDePausa", kTopRight, {-40, 32}, {132, 132}, "ui_pause",
                                "", [&run] { run.Pausa(); });
+    // Shown by the best's flag as the runner passes it: high over the course, under the notices.
+    engine::Text& newBest =
+        label(s, gui, "newBest", "NEW BEST!", kTop, {0, 350}, {900, 150}, 120, kAccent, 0, true);
+    newBest.outline = 7;
+    newBest.gameObject().SetActive(false);
 
     GameObject& shield = rect(s, gui, "inmuneUI", kTop, {0, 30}, {560, 170});
     // Upright, the distances take the top's width: the shield shows under them.
@@ -90,6 +98,7 @@ void buildHud(engine::Scene& s, GameObject& canvas, sceneController& run,
     runner.botonDePausa = run.botonDePausa;
     for (auto* g : {shield.GetComponent<engine::Image>()})
         g->raycastTarget = false;
+    return newBest.gameObject();
 }
 
 void buildSequences(engine::Scene& s, GameObject& canvas, sceneController& run) {
@@ -175,10 +184,10 @@ void buildInfoPanel(engine::Scene& s, GameObject& canvas, sceneController& run) 
     run.infoPanelAnim = &anim;
 }
 
-void buildPausePanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
+PauseSwitches& buildPausePanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
     GameObject& pause = fill(s, canvas, "pausePanel");
     veil(s, pause, "velo");
-    GameObject& p = panel(s, pause, "panel", {760, 720});
+    GameObject& p = panel(s, pause, "panel", {760, 880});
     label(s, p, "titulo", "PAUSED", kTop, {0, 50}, {600, 110}, 90, kInk, 0, true);
     button(s, p, "QuitarPausa", kTop, {0, 210}, {520, 130}, "ui_play", "RESUME",
            [&run] { run.QuitarPausa(); });
@@ -186,7 +195,17 @@ void buildPausePanel(engine::Scene& s, GameObject& canvas, sceneController& run)
            [&run] { run.MostrarInfo(); });
     button(s, p, "BackToMenu", kTop, {0, 530}, {520, 130}, "ui_home", "MENU",
            [&run] { run.BackToMenu(); });
+    // The menu's two switches, side by side under the buttons.
+    auto& switches = pause.AddComponent<PauseSwitches>();
+    switches.soundToggleUI = &iconToggle(s, p, "soundToggleUI", kTop, {-95, 700}, "ui_sound_off",
+                                         "ui_sound_on", [&switches] { switches.soundToggle(); });
+    // On means the music is off.
+    switches.musicToggleUI = &iconToggle(s, p, "musicToggleUI", kTop, {95, 700}, "ui_music_on",
+                                         "ui_music_off", [&switches] { switches.musicToggle(); });
+    switches.musica = run.musica;
+    switches.switchToggle = content::sounds::get("ready");
     run.pausePanel = &pause;
+    return switches;
 }
 
 void buildContinuePanel(engine::Scene& s, GameObject& canvas, sceneController& run, anuncios& ads) {
@@ -270,19 +289,52 @@ void buildEndPanel(engine::Scene& s, GameObject& canvas, sceneController& run) {
     run.endPanel = &end;
 }
 
+// The challenge notices: a band under the display's top row (or at the screen's top once the
+// display is gone) through which the plate slides down; nothing in it takes a touch.
+ChallengeNotice& buildNotices(engine::Scene& s, GameObject& canvas, sceneController& run) {
+    // Low enough to fit over the offer's and the end screen's cards at the top of the shortest
+    // canvas (1080 high: the cards start 90 down).
+    constexpr engine::Vec2 kPlate{1000, 88};
+    GameObject& band = rect(s, canvas, "avisoReto", kTop, {0, 0}, kPlate);
+    band.AddComponent<engine::RectMask>();
+    // A flat plate with a gold edge: a notice, not one of the bevelled panels or buttons.
+    GameObject& plate = rect(s, band, "cartelReto", kTop, {0, 0}, kPlate);
+    image(plate, {26, 18, 32, 255}).raycastTarget = false;  // the art's ink outline
+    GameObject& edge = fill(s, plate, "borde", 3);
+    image(edge, kAccent).raycastTarget = false;
+    GameObject& inside = fill(s, edge, "fondo", 4);
+    image(inside, kPanel).raycastTarget = false;
+    label(s, inside, "tituloReto", "CHALLENGE COMPLETE", kTop, {0, 4}, {940, 34}, 30, kAccent, 0,
+          true);
+    engine::Text& text =
+        label(s, inside, "textoReto", "", kTop, {0, 38}, {940, 34}, 28, kInk, 0, false);
+    auto& notice = canvas.AddComponent<ChallengeNotice>();
+    canvas.AddComponent<engine::AudioSource>();
+    notice.banda = band.GetComponent<engine::RectTransform>();
+    notice.cartel = plate.GetComponent<engine::RectTransform>();
+    notice.texto = &text;
+    notice.hud = run.inGameGUI;
+    notice.pausa = run.pausePanel;
+    notice.sonidoReto = content::sounds::get("challenge");
+    run.onChallengeCompleted = [&notice](int numero) { notice.Anunciar(numero); };
+    return notice;
+}
+
 }  // namespace
 
-void buildRunUi(engine::Scene& s, sceneController& run, anuncios& ads, playerController& runner) {
+RunUi buildRunUi(engine::Scene& s, sceneController& run, anuncios& ads, playerController& runner) {
     GameObject& canvas = ui::canvas(s, "Canvas", 0);
-    buildHud(s, canvas, run, runner);
+    GameObject& newBest = buildHud(s, canvas, run, runner);
     // The countdown and the sequences' words on a canvas of their own, over every panel of the
     // run (the first run's instructions leave while the countdown already plays), under the fades.
     buildSequences(s, ui::canvas(s, "Secuencias", 5), run);
     buildContinuePanel(s, canvas, run, ads);
     buildEndPanel(s, canvas, run);
-    buildPausePanel(s, canvas, run);
+    PauseSwitches& switches = buildPausePanel(s, canvas, run);
     buildInfoPanel(s, canvas, run);
     buildErrorPanel(s, canvas, run);
+    // Over every panel of the run, under the countdown's words and the fades.
+    ChallengeNotice& notices = buildNotices(s, ui::canvas(s, "Avisos", 3), run);
 
     GameObject& overlay = ui::canvas(s, "Overlay", 10);
     GameObject& nether = fill(s, overlay, "transicionNether");
@@ -294,6 +346,7 @@ void buildRunUi(engine::Scene& s, sceneController& run, anuncios& ads, playerCon
     engine::Image& black = image(fade, {0, 0, 0, 255});
     black.raycastTarget = false;
     run.transicion = &black;
+    return {&notices, &newBest, &switches};
 }
 
 }  // namespace scenes

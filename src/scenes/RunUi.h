@@ -6,10 +6,19 @@
 class sceneController;
 class anuncios;
 class playerController;
+class ChallengeNotice;
+class PauseSwitches;
 
 namespace scenes {
 
-void buildRunUi(engine::Scene& scene, sceneController& run, anuncios& ads,
-                playerController& runner);
+// What the rest of the run scene hooks onto.
+struct RunUi {
+    ChallengeNotice* avisos;
+    engine::GameObject* newBest;  // "NEW BEST!", shown by the best's flag
+    PauseSwitches* switches;      // told every source of the run's effects once they are built
+};
+
+RunUi buildRunUi(engine::Scene& scene, sceneController& run, anuncios& ads,
+                 playerController& runner);
 
 }  // namespace scenes

@@ -59,6 +59,25 @@ engine::Text& label(engine::Scene& s, GameObject& parent, const std::string& nam
     return t;
 }
 
+engine::Toggle& iconToggle(engine::Scene& s, GameObject& parent, const std::string& name,
+                           Vec2 anchor, Vec2 position, const std::string& offIcon,
+                           const std::string& onIcon, std::function<void()> onFlip) {
+    constexpr float kSide = 132, kIcon = 82;
+    constexpr engine::Color kWhite{255, 255, 255, 255};
+    GameObject& o = rect(s, parent, name, anchor, position, {kSide, kSide});
+    image(o, kWhite, "ui_button");
+    image(rect(s, o, "icono", kCentre, {0, 0}, {kIcon, kIcon}), kWhite, offIcon).raycastTarget =
+        false;
+    GameObject& on = fill(s, o, "encendido");
+    image(on, kWhite, "ui_button");
+    image(rect(s, on, "icono", kCentre, {0, 0}, {kIcon, kIcon}), kWhite, onIcon).raycastTarget =
+        false;
+    auto& t = o.AddComponent<engine::Toggle>();
+    t.graphic = &on;
+    t.onValueChanged = [onFlip = std::move(onFlip)](bool) { onFlip(); };
+    return t;
+}
+
 engine::Button& button(engine::Scene& s, GameObject& parent, const std::string& name, Vec2 anchor,
                        Vec2 position, Vec2 size, const std::string& icon,
                        const std::string& caption, std::function<void()> onClick) {

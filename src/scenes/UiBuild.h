@@ -44,6 +44,11 @@ engine::Button& button(engine::Scene& s, engine::GameObject& parent, const std::
                        engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
                        const std::string& icon, const std::string& caption,
                        std::function<void()> onClick);
+// A square switch: the button shows `offIcon`; while on, a second face with `onIcon` covers it.
+// Flipping it calls `onFlip`.
+engine::Toggle& iconToggle(engine::Scene& s, engine::GameObject& parent, const std::string& name,
+                           engine::Vec2 anchor, engine::Vec2 position, const std::string& offIcon,
+                           const std::string& onIcon, std::function<void()> onFlip);
 // Where the object goes on an upright canvas (see engine::Upright); the pivot defaults to the
 // anchor.
 engine::Upright& upright(engine::GameObject& o, engine::Vec2 anchor, engine::Vec2 position,

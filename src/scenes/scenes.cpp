@@ -8,6 +8,7 @@
 #include "course/ObjectPooler.h"
 #include "engine/animation.h"
 #include "menu/menuController.h"
+#include "run/BestMarker.h"
 #include "run/sceneController.h"
 #include "runner/playerController.h"
 #include "save/SaveKeys.h"
@@ -63,7 +64,17 @@ std::optional<nlohmann::json> runReport(engine::Scene& scene) {
     j["inNether"] = sceneController::inNether;
     j["inmune"] = playerController::inmune;
     j["stuck"] = playerController::stuck;
+    // Where the best's flag stands, in the score's metres (the world's x moves with the origin).
+    if (auto* marker = scene.findFirst<BestMarker>())
+        j["bestMarkerX"] = marker->metros();
     return j;
+}
+
+std::vector<std::string> reportedWorldObjects(engine::Scene& scene) {
+    std::vector<std::string> names;
+    if (auto* marker = scene.findFirst<BestMarker>())
+        names.push_back(marker->gameObject().name);
+    return names;
 }
 
 }  // namespace scenes

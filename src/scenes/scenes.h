@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +27,9 @@ void registerScenes(engine::Engine& engine, const Settings& settings);
 bool sceneAvailable(const engine::Engine& engine, const std::string& name);
 // The run's state for the report when `scene` is the run scene.
 std::optional<nlohmann::json> runReport(engine::Scene& scene);
+// The objects of the world (not of a canvas) that the report lists among the active ones: the
+// best distance's flag, "bestMarker", while it stands on the course.
+std::vector<std::string> reportedWorldObjects(engine::Scene& scene);
 // The runner's object when `scene` is the run scene, else null.
 engine::GameObject* runnerOf(engine::Scene& scene);
 

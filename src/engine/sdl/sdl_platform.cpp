@@ -43,6 +43,7 @@
 #include "engine/log.h"
 #include "engine/paint/painter.h"
 #include "engine/platform.h"
+#include "engine/sdl/display_lost.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_events.h"
 
@@ -251,6 +252,9 @@ public:
             throw std::runtime_error(fmt::format("cannot open a window: {}", SDL_GetError()));
         }
         setIcon(window_.get(), setup.icon);
+        if (const char* driver = SDL_GetCurrentVideoDriver();
+            setup.onDisplayLost && driver && std::string_view(driver) == "x11")
+            watchDisplayLoss(setup.onDisplayLost);
         renderer_.reset(openRenderer(window_.get(), setup.renderer));
         if (!renderer_) {
             throw std::runtime_error(fmt::format("cannot draw in the window: {}", SDL_GetError()));
