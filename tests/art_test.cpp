@@ -40,11 +40,11 @@ std::vector<std::string> framesOf(const std::string& what) {
     return names;
 }
 
-const char* const kIcons[] = {"ui_pause",    "ui_play",      "ui_info",       "ui_home",
-                              "ui_restart",  "ui_video",     "ui_close",      "ui_check",
-                              "ui_sound_on", "ui_sound_off", "ui_music_on",   "ui_music_off",
-                              "ui_skins",    "ui_quests",    "ui_arrow_left", "ui_arrow_right",
-                              "ui_lock",     "ui_ring",      "ui_calm_off",   "ui_calm_on"};
+const char* const kIcons[] = {
+    "ui_pause",    "ui_play",    "ui_info",       "ui_home",        "ui_restart",  "ui_video",
+    "ui_close",    "ui_check",   "ui_sound_on",   "ui_sound_off",   "ui_music_on", "ui_music_off",
+    "ui_skins",    "ui_quests",  "ui_arrow_left", "ui_arrow_right", "ui_lock",     "ui_ring",
+    "ui_calm_off", "ui_calm_on", "ui_stats"};
 const char* const kBackgrounds[] = {"bg_sky", "bg_hills", "bg_nether_sky", "bg_nether_rocks"};
 
 class ArtTest : public ::testing::Test {
@@ -112,10 +112,11 @@ TEST_F(ArtTest, CanvasPicturesHaveTheirPixelSizes) {
         const char* name;
         int w, h;
     };
-    const Case cases[] = {{"ui_panel", 256, 256},      {"ui_button", 256, 96},
-                          {"logo", 1024, 256},         {"ui_map", 768, 432},
-                          {"bg_sky", 512, 256},        {"bg_hills", 512, 256},
-                          {"bg_nether_sky", 512, 256}, {"bg_nether_rocks", 512, 256}};
+    const Case cases[] = {
+        {"ui_panel", 256, 256},        {"ui_button", 256, 96},        {"logo", 1024, 256},
+        {"ui_map", 768, 432},          {"bg_sky", 512, 256},          {"bg_hills", 512, 256},
+        {"bg_nether_sky", 512, 256},   {"bg_nether_rocks", 512, 256}, {"ui_howto_stuck", 320, 224},
+        {"ui_howto_portal", 320, 224}, {"ui_howto_shield", 320, 224}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(picture(c.name).width, c.w);
@@ -320,6 +321,45 @@ TEST_F(ArtTest, AnimationFramesMove) {
         for (size_t i = 0; i + 1 < cycle.size(); ++i)
             EXPECT_NE(picture(cycle[i]).pixels, picture(cycle[i + 1]).pixels)
                 << cycle[i] << " and " << cycle[i + 1];
+}
+
+TEST_F(ArtTest, TheHowToScenesAreMadeOfTheGamesOwnPictures) {
+    // Somewhere in the scene, drawn at twice its size, stands every solid pixel of the picture;
+    // the scene's bottom edge may cut off its lower half (the ground runs on below the frame),
+    // and the ink frame around the scene covers what lies under it.
+    auto holds = [](const Bitmap& scene, const Bitmap& what) {
+        constexpr int k = 2;
+        const int rows = scene.height / k, columns = scene.width / k;
+        auto framed = [&](int x, int y) {
+            return x == 0 || y == 0 || x == columns - 1 || y == rows - 1;
+        };
+        for (int oy = 0; oy + (what.height + 1) / 2 <= rows; ++oy)
+            for (int ox = 0; ox + what.width <= scene.width / k; ++ox) {
+                bool all = true;
+                for (int y = 0; y < what.height && oy + y < rows && all; ++y)
+                    for (int x = 0; x < what.width && all; ++x) {
+                        const engine::Color p = what.get(x, y);
+                        all = p.a != 255 || framed(ox + x, oy + y) ||
+                              scene.get((ox + x) * k + k / 2, (oy + y) * k + k / 2) == p;
+                    }
+                if (all)
+                    return true;
+            }
+        return false;
+    };
+    struct Case {
+        const char* scene;
+        std::vector<const char*> pictures;
+    };
+    const Case cases[] = {
+        {"ui_howto_stuck", {"cobweb", "tile_grass"}},
+        {"ui_howto_portal", {"portal_in", "runner_1_run_2", "skeleton_0", "tile_netherrack_top"}},
+        {"ui_howto_shield", {"creeper_1", "spikes", "lava_1"}},
+    };
+    for (const Case& c : cases)
+        for (const char* p : c.pictures)
+            EXPECT_TRUE(holds(picture(c.scene), picture(p))) << c.scene << " shows no " << p;
+    EXPECT_FALSE(holds(picture("ui_howto_stuck"), picture("portal_in")));
 }
 
 TEST_F(ArtTest, PortraitIsTheStandingRunnerEnlarged) {

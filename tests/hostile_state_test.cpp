@@ -22,6 +22,7 @@
 #include "run/sceneController.h"
 #include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
+#include "save/Stats.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -99,6 +100,25 @@ std::vector<Case> cases() {
     for (const auto& t : texts)
         out.push_back({std::string(save::ultimoDia.name), t, std::nullopt});
     out.push_back({std::string(save::ultimoDia.name), 20260102, std::nullopt});
+    // The statistics: their counts (two kinds of death stand for all, read alike) and the
+    // recent runs' text.
+    const std::string stats[] = {
+        std::string(save::StatsRuns.name), std::string(save::StatsDistance.name),
+        std::string(save::StatsSeconds.name), std::string(save::kDeaths[0].key),
+        std::string(save::kDeaths[7].key)};
+    for (const auto& k : stats)
+        for (const auto& v : bad)
+            out.push_back({k, v, std::nullopt});
+    const std::string recent[] = {"",
+                                  "1 2 x 3",
+                                  "-5 -6",
+                                  "2147483647 2147483647 2147483647",
+                                  "99999999999999999999 7",
+                                  std::string(100000, '9'),
+                                  "\xff\xfe\x80 not text"};
+    for (const auto& t : recent)
+        out.push_back({std::string(save::StatsRecent.name), t, std::nullopt});
+    out.push_back({std::string(save::StatsRecent.name), 12, std::nullopt});
     return out;
 }
 
@@ -112,6 +132,11 @@ bool isGameKey(const std::string& key) {
                               save::PrimeraMision, save::SegundaMision, save::TerceraMision})
             k.insert(std::string(i.name));
         k.insert(std::string(save::ultimoDia.name));
+        for (const auto& i : {save::StatsRuns, save::StatsDistance, save::StatsSeconds})
+            k.insert(std::string(i.name));
+        k.insert(std::string(save::StatsRecent.name));
+        for (const auto& d : save::kDeaths)
+            k.insert(std::string(d.key));
         for (int n = 1; n <= save::challengeCount; ++n) {
             k.insert(save::Mision(n));
             k.insert(save::myList(n));
@@ -156,7 +181,8 @@ protected:
         eng.pushKey(k, false);
         frames(1);
     }
-    // The menu with every panel: skins (both pages, every skin), challenges, how-to; then play.
+    // The menu with every panel: skins (both pages, every skin), challenges, how-to (both pages),
+    // stats; then play.
     void throughTheMenu() {
         seconds(1.5);
         ASSERT_EQ(eng.activeSceneName(), "Menu");
@@ -169,6 +195,10 @@ protected:
         tap("MostrarInfo");
         tap("MostrarInfoMap");
         tap("CerrarInfoMap");
+        tap("howToMore");
+        tap("howToBack");
+        tap("GoBack");
+        tap("MostrarStats");
         tap("GoBack");
         tap("MenuTocado");
         seconds(2);
@@ -238,7 +268,9 @@ TEST_P(HostileStateTest, TheGameStartsPlaysAndWritesOnlyItsOwnValues) {
         if (key == c.key && value == c.value)
             continue;  // left as it was
         EXPECT_TRUE(isGameKey(key)) << "wrote an unknown key " << key;
-        EXPECT_EQ(std::holds_alternative<std::string>(value), key == "ultimoDia") << key;
+        EXPECT_EQ(std::holds_alternative<std::string>(value),
+                  key == "ultimoDia" || key == "StatsRecent")
+            << key;
     }
     // A slot given a state but no challenge shows challenge 0 for good, as designed; the slots
     // left alone hold challenges of the catalogue.

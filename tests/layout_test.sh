@@ -37,7 +37,12 @@ state skinsPage2 new "$(label $skins/paginas/segundaPaginaSkins/Perso4/nombre)" 
     '1.0 tap MostrarCharSelect' '2.2 tap ChRightArrow'
 state challenges new "$(label $quests/misiones/fila1/mision1/contador)" "--seconds 3" \
     '1.0 tap MostrarQuests'
-state info new "$(label Canvas/infoPanel/tarjeta/reglas)" "--seconds 3" '1.0 tap MostrarInfo'
+state info new "$(label Canvas/infoPanel/tarjeta/howToPage1/reglas)" "--seconds 3" '1.0 tap MostrarInfo'
+state howTo2 new "$(label Canvas/infoPanel/tarjeta/howToPage2/temaEscudo/texto)" "--seconds 4" \
+    '1.0 tap MostrarInfo' '2.5 tap howToMore'
+state stats new "$(shown sinCarreras)" "--seconds 3" '1.0 tap MostrarStats'
+state statsFull played "$(shown barra20) and ($(shown sinCarreras) | not)" "--seconds 3" \
+    '1.0 tap MostrarStats'
 state infoMap new "$(shown mapa)" "--seconds 4" '1.0 tap MostrarInfo' '2.0 tap MostrarInfoMap'
 state instructions new "$(label Canvas/infoPanel/panel/texto)" "--seconds 6.3" "${run[@]}"
 state intro returning "$(shown introTitle)" "--seconds 5" '1.0 tap MenuTocado'
@@ -97,6 +102,13 @@ report() { # name store shape args
             INSERT OR REPLACE INTO prefs VALUES ('PrimeraMision', 2);
             INSERT OR REPLACE INTO prefs VALUES ('myList_2', 1);
             INSERT OR REPLACE INTO prefs VALUES ('Mision_2', 9)"
+        ;;
+    played) # the statistics of many long runs, the widest figures they may show
+        sqlite3 "$prefs" "INSERT OR REPLACE INTO prefs VALUES ('HasPlayed', 1),
+            ('HighScore', 123456), ('StatsRuns', 2147483647), ('StatsDistance', 2147483647),
+            ('StatsSeconds', 2147483647), ('StatsDeathsSpikes', 2147483647),
+            ('StatsDeathsSkeleton', 2147483647), ('StatsDeathsFall', 2147483647),
+            ('StatsRecent', '$(seq -s ' ' 99000 1000 118000)')"
         ;;
     esac
     # shellcheck disable=SC2086

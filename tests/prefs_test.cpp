@@ -760,6 +760,33 @@ TEST_F(PrefsTest, FailedWritesKeepTheirValuesWarnOnceAndAreRetried) {
     EXPECT_FALSE(prefs->hasKey("before"));
 }
 
+TEST_F(PrefsTest, ValuesWrittenTogetherLandTogetherOrNotAtAll) {
+    auto prefs = Prefs::open(path_);
+    prefs->setInt("a", 1);
+    // b spills over into pages of its own: the batch needs several pages of the log.
+    const std::vector<std::pair<std::string, Prefs::Value>> batch = {
+        {"a", 2}, {"b", std::string(6000, 'x')}, {"c", 3}};
+    auto inFile = [&] {
+        return RawDb(path_).rows(
+            "SELECT key, CASE WHEN length(value) > 9 THEN length(value) ELSE value END "
+            "FROM prefs ORDER BY key");
+    };
+    {
+        // Room in the log for one more page (a alone), not for the whole batch.
+        FileSizeLimit full(fs::file_size(path_ + "-wal") + 4096 + 200);
+        prefs->setMany(batch);
+    }
+    EXPECT_EQ(prefs->getInt("a"), 2) << "kept in memory";
+    EXPECT_EQ(prefs->pendingWrites(), 3u);
+    EXPECT_EQ(inFile(), std::vector<std::string>{"a|1"}) << "none of the batch landed";
+    EXPECT_EQ(warnings().size(), 1u);
+
+    prefs->setInt("d", 4);  // the batch lands with the next write, whole
+    EXPECT_EQ(prefs->pendingWrites(), 0u);
+    EXPECT_EQ(inFile(), (std::vector<std::string>{"a|2", "b|6000", "c|3", "d|4"}));
+    EXPECT_EQ(Prefs::open(path_)->getInt("a"), 2);
+}
+
 // Another connection (the sqlite3 shell in a transaction) holds the write lock.
 class LockedPrefsTest : public PrefsTest {
 protected:
@@ -807,6 +834,17 @@ TEST_F(LockedPrefsTest, WritesTurnedAwayArePendingAndLandAtTheNextWriteOrSceneLo
     EXPECT_EQ(prefs->getInt("d"), 4);
 }
 
+TEST_F(LockedPrefsTest, ABatchTurnedAwayIsPendingWholeAndLandsWhole) {
+    auto prefs = Prefs::open(path_);
+    lock();
+    prefs->setMany({{"a", 1}, {"b", 2}});
+    EXPECT_EQ(prefs->pendingWrites(), 2u);
+    unlock();
+    EXPECT_TRUE(prefs->finish());
+    EXPECT_EQ(RawDb(path_).rows("SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"a|1", "b|2"}));
+}
+
 TEST_F(LockedPrefsTest, FinishWaitsForTheLockAndTellsWhatIsLostWhenItStays) {
     auto prefs = Prefs::open(path_);
     lock();
@@ -840,6 +878,19 @@ TEST_F(LockedPrefsTest, FinishWaitsForTheLockAndTellsWhatIsLostWhenItStays) {
     prefs->checkpoint();
     for (int v = first;; ++v) {
         prefs->setInt(fmt::format("k{}", v), v);
+        if (::write(fd, &v, sizeof v) != sizeof v) {
+            _exit(1);
+        }
+    }
+}
+
+// The same, three keys at a time written together: g1, g2 and g3 = the same number for ever.
+[[noreturn]] void writeBatchesUntilKilled(const std::string& path, int first, int fd) {
+    alarm(30);
+    auto prefs = Prefs::open(path);
+    prefs->checkpoint();
+    for (int v = first;; ++v) {
+        prefs->setMany({{"g1", v}, {"g2", v}, {"g3", v}});
         if (::write(fd, &v, sizeof v) != sizeof v) {
             _exit(1);
         }
@@ -920,6 +971,43 @@ TEST_F(PrefsTest, EveryReturnedWriteSurvivesSigkill) {
         ASSERT_EQ(prefs->getInt(fmt::format("k{}", v), -1), v);
     }
     EXPECT_GT(all.size(), 0u);
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
+}
+
+TEST_F(PrefsTest, ValuesWrittenTogetherAreKilledTogether) {
+    constexpr int iterations = 30;
+    std::mt19937 random(54321);
+    std::uniform_int_distribution<int> killAfterUs(1000, 30000);
+    for (int i = 0; i < iterations; ++i) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const int first = i * 1000000;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            writeBatchesUntilKilled(path_, first, fds[1]);
+        }
+        ::close(fds[1]);
+        std::vector<int> reported;
+        readReports(
+            fds[0], reported,
+            std::chrono::steady_clock::now() + std::chrono::microseconds(killAfterUs(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "iteration " << i;
+        readReports(fds[0], reported, std::nullopt);
+        ::close(fds[0]);
+
+        auto prefs = Prefs::open(path_);
+        const int g1 = prefs->getInt("g1", -1);
+        EXPECT_EQ(prefs->getInt("g2", -1), g1) << "iteration " << i;
+        EXPECT_EQ(prefs->getInt("g3", -1), g1) << "iteration " << i;
+        if (!reported.empty()) {
+            EXPECT_GE(g1, reported.back()) << "iteration " << i << ": a returned batch was lost";
+        }
+    }
     EXPECT_EQ(warnings(), std::vector<std::string>{});
 }
 

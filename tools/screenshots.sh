@@ -26,6 +26,18 @@ shot end --scene Run --seed 3 --seconds 14 --script "$work/lose.txt" --screensho
 printf '%s\n' '1.0 tap CerrarInfo' '6 pad start' '6.5 pad down' '7 pad down' > "$work/focus.txt"
 shot focus --scene Run --seed 3 --seconds 7.6 --script "$work/focus.txt" \
     --screenshot 7.5:docs/focus.png
+# The stats panel of a player with twenty runs behind them, and the how-to's second page.
+"$game" --headless --prefs "$work/stats.db" --frames 1 >/dev/null
+sqlite3 "$work/stats.db" "INSERT OR REPLACE INTO prefs VALUES ('HasPlayed', 1),
+    ('HighScore', 1234), ('StatsRuns', 57), ('StatsDistance', 23456), ('StatsSeconds', 4321),
+    ('StatsRecent', '120 340 55 800 1234 90 410 260 300 75 640 980 150 220 505 330 47 710 880 415'),
+    ('StatsDeathsSpikes', 14), ('StatsDeathsCactus', 5), ('StatsDeathsCrate', 9),
+    ('StatsDeathsLava', 12), ('StatsDeathsCreeper', 7), ('StatsDeathsSkeleton', 3),
+    ('StatsDeathsStuck', 6), ('StatsDeathsFall', 1)"
+printf '%s\n' '1.0 tap MostrarStats' > "$work/stats.txt"
+shot stats --seconds 2.2 --script "$work/stats.txt" --screenshot 2.1:docs/stats.png
+printf '%s\n' '1.0 tap MostrarInfo' '2.0 tap howToMore' > "$work/howto.txt"
+shot howto --seconds 3 --script "$work/howto.txt" --screenshot 2.9:docs/howto.png
 upright uprightMenu --seconds 2 --screenshot 1.6:docs/upright-menu.png
 upright uprightRun --scene Run --seed 1 --autopilot --seconds 31 --screenshot 30:docs/upright-run.png
 # The best's flag ahead (a best of 120 m), and the notice of a challenge done in the run (a store

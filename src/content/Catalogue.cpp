@@ -107,6 +107,9 @@ std::vector<Entry> catalogue() {
     e.push_back({"ui_button", button, kFramed});
     e.push_back({"logo", logo, kInterface});
     e.push_back({"ui_map", instructionsMap, kInterface});
+    e.push_back({"ui_howto_stuck", howToStuck, kInterface});
+    e.push_back({"ui_howto_portal", howToPortal, kInterface});
+    e.push_back({"ui_howto_shield", howToShield, kInterface});
     return e;
 }
 

@@ -223,6 +223,17 @@ std::vector<IconDef> iconDefs() {
                      }
                      return kNone;
                  }});
+    d.push_back({"ui_stats", [](float x, float y) {
+                     // Three bars on a floor, the tallest one topped in red as the best.
+                     if (rect(x, y, 3, 25, 29, 28))
+                         return kWhite;
+                     if (rect(x, y, 21, 4, 27, 8))
+                         return kRed;
+                     return rect(x, y, 5, 15, 11, 25) || rect(x, y, 13, 10, 19, 25) ||
+                                    rect(x, y, 21, 8, 27, 25)
+                                ? kWhite
+                                : kNone;
+                 }});
     // The calm-mode switch: off, the run flashes and shakes; on, the bolt is struck through.
     d.push_back({"ui_calm_off", bolt()});
     d.push_back({"ui_calm_on", withSlash(bolt())});
@@ -470,6 +481,108 @@ Bitmap instructionsMap() {
                230 + uint32_t(i));
     }
     return scaled(b, Scale);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The how-to's scenes: a strip of the course with its backdrop, built of the pictures the game
+// draws the course with.
+
+namespace {
+
+constexpr int kSceneW = 160, kSceneH = 112, kSceneGround = 96, kSceneScale = 2;
+
+// The backdrop's bottom part (the hills, or the underworld's rocks) over its sky, and a row of
+// ground tiles with a frame of ink; columns [pitFrom, pitTo) are left open for a pit.
+Bitmap courseStrip(bool underworld, int pitFrom = 0, int pitTo = 0) {
+    Bitmap b(kSceneW, kSceneH);
+    const Bitmap sky = underworld ? bgNetherSky() : bgSky();
+    const Bitmap back = underworld ? bgNetherRocks() : bgHills();
+    blit(b, sky, -40, kSceneGround + 24 - sky.height);
+    blit(b, back, -40, kSceneGround + 24 - back.height);
+    const Bitmap top = underworld ? tileNetherrack(true) : tileGrass();
+    for (int x = 0; x < kSceneW; x += top.width)
+        if (x + top.width <= pitFrom || x >= pitTo)
+            blit(b, top, x, kSceneGround);
+    return b;
+}
+
+void frame(Bitmap& b) {
+    for (int x = 0; x < b.width; ++x) {
+        put(b, x, 0, kInk);
+        put(b, x, b.height - 1, kInk);
+    }
+    for (int y = 0; y < b.height; ++y) {
+        put(b, 0, y, kInk);
+        put(b, b.width - 1, y, kInk);
+    }
+}
+
+// A picture standing with its bottom centre at (x, y).
+void stand(Bitmap& b, const Bitmap& what, int x, int y) {
+    blit(b, what, x - what.width / 2, y - what.height);
+}
+
+// The shield's sparks around a point, as the run shows them circling the runner.
+void sparksAround(Bitmap& b, float cx, float cy, float radius, int count) {
+    const Bitmap s = spark();
+    for (int i = 0; i < count; ++i) {
+        const float a = 2 * kPi * float(i) / float(count) + 0.3f;
+        blit(b, s, int(cx + std::cos(a) * radius) - s.width / 2,
+             int(cy + std::sin(a) * radius * 0.9f) - s.height / 2);
+    }
+}
+
+}  // namespace
+
+Bitmap howToStuck() {
+    // A pit two tiles wide with cobwebs in it, and the runner standing in them, held.
+    constexpr int PitFrom = 64, PitTo = 128;
+    Bitmap b = courseStrip(false, PitFrom, PitTo);
+    // The pit's far wall in shadow, the webs over the runner's legs.
+    Bitmap wall = tileDirt();
+    for (uint32_t& p : wall.pixels)
+        p = pack(darker(unpack(p), 0.55f));
+    for (int x = PitFrom; x < PitTo; x += wall.width)
+        blit(b, wall, x, kSceneGround);
+    stand(b, drawRunnerIdle(1), (PitFrom + PitTo) / 2, kSceneH - 2);
+    const Bitmap web = cobweb();
+    for (int x = PitFrom; x < PitTo; x += web.width)
+        blit(b, web, x, kSceneGround - 4);
+    frame(b);
+    return scaled(b, kSceneScale);
+}
+
+Bitmap howToPortal() {
+    // The surface on the left, the underworld beyond the portal on the right.
+    constexpr int Split = 80;
+    Bitmap b = courseStrip(false);
+    const Bitmap under = courseStrip(true);
+    for (int y = 0; y < kSceneH; ++y)
+        for (int x = Split; x < kSceneW; ++x)
+            put(b, x, y, at(under, x, y));
+    stand(b, portal({hex(0x3a0c78), hex(0x5a1aa8), hex(0x7f30d8), hex(0xa860f0), hex(0xd6a8ff)}),
+          Split, kSceneGround);
+    stand(b, drawRunnerRun(1, 2), 30, kSceneGround);
+    stand(b, drawSkeleton(0), 134, kSceneGround);
+    frame(b);
+    return scaled(b, kSceneScale);
+}
+
+Bitmap howToShield() {
+    // The runner floats over a lava pit on the shield, sparks around it, a creeper just behind.
+    constexpr int PitFrom = 48, PitTo = 112;
+    Bitmap b = courseStrip(false, PitFrom, PitTo);
+    const Bitmap lava = lavaFrame(1);
+    for (int x = PitFrom; x < PitTo; x += lava.width)
+        blit(b, lava, x, kSceneGround);
+    const Bitmap runner = drawRunnerRun(1, 4);
+    const int cx = (PitFrom + PitTo) / 2;
+    stand(b, drawCreeper(1), 22, kSceneGround);
+    stand(b, runner, cx, kSceneGround);
+    sparksAround(b, float(cx), float(kSceneGround - runner.height / 2), 29, 6);
+    stand(b, spikes(), 138, kSceneGround);
+    frame(b);
+    return scaled(b, kSceneScale);
 }
 
 }  // namespace content::art

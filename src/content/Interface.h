@@ -31,5 +31,13 @@ engine::Bitmap button();
 engine::Bitmap logo();
 // A parchment sketch of the runner jumping spikes, with a tapping finger.
 engine::Bitmap instructionsMap();
+// The how-to's scenes of the course, put together from the game's own pictures (tiles, hazards,
+// the portal, the runner, walkers, sparks) at their own 32 pixels a metre, each a frame 5 m wide
+// and 3.5 m high, two texture pixels to an art pixel: the runner held in a cobweb pit, the runner
+// going through the portal from the surface into the underworld, the runner under its shield
+// carried over a lava pit past a creeper.
+engine::Bitmap howToStuck();
+engine::Bitmap howToPortal();
+engine::Bitmap howToShield();
 
 }  // namespace content::art

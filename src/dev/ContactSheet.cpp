@@ -42,7 +42,8 @@ std::vector<std::string> pictureNames() {
                           "ui_arrow_left",   "ui_arrow_right",  "ui_lock",
                           "ui_ring",         "bg_sky",          "bg_hills",
                           "bg_nether_sky",   "bg_nether_rocks", "best_marker",
-                          "ui_calm_off",     "ui_calm_on"})
+                          "ui_calm_off",     "ui_calm_on",      "ui_stats",
+                          "ui_howto_stuck",  "ui_howto_portal", "ui_howto_shield"})
         names.push_back(n);
     return names;
 }

@@ -708,19 +708,28 @@ bool Prefs::hasKey(std::string_view key) const {
 
 void Prefs::setInt(std::string_view key, int value) {
     values_.insert_or_assign(std::string(key), value);
-    save(key);
+    save({key});
 }
 
 void Prefs::setString(std::string_view key, std::string_view value) {
     values_.insert_or_assign(std::string(key), std::string(value));
-    save(key);
+    save({key});
+}
+
+void Prefs::setMany(const std::vector<std::pair<std::string, Value>>& values) {
+    std::vector<std::string_view> keys;
+    for (const auto& [key, value] : values) {
+        values_.insert_or_assign(key, value);
+        keys.push_back(key);
+    }
+    save(keys);
 }
 
 void Prefs::deleteKey(std::string_view key) {
     if (const auto it = values_.find(key); it != values_.end()) {
         values_.erase(it);
     }
-    save(key);
+    save({key});
 }
 
 void Prefs::noteFile() {
@@ -826,42 +835,75 @@ bool Prefs::keepFile() {
     return true;
 }
 
-void Prefs::save(std::string_view key) {
-    if (!db_ || !keepFile()) {
+void Prefs::save(const std::vector<std::string_view>& keys) {
+    if (!db_ || keys.empty() || !keepFile()) {
         return;
     }
     std::string told;
     if (writeLog_) {
         nlohmann::json object = nlohmann::json::object();
-        const auto it = values_.find(key);
-        if (it == values_.end()) {
-            object[std::string(key)] = nullptr;
-        } else {
-            std::visit([&](const auto& v) { object[std::string(key)] = v; }, it->second);
+        for (const std::string_view key : keys) {
+            const auto it = values_.find(key);
+            if (it == values_.end()) {
+                object[std::string(key)] = nullptr;
+            } else {
+                std::visit([&](const auto& v) { object[std::string(key)] = v; }, it->second);
+            }
         }
         told = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         log::info("prefs: writing " + told);
     }
-    std::string error;
-    if (!persist(key, error)) {
+    for (const std::string_view key : keys) {
         unsaved_.emplace(key);
+    }
+    std::string error;
+    if (!saveUnsaved(error)) {
         warnFailure(error);
         return;
     }
     if (writeLog_ && inFile_) {
         log::info("prefs: wrote " + told);
     }
-    if (const auto it = unsaved_.find(key); it != unsaved_.end()) {
-        unsaved_.erase(it);
-    }
-    saveUnsaved();
 }
 
-void Prefs::saveUnsaved() {
-    std::string error;
-    while (!unsaved_.empty() && persist(*unsaved_.begin(), error)) {
-        unsaved_.erase(unsaved_.begin());
+bool Prefs::saveUnsaved(std::string& error) {
+    if (unsaved_.empty()) {
+        return true;
     }
+    if (unsaved_.size() == 1) {
+        if (!persist(*unsaved_.begin(), error)) {
+            return false;
+        }
+        unsaved_.clear();
+        return true;
+    }
+    // Several values go in one transaction, so that values written together (and the ones still
+    // pending from before) are in the file all together or not at all.
+    auto run = [&](const char* sql) {
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        lastWriteCode_ = rc & 0xff;
+        if (rc != SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+        }
+        return rc == SQLITE_OK;
+    };
+    if (!run("BEGIN IMMEDIATE")) {
+        return false;
+    }
+    for (const std::string& key : unsaved_) {
+        if (!persist(key, error)) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    if (!run("COMMIT")) {
+        const std::string why = error;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        error = why;
+        return false;
+    }
+    unsaved_.clear();
+    return true;
 }
 
 // Writes the key's value from memory to the file, or removes the key there when it has none.
@@ -911,12 +953,13 @@ bool Prefs::finish(std::chrono::milliseconds patience) {
     // Nothing draws now, so each try may wait on a lock for longer than in play.
     sqlite3_busy_timeout(db_, 100);
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    saveUnsaved();
+    std::string error;
+    saveUnsaved(error);
     // Only a lock goes away by waiting; a full or failing disk is not waited for.
     auto locked = [&] { return lastWriteCode_ == SQLITE_BUSY || lastWriteCode_ == SQLITE_LOCKED; };
     while (!unsaved_.empty() && locked() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        saveUnsaved();
+        saveUnsaved(error);
     }
     sqlite3_busy_timeout(db_, kPlayBusyMilliseconds);
     if (unsaved_.empty()) {
@@ -936,7 +979,8 @@ void Prefs::checkpoint() {
     if (!db_ || !keepFile()) {
         return;
     }
-    saveUnsaved();
+    std::string error;
+    saveUnsaved(error);
     const int rc =
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc == SQLITE_OK) {

@@ -71,6 +71,10 @@ public:
 
     void setInt(std::string_view key, int value);
     void setString(std::string_view key, std::string_view value);
+    // Writes several values together: in the file they are all there or none of them is,
+    // however the process ends or the disk fails (turned away, they stay pending together and
+    // are retried as one).
+    void setMany(const std::vector<std::pair<std::string, Value>>& values);
     void deleteKey(std::string_view key);
 
     // Retries the writes that did not land until they do or, while another program holds the
@@ -94,8 +98,8 @@ public:
 
     // With this on, every write is told at info level twice: "prefs: writing {...}" before it
     // and "prefs: wrote {...}" once it is in the file (never for a store kept in memory), the
-    // key and value as a JSON object (null for a deletion). A crash test reads these back to know
-    // which writes had returned.
+    // keys and values written together as one JSON object (null for a deletion). A crash test reads
+    // these back to know which writes had returned.
     void setWriteLog(bool on) { writeLog_ = on; }
 
     // Every readable value, sorted by key.
@@ -107,9 +111,11 @@ private:
     Prefs(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* erase, std::string path,
           std::map<std::string, Value, std::less<>> values);
 
-    void save(std::string_view key);
+    // Writes the keys' values from memory, with every write still pending, in one go.
+    void save(const std::vector<std::string_view>& keys);
     bool persist(std::string_view key, std::string& error);
-    void saveUnsaved();
+    // Writes every pending value, several in one transaction; false (and error) when none landed.
+    bool saveUnsaved(std::string& error);
     void warnFailure(std::string_view error);
     void noteFile();
     // "deleted", "replaced" or "cut short" when the file at path is no longer the one opened.

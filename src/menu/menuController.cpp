@@ -11,7 +11,9 @@
 #include "engine/text.h"
 #include "engine/tween.h"
 #include "engine/ui.h"
+#include "menu/StatsBoard.h"
 #include "save/SaveKeys.h"
+#include "save/Stats.h"
 
 namespace {
 
@@ -72,6 +74,7 @@ void menuController::Start() {
     challengesPanel->SetActive(true);
     infoPanel->SetActive(false);
     infoMap->SetActive(false);
+    statsPanel->SetActive(false);
 
     pos0PanelesDerecha = rectDe(*charSelectPanel).anchoredPosition;
     pos0PanelesAbajo = rectDe(*infoPanel).anchoredPosition;
@@ -149,7 +152,7 @@ void menuController::Update() {
 // ---- Panels ----
 
 engine::GameObject* menuController::PanelActivo() const {
-    for (engine::GameObject* p : {charSelectPanel, challengesPanel, infoPanel})
+    for (engine::GameObject* p : {charSelectPanel, challengesPanel, infoPanel, statsPanel})
         if (p->activeSelf())
             return p;
     return nullptr;
@@ -194,6 +197,21 @@ void menuController::MostrarQuests() {
 void menuController::MostrarInfo() {
     if (!AbrirPanel(*infoPanel))
         return;
+    showHowToPage(1);
+    Efecto(swoosh, 0.4f);
+}
+
+void menuController::showHowToPage(int page) {
+    if (page != 1 && page != 2)
+        return;
+    activar(*howToPage1, page == 1);
+    activar(*howToPage2, page == 2);
+}
+
+void menuController::MostrarStats() {
+    if (!AbrirPanel(*statsPanel))
+        return;
+    statsBoard->show(save::readStats(engine().prefs()));
     Efecto(swoosh, 0.4f);
 }
 

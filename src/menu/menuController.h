@@ -18,6 +18,7 @@ class RectTransform;
 class Text;
 class Toggle;
 }  // namespace engine
+class StatsBoard;
 
 class menuController : public engine::ComponentOf<menuController> {
 public:
@@ -45,6 +46,12 @@ public:
     engine::GameObject* challengesPanel = nullptr;
     engine::GameObject* infoPanel = nullptr;
     engine::GameObject* infoMap = nullptr;
+    // The how-to's two pages: the basics with the credits, and the pits, the portal and the shield.
+    engine::GameObject* howToPage1 = nullptr;
+    engine::GameObject* howToPage2 = nullptr;
+    // The statistics panel, and what fills it when it opens.
+    engine::GameObject* statsPanel = nullptr;
+    StatsBoard* statsBoard = nullptr;
     engine::GameObject* skinsHighlight = nullptr;
     engine::GameObject* questsHighlight = nullptr;
     engine::Text* cartelHighscore = nullptr;
@@ -75,6 +82,11 @@ public:
     void MostrarCharSelect();
     void MostrarQuests();
     void MostrarInfo();
+    // The how-to's page buttons: shows page 1 or 2 in place of the other.
+    void showHowToPage(int page);
+    int howToPage() const { return howToPage2->activeSelf() ? 2 : 1; }
+    // The STATS button: opens the statistics panel, filled from the store, as the others open.
+    void MostrarStats();
     void MostrarInfoMap();
     void CerrarInfoMap();
     void GoBack();
@@ -115,7 +127,7 @@ private:
     engine::Routine DesactivarMapa();
     engine::Routine SiguienteScene(std::string escena);
 
-    // The first active panel in the order skins, challenges, information, or null.
+    // The first active panel in the order skins, challenges, information, statistics, or null.
     engine::GameObject* PanelActivo() const;
     // Steps shared by the three panel openers up to their highlight; false when ignored.
     bool AbrirPanel(engine::GameObject& panel);

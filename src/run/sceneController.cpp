@@ -102,6 +102,8 @@ void sceneController::Start() {
 void sceneController::Update() {
     if (jugador->activeSelf()) {
         puntos = std::floor(static_cast<double>(originMetres) + jugador->position().x);
+        if (!pausa)
+            runRecord_.seconds += engine().time().deltaTime;
         puntuacionInGame->text = textoDistancia(metrosEnteros());
         while (puntero < jugador->position().x + distanciaDeGeneracion + zonaSegura)
             ConstruirBloque();
@@ -109,6 +111,9 @@ void sceneController::Update() {
         if (originShiftBy > 0 && jugador->position().x >= originShiftAt)
             scene().shiftOrigin({-static_cast<float>(originShiftBy), 0});
     } else if (!perdiste) {
+        if (auto* runner = jugador->GetComponent<playerController>())
+            if (const auto causa = runner->takeDeathCause())
+                ++runRecord_.deaths[static_cast<size_t>(*causa)];
         CameraShake();
         _anuncios->HideBanner();
         perdiste = true;
@@ -306,6 +311,8 @@ engine::Routine sceneController::MostrarEndScreen() {
         ProgresoMision(kEnUnaCarrera, challenges::kComplete);
     ProgresoMision(kEnUnaCarrera, challenges::kReset);
     prefs.setInt(save::VecesPerdido.name, save::plusOne(readInt(prefs, save::VecesPerdido)));
+    runRecord_.metres = metrosEnteros();
+    save::recordRun(prefs, runRecord_);
     engine().raiseGameEvent(kRunEnded);
     if (readInt(prefs, save::HasPlayed) == 0)
         prefs.setInt(save::HasPlayed.name, 1);
@@ -412,8 +419,11 @@ void sceneController::Atascado() {
 
 engine::Routine sceneController::MatarJugador() {
     co_await engine::Wait(tiempoHastaIntro);
-    if (jugador->activeSelf() && playerController::stuck)
+    if (jugador->activeSelf() && playerController::stuck) {
+        if (auto* runner = jugador->GetComponent<playerController>())
+            runner->setDeathCause(save::Death::Stuck);
         jugador->SetActive(false);
+    }
 }
 
 void sceneController::CameraShake() {

@@ -15,6 +15,7 @@
 #include "engine/scene.h"
 #include "runner/RunReactions.h"
 #include "save/ProcessFlags.h"
+#include "save/Stats.h"
 
 namespace engine {
 class Animator;
@@ -144,6 +145,8 @@ public:
     static std::string textoDistancia(int metros);
     // The distance as a whole number of metres for the labels and the store, at most INT_MAX.
     int metrosEnteros() const;
+    // What this run adds to the statistics so far (its metres are set at the end screen).
+    const save::RunRecord& runRecord() const { return runRecord_; }
 
 private:
     void InicializarParametros();
@@ -170,4 +173,6 @@ private:
     engine::Color flashColor_;  // the overlay's own colour, for the flash out of calm mode
     // One more at every pause; a countdown or intro wait begun before a pause ends with nothing.
     int pausas_ = 0;
+    // This run's seconds of play and lives lost by what ended them, written at the end screen.
+    save::RunRecord runRecord_;
 };

@@ -7,6 +7,9 @@ void colisionObstaculo::Awake() {
 }
 
 void colisionObstaculo::OnTriggerEnter2D(engine::GameObject& other) {
-    if (!playerController::inmune && other.tag == "Player" && _playerController)
+    if (!playerController::inmune && other.tag == "Player" && _playerController) {
+        if (causa)
+            _playerController->setDeathCause(*causa);
         _playerController->ChocaConObstaculo();
+    }
 }

@@ -29,6 +29,9 @@ void moverRB::Update() {
 }
 
 void moverRB::OnCollisionEnter2D(engine::GameObject& other) {
-    if (!playerController::inmune && other.tag == "Player" && _playerController)
+    if (!playerController::inmune && other.tag == "Player" && _playerController) {
+        if (causa)
+            _playerController->setDeathCause(*causa);
         _playerController->ChocaConObstaculo();
+    }
 }

@@ -2,7 +2,10 @@
 // unless the runner is immune. Holds still, asleep, while the world is paused.
 #pragma once
 
+#include <optional>
+
 #include "engine/scene.h"
+#include "save/Stats.h"
 
 namespace engine {
 class Body2D;
@@ -12,6 +15,8 @@ class playerController;
 class moverRB : public engine::ComponentOf<moverRB> {
 public:
     float velocidad = -3;
+    // What the statistics count a death by this walker as (its look).
+    std::optional<save::Death> causa;
 
     void Awake() override;
     void Update() override;

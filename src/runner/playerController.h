@@ -3,6 +3,8 @@
 // chance, and dies through ChocaConObstaculo.
 #pragma once
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/animation.h"
@@ -11,6 +13,7 @@
 #include "engine/scene.h"
 #include "runner/RunnerSettings.h"
 #include "save/ProcessFlags.h"
+#include "save/Stats.h"
 
 namespace engine {
 class Body2D;
@@ -59,6 +62,10 @@ public:
 
     // The runner dies: its object goes off, and the death challenges count.
     void ChocaConObstaculo();
+    // What ended the runner's life, told by whatever switches it off, for the statistics; the
+    // run controller takes it as it handles the death.
+    void setDeathCause(save::Death causa) { deathCause_ = causa; }
+    std::optional<save::Death> takeDeathCause() { return std::exchange(deathCause_, std::nullopt); }
 
     // Read by tests, the report and the autopilot.
     bool isOnGround() const { return enSuelo; }
@@ -93,4 +100,5 @@ private:
     float inmunidadRestante = 0;
     RunReactions* _sceneController = nullptr;
     engine::AudioSource* sonido = nullptr;
+    std::optional<save::Death> deathCause_;
 };

@@ -18,6 +18,7 @@
 #include "runner/moverRB.h"
 #include "runner/stuck.h"
 #include "runner/transicionNether.h"
+#include "save/Stats.h"
 #include "scenes/RunSettings.h"
 
 namespace scenes {
@@ -165,7 +166,7 @@ void addObject(engine::Scene& s, GameObject& root, const content::BlockObject& o
             o.setLocalPosition(centre(a));
             engine::Vec3 d = centre(deadly);
             box(o, {deadly.w, deadly.h}, true).offset = {d.x - centre(a).x, d.y - centre(a).y};
-            o.AddComponent<colisionObstaculo>();
+            auto& deadlyArea = o.AddComponent<colisionObstaculo>();
             if (obj.solid) {
                 GameObject& solid = s.create("solido", &o);
                 box(solid, {std::max(0.1f, deadly.w - 0.2f), std::max(0.1f, deadly.h - 0.2f)},
@@ -175,6 +176,7 @@ void addObject(engine::Scene& s, GameObject& root, const content::BlockObject& o
             std::string look = obj.look.empty() ? "spikes" : obj.look;
             if (!store.find(look))
                 look = "spikes";
+            deadlyArea.causa = save::deathOfLook(look);
             const engine::Rect& pic = a;
             if (look == "crate") {
                 GameObject& v = s.create("look", &o);
@@ -188,7 +190,7 @@ void addObject(engine::Scene& s, GameObject& root, const content::BlockObject& o
             GameObject& o = s.create(obj.name.empty() ? "lava" : obj.name, &root);
             o.setLocalPosition(centre(a));
             box(o, {a.w, a.h}, true);
-            o.AddComponent<colisionObstaculo>();
+            o.AddComponent<colisionObstaculo>().causa = save::Death::Lava;
             // The bubbling surface, one metre tall at the top of the area, and its glow below.
             engine::Rect surface{a.x, a.y + a.h - 1, a.w, 1};
             GameObject& top = s.create("superficie", &o);
@@ -223,7 +225,9 @@ void addObject(engine::Scene& s, GameObject& root, const content::BlockObject& o
             r.sortingOrder = kWalkerOrder;
             o.AddComponent<engine::Animator>().setController(
                 content::art::loopController(store, look));
-            o.AddComponent<moverRB>().velocidad = obj.velocidad;
+            auto& walker = o.AddComponent<moverRB>();
+            walker.velocidad = obj.velocidad;
+            walker.causa = save::deathOfLook(look);
             o.AddComponent<LeftBehind>().distance = run::kLeaveBehindDistance;
             if (obj.quest) {
                 float bottom = c.size.y + 0.6f;

@@ -14,7 +14,9 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
+#include "menu/StatsBoard.h"
 #include "menu/menuController.h"
+#include "save/Stats.h"
 #include "scenes/MenuSettings.h"
 #include "scenes/Music.h"
 #include "scenes/UiBuild.h"
@@ -271,6 +273,11 @@ void buildMainScreen(engine::Scene& s, GameObject& c, menuController& menu) {
     engine::Button& info = button(s, c, "MostrarInfo", kBottomLeft, {60, -50}, {520, 124},
                                   "ui_info", "HOW TO", [&menu] { menu.MostrarInfo(); });
     upright(info.gameObject(), kBottom, {0, -60}, {520, 124});
+    // Atop the column of panel buttons, clear of the logo and the high score's plaque; upright,
+    // where the column has no room left on a tablet, at the head of the switches' row.
+    engine::Button& stats = button(s, c, "MostrarStats", kBottomLeft, {60, -470}, {520, 124},
+                                   "ui_stats", "STATS", [&menu] { menu.MostrarStats(); });
+    upright(stats.gameObject(), kTopLeft, {40, 36}, {400, 124});
 }
 
 // Built after the panels, so the switches lie above their veils and act while a panel is open;
@@ -290,7 +297,8 @@ void buildSwitches(engine::Scene& s, GameObject& c, menuController& menu) {
     upright(menu.musicToggleUI->gameObject(), kTopRight, {-192, 32}, {132, 132});
     upright(menu.reducedMotionToggleUI->gameObject(), kTopRight, {-344, 32}, {132, 132});
     auto& aside = s.create("switchesAside").AddComponent<SwitchesAside>();
-    for (GameObject* p : {menu.charSelectPanel, menu.challengesPanel, menu.infoPanel}) {
+    for (GameObject* p :
+         {menu.charSelectPanel, menu.challengesPanel, menu.infoPanel, menu.statsPanel}) {
         auto* rt = p->GetComponent<engine::RectTransform>();
         aside.panels.push_back({rt, rt->anchoredPosition});  // built at home
     }
@@ -418,29 +426,84 @@ void buildChallengesPanel(engine::Scene& s, GameObject& c, menuController& menu)
     backButton(s, card, menu);
 }
 
+// The how-to's second page: three scenes of the course, drawn from the game's own pictures, each
+// over what it shows.
+void buildHowToPage2(engine::Scene& s, GameObject& page, menuController& menu) {
+    struct Topic {
+        const char* name;
+        const char* picture;
+        const char* title;
+        const char* text;
+    };
+    static constexpr Topic kTopics[3] = {
+        {"temaTelarana", "ui_howto_stuck", "COBWEB PITS",
+         "Fall into a cobweb and you are stuck: no jumping, and the run ends in a moment. "
+         "Only the shield of a second chance frees you."},
+        {"temaPortal", "ui_howto_portal", "THE PORTAL",
+         "Past 900 m a purple portal may take you down into the underworld of lava and "
+         "skeletons, until a teal portal brings you back up."},
+        {"temaEscudo", "ui_howto_shield", "THE SHIELD",
+         "After a second chance you come back under a shield: spikes, cacti, lava and "
+         "creatures cannot hurt you, crates let you through and it carries you over pits. "
+         "Tap to jump and it drops."},
+    };
+    // Side by side in three columns; upright, in three rows, each scene left of its words.
+    constexpr float kColumn = 420, kGap = 24;
+    constexpr Vec2 kFila{kTarjetaInfo.x - 144, 290};
+    constexpr Vec2 kDibujo{300, 210};
+    constexpr float kTexto = kFila.x - kDibujo.x - 20;
+    for (int i = 0; i < 3; ++i) {
+        const Topic& t = kTopics[i];
+        GameObject& column =
+            rect(s, page, t.name, kTop, {(float(i) - 1) * (kColumn + kGap), 150}, {kColumn, 680});
+        upright(column, kTop, {0, 160 + 300 * float(i)}, kFila);
+        GameObject& scene = rect(s, column, "dibujo", kTop, {0, 0}, {400, 280});
+        picture(scene, t.picture);
+        upright(scene, kTopLeft, {0, 0}, kDibujo);
+        engine::Text& title = label(s, column, "titulo", t.title, kTop, {0, 292}, {kColumn, 52}, 38,
+                                    kAccent, 0, true);
+        upright(title.gameObject(), kTopRight, {0, 0}, {kTexto, 52});
+        engine::Text& text = label(s, column, "texto", t.text, kTop, {0, 352}, {kColumn, 320}, 31);
+        text.wrap = true;
+        text.alignY = -1;
+        upright(text.gameObject(), kTopRight, {0, 58}, {kTexto, kFila.y - 58}).tallWrap = true;
+    }
+    iconButton(s, page, "howToBack", kTopLeft, {28, 28}, 110, "ui_arrow_left",
+               [&menu] { menu.showHowToPage(1); });
+}
+
 void buildInfoPanel(engine::Scene& s, GameObject& c, menuController& menu) {
     GameObject& card =
         panel(s, c, "infoPanel", kHomeAbajo, "HOW TO PLAY", kTarjetaInfo, menu.infoPanel);
+    GameObject& page1 = fill(s, card, "howToPage1");
+    GameObject& page2 = fill(s, card, "howToPage2");
+    menu.howToPage1 = &page1;
+    menu.howToPage2 = &page2;
+    buildHowToPage2(s, page2, menu);
+    page2.SetActive(false);
     // Upright, the texts break into lines in the narrower card and everything moves down.
     constexpr float kAncho = kTarjetaInfo.x - 120;
     engine::Text& rules =
-        label(s, card, "reglas",
+        label(s, page1, "reglas",
               "Your runner runs by itself. Tap to jump:\n"
               "hold for a high jump, let go early for a short one.\n"
               "Clear spikes, lava and creatures. Past 900 m the underworld opens.\n"
               "Complete challenges to unlock new runners.",
               kTop, {0, 150}, {1300, 230}, 36, kInk);
     upright(rules.gameObject(), kTop, {0, 140}, {kAncho, 330}).tallWrap = true;
-    engine::Button& seeHow = button(s, card, "MostrarInfoMap", kTop, {0, 410}, {460, 116},
+    engine::Button& seeHow = button(s, page1, "MostrarInfoMap", kTop, {-250, 410}, {460, 116},
                                     "ui_play", "SEE HOW", [&menu] { menu.MostrarInfoMap(); });
-    upright(seeHow.gameObject(), kTop, {0, 480}, {460, 116});
-    GameObject& line = rect(s, card, "linea", kTop, {0, 572}, {1200, 4});
+    upright(seeHow.gameObject(), kTop, {-225, 480}, {420, 116});
+    engine::Button& more = button(s, page1, "howToMore", kTop, {250, 410}, {460, 116},
+                                  "ui_arrow_right", "MORE", [&menu] { menu.showHowToPage(2); });
+    upright(more.gameObject(), kTop, {225, 480}, {420, 116});
+    GameObject& line = rect(s, page1, "linea", kTop, {0, 572}, {1200, 4});
     image(line, {108, 120, 150, 255}).raycastTarget = false;
     upright(line, kTop, {0, 622}, {kAncho, 4});
-    engine::Text& creditsTitle = label(s, card, "creditosTitulo", "CREDITS", kTop, {0, 596},
+    engine::Text& creditsTitle = label(s, page1, "creditosTitulo", "CREDITS", kTop, {0, 596},
                                        {600, 60}, 44, kAccent, 0, true);
     upright(creditsTitle.gameObject(), kTop, {0, 640}, {600, 60});
-    engine::Text& credits = label(s, card, "creditos",
+    engine::Text& credits = label(s, page1, "creditos",
                                   "Game, art, sound and music: the Underrun team\n"
                                   "Text set in DejaVu Sans\n"
                                   "Made with SDL2, Box2D, SQLite, spdlog and nlohmann/json",
@@ -461,6 +524,105 @@ void buildInfoPanel(engine::Scene& s, GameObject& c, menuController& menu) {
                [&menu] { menu.CerrarInfoMap(); });
     map.AddComponent<engine::Animator>().setController(mapController());
     menu.infoMap = &map;
+}
+
+// A figure of the stats panel: its name on the left of a row, its value on the right, each in
+// room of its own (the value's for the widest it may show).
+engine::Text& figure(engine::Scene& s, GameObject& parent, const std::string& name,
+                     const std::string& caption, float y, Vec2 widths, float fontSize) {
+    const float h = fontSize * 1.5f;
+    GameObject& row = rect(s, parent, name + "Fila", kTopLeft, {0, y}, {widths.x + widths.y, h});
+    label(s, row, name + "Nombre", caption, kLeft, {0, 0}, {widths.x, h}, fontSize, kMuted, -1);
+    return label(s, row, name, "0", kRight, {0, 0}, {widths.y, h}, fontSize, kWhite, 1, true);
+}
+
+// Stretches the object across its parent's width along one edge (0 top, 1 bottom), `height` high.
+void alongEdge(GameObject& o, float edge, float height) {
+    auto& rt = *o.GetComponent<engine::RectTransform>();
+    rt.setAnchors({0, edge}, {1, edge});
+    rt.pivot = {0.5f, edge};
+    rt.anchoredPosition = {};
+    rt.sizeDelta = {0, height};
+}
+
+void buildStatsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
+    GameObject& card =
+        panel(s, c, "statsPanel", kHomeDerecha, "STATS", kTarjetaStats, menu.statsPanel);
+    auto& board = menu.statsPanel->AddComponent<StatsBoard>();
+    menu.statsBoard = &board;
+
+    // The figures on the left, the deaths on the right, the chart across the bottom; upright,
+    // the three one under the other.
+    constexpr Vec2 kFigures{340, 290};
+    constexpr float kFigure = 34;
+    constexpr Vec2 kCifras{kFigures.x + kFigures.y, 330};
+    GameObject& figures = rect(s, card, "cifras", kTopLeft, {80, 160}, kCifras);
+    upright(figures, kTop, {0, 170}, kCifras);
+    board.runs = &figure(s, figures, "statsRuns", "RUNS PLAYED", 0, kFigures, kFigure);
+    board.distance = &figure(s, figures, "statsDistance", "TOTAL DISTANCE", 66, kFigures, kFigure);
+    board.best = &figure(s, figures, "statsBest", "BEST", 132, kFigures, kFigure);
+    board.average = &figure(s, figures, "statsAverage", "LAST 10 AVERAGE", 198, kFigures, kFigure);
+    board.time = &figure(s, figures, "statsTime", "TIME PLAYED", 264, kFigures, kFigure);
+
+    constexpr Vec2 kDeath{180, 140};
+    constexpr float kDeathSize = 30, kGap = 24, kColumn = kDeath.x + kDeath.y;
+    constexpr Vec2 kMuertes{2 * kColumn + kGap, 330};
+    GameObject& deaths = rect(s, card, "muertes", kTopRight, {-80, 160}, kMuertes);
+    upright(deaths, kTop, {0, 505}, kMuertes);
+    label(s, deaths, "muertesTitulo", "DEATHS BY", kTop, {0, 0}, {kMuertes.x, 56}, 38, kAccent, 0,
+          true);
+    for (size_t i = 0; i < save::kDeathKinds; ++i) {
+        const float x = i < 4 ? 0 : kColumn + kGap, y = 70 + 64 * float(i % 4);
+        GameObject& column =
+            rect(s, deaths, "columna" + std::to_string(i), kTopLeft, {x, 0}, {kColumn, 330});
+        board.deaths[i] = &figure(s, column, std::string(save::kDeaths[i].key),
+                                  std::string(save::kDeaths[i].label), y, kDeath, kDeathSize);
+    }
+
+    // The chart: a dark plate with a floor, the runs' bars standing on it, the best's dashed line.
+    // The board lays the bars out across the chart's width, whichever way the canvas stands.
+    GameObject& plate = rect(s, card, "graficoPlaca", kBottom, {0, -90}, {1300, 300});
+    upright(plate, kBottom, {0, -80}, {kTarjetaStats.x - 160, 240});
+    image(plate, {18, 20, 34, 200}).raycastTarget = false;
+    label(s, plate, "graficoTitulo", "LAST 20 RUNS", kTopLeft, {24, 10}, {500, 44}, 32, kMuted, -1,
+          true);
+    GameObject& chart = rect(s, plate, "grafico", kBottom, {0, -24}, {1200, 190});
+    upright(chart, kBottom, {0, -20}, {kTarjetaStats.x - 240, 150}).onTurn = [&board](bool) {
+        board.layout();
+    };
+    board.chart = chart.GetComponent<engine::RectTransform>();
+    GameObject& floor = rect(s, chart, "suelo", kBottom, {0, 0}, {0, 0});
+    alongEdge(floor, 1, 6);
+    floor.GetComponent<engine::RectTransform>()->anchoredPosition = {0, 12};
+    picture(floor, "").color = {108, 120, 150, 255};
+    for (size_t i = 0; i < save::kRecentRuns; ++i) {
+        // Ink rim, colour inside, a lit top edge: the bevel of the game's blocks.
+        GameObject& bar = rect(s, chart, "barra" + std::to_string(i + 1), kBottomLeft, {0, 0},
+                               {40, 100}, kBottomLeft);
+        image(bar, {26, 18, 32, 255}).raycastTarget = false;
+        GameObject& inside = fill(s, bar, "relleno", 4);
+        engine::Image& colour = image(inside, board.barColor);
+        colour.raycastTarget = false;
+        GameObject& shine = fill(s, inside, "brillo");
+        alongEdge(shine, 0, 4);
+        image(shine, {255, 255, 255, 90}).raycastTarget = false;
+        board.bars[i] = &bar;
+        board.barFills[i] = &colour;
+    }
+    GameObject& line = rect(s, chart, "lineaBest", kBottom, {0, 0}, {0, 0});
+    alongEdge(line, 1, 4);
+    line.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
+    constexpr int kTrazos = 40;
+    for (int k = 0; k < kTrazos; ++k)
+        image(rect(s, line, "trazo", {float(k) / kTrazos, 0.5f}, {0, 0}, {16, 4}, {0, 0.5f}),
+              kAccent)
+            .raycastTarget = false;
+    label(s, line, "lineaBestTexto", "BEST", kRight, {0, -24}, {120, 40}, 28, kAccent, 1, true);
+    board.bestLine = &line;
+    board.noRuns = &label(s, chart, "sinCarreras", "Play a run to see it here", kCentre, {0, 0},
+                          {900, 60}, 36, kMuted);
+    upright(board.noRuns->gameObject(), kCentre, {0, 0}, {kTarjetaStats.x - 260, 60});
+    backButton(s, card, menu);
 }
 
 }  // namespace
@@ -499,6 +661,7 @@ void buildMenuScene(engine::Scene& s) {
     buildChallengesPanel(s, c, menu);
     buildSkinsPanel(s, c, menu);
     buildInfoPanel(s, c, menu);
+    buildStatsPanel(s, c, menu);
     buildSwitches(s, c, menu);
 
     GameObject& overlay = canvas(s, "Overlay", 10);

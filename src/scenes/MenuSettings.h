@@ -37,6 +37,7 @@ inline constexpr engine::Vec2 kTarjetaUpright{0, 40};
 inline constexpr engine::Vec2 kTarjetaSkins{1040, 1160};
 inline constexpr engine::Vec2 kTarjetaRetos{1040, 1160};
 inline constexpr engine::Vec2 kTarjetaInfo{1040, 1140};
+inline constexpr engine::Vec2 kTarjetaStats{1040, 1160};
 inline constexpr engine::Vec2 kVeloUpright{1800, 3200};
 // The menu music, under the effects: as loud as the run's music with the run's effects over it,
 // within 3 dB (RMS over 12 s of --audio-out).
