@@ -29,6 +29,11 @@ constexpr int kMaxPath = kMaxAirFrames + 1;
 // over it: a full jump lasts about 1.02 s.
 constexpr float kReachSeconds = 1.25f;
 constexpr float kReachSlack = 1;  // metres
+// A jump counts from the ground the runner stands on, not once it has walked off an edge (it may
+// still jump then, once), and it clears a hazard only if it never comes down below that ground on
+// the way: one that does fell into a pit and was saved, if at all, by the rim's corner.
+constexpr float kOnGround = 0.01f;
+constexpr float kBelowGround = 0.05f;
 
 enum class JumpKind { Tap, Hold };
 
@@ -49,6 +54,7 @@ struct Outcome {
     float gap = 0;    // ground between the runner's front and the hazard at take-off
     float closing = 0;
     engine::Vec2 start;  // the runner's centre at the press
+    engine::Rect passed;  // the hazard's box when the runner was right over it
     int points = 0;
     engine::Vec2 path[kMaxPath];
 };
@@ -119,7 +125,7 @@ bool standing(CourseRun& run) {
 // Plays one jump from where `run` stands: Space down now, up after the take-off frame (a tap)
 // or once the runner starts to fall (held to the top), then on until the runner stands past the
 // hazard, dies or gives up.
-void playJump(CourseRun& run, const Hazard& h, JumpKind kind, Outcome& out) {
+void playJump(CourseRun& run, const Hazard& h, JumpKind kind, float groundY, Outcome& out) {
     out.gap = boxNow(run, h).x - front(run);
     out.closing = closingSpeed(run, h);
     out.start = {run.runner().position().x, run.runner().position().y};
@@ -128,6 +134,7 @@ void playJump(CourseRun& run, const Hazard& h, JumpKind kind, Outcome& out) {
         return;
     out.tookOff = 1;
     bool held = true;
+    float nearest = std::numeric_limits<float>::max();
     for (int i = 0; i < kMaxAirFrames; ++i) {
         int press = 0;
         if (held && (kind == JumpKind::Tap || run.velocityY() < 0)) {
@@ -138,11 +145,20 @@ void playJump(CourseRun& run, const Hazard& h, JumpKind kind, Outcome& out) {
         run.frame(press);
         if (!run.alive())
             return;
+        // Down into the pit, and out again only over its rim: no clear.
+        if (engine::Rect over = boxNow(run, h);
+            run.runner().position().y < groundY - kBelowGround &&
+            back(run) < over.x + over.w && front(run) > over.x)
+            return;
         if (out.points < kMaxPath) {
             engine::Vec3 p = run.runner().position();
             out.path[out.points++] = {p.x, p.y};
         }
         engine::Rect b = boxNow(run, h);
+        if (float d = std::fabs(run.runner().position().x - (b.x + b.w / 2)); d < nearest) {
+            nearest = d;
+            out.passed = b;
+        }
         if (!held && standing(run) && back(run) > b.x + b.w) {
             out.cleared = 1;
             out.landing = run.frames();
@@ -160,7 +176,7 @@ struct Pending {
     JumpKind kind = JumpKind::Tap;
 };
 
-Pending startJump(CourseRun& run, const Hazard& h, JumpKind kind) {
+Pending startJump(CourseRun& run, const Hazard& h, JumpKind kind, float groundY) {
     Pending p{-1, -1, run.frames(), kind};
     int fds[2];
     if (pipe(fds) != 0)
@@ -169,7 +185,7 @@ Pending startJump(CourseRun& run, const Hazard& h, JumpKind kind) {
     if (child == 0) {
         close(fds[0]);
         Outcome out{};
-        playJump(run, h, kind, out);
+        playJump(run, h, kind, groundY, out);
         const char* bytes = reinterpret_cast<const char*>(&out);
         size_t left = sizeof out;
         while (left > 0) {
@@ -226,10 +242,12 @@ void widen(Window& w, const Outcome& o, int frame) {
         w.first = frame;
         w.earliest = at;
         w.earliestPath = path;
+        w.earliestPassed = o.passed;
     }
     w.last = frame;
     w.latest = at;
     w.latestPath = std::move(path);
+    w.latestPassed = o.passed;
 }
 
 struct Chain {
@@ -334,17 +352,20 @@ SpeedCheck playCourse(const std::vector<CourseSlot>& course, std::vector<Hazard>
                 bestFrame = p.frame;
             }
         };
+        const float groundY = run->runner().position().y;
         for (int guard = 0; guard < 60 * kCheckFrameRate; ++guard) {
             engine::Rect b = boxNow(*run, h);
+            const bool onGround =
+                standing(*run) && std::fabs(run->runner().position().y - groundY) < kOnGround;
             if (back(*run) > b.x + b.w && standing(*run)) {
                 walkedPast = true;
                 break;
             }
             const float gap = b.x - front(*run);
-            if (standing(*run) && gap <= closingSpeed(*run, h) * kReachSeconds + kReachSlack) {
+            if (onGround && gap <= closingSpeed(*run, h) * kReachSeconds + kReachSlack) {
                 if (judged[*next]) {
                     for (JumpKind kind : {JumpKind::Tap, JumpKind::Hold}) {
-                        pending.push_back(startJump(*run, h, kind));
+                        pending.push_back(startJump(*run, h, kind, groundY));
                         if (pending.size() >= sideBySide()) {
                             take(pending.front());
                             pending.pop_front();
@@ -353,7 +374,7 @@ SpeedCheck playCourse(const std::vector<CourseSlot>& course, std::vector<Hazard>
                 } else {
                     // Only a way past it: the first jump that clears it.
                     for (JumpKind kind : {JumpKind::Tap, JumpKind::Hold}) {
-                        take(startJump(*run, h, kind));
+                        take(startJump(*run, h, kind, groundY));
                         if (best)
                             break;
                     }

@@ -33,6 +33,8 @@ struct Window {
     // The runner's centre, a frame apart, from the press of the earliest and the latest
     // take-off to the landing past the hazard.
     std::vector<engine::Vec2> earliestPath, latestPath;
+    // The hazard's box when the runner went over it on those two jumps (a walker walks on).
+    engine::Rect earliestPassed, latestPassed;
     // How long the window stays open: from the first frame that clears to the end of the last.
     float ms() const { return clears ? (last - first + 1) * 1000.0f / kCheckFrameRate : 0; }
 };

@@ -19,8 +19,12 @@ namespace run = scenes::run;
 
 constexpr int kWidth = 1920, kHeight = 1080;  // the game's picture of one panel, as drawn
 constexpr float kPanelScale = 0.5f;           // four panels, two by two
-constexpr float kHalfHeight = run::kViewHalfHeight;
-constexpr float kPixelsPerMetre = kHeight / (2 * kHalfHeight);
+// Each panel shows the block with 6 m of the ground before it, where a walker may be met and
+// the jumps over it begin, and 2 m after it.
+constexpr float kBefore = 6, kAfter = 2;
+constexpr float kViewWidth = kBefore + run::kBlockWidth + kAfter;
+constexpr float kPixelsPerMetre = kWidth / kViewWidth;
+constexpr float kHalfHeight = kHeight / kPixelsPerMetre / 2;
 
 const engine::Color kTap{40, 230, 255, 255};
 const engine::Color kHold{255, 140, 30, 255};
@@ -100,6 +104,17 @@ void arc(const std::vector<engine::Vec2>& path, engine::Vec2 centre, engine::Col
 
 // One panel's marks: for every hazard, the arcs from both ends of each window, the windows as
 // bars on the ground from the earliest to the latest take-off, and the speed's verdict.
+void outline(const engine::Rect& world, engine::Vec2 centre, engine::Color c,
+             std::vector<engine::DrawCommand>& out) {
+    engine::Vec2 a = toPixels({world.x, world.y + world.h}, centre);
+    engine::Vec2 b = toPixels({world.x + world.w, world.y}, centre);
+    const float t = 4;
+    out.push_back(fill({a.x, a.y, b.x - a.x, t}, c));
+    out.push_back(fill({a.x, b.y - t, b.x - a.x, t}, c));
+    out.push_back(fill({a.x, a.y, t, b.y - a.y}, c));
+    out.push_back(fill({b.x - t, a.y, t, b.y - a.y}, c));
+}
+
 void marks(const SpeedCheck& s, engine::Vec2 centre, std::vector<engine::DrawCommand>& out) {
     const float groundY = toPixels({0, run::kGroundTop}, centre).y;
     int row = 0;
@@ -116,12 +131,17 @@ void marks(const SpeedCheck& s, engine::Vec2 centre, std::vector<engine::DrawCom
                 continue;
             arc(k.w->earliestPath, centre, k.c, false, out);
             arc(k.w->latestPath, centre, k.c, true, out);
+            // A walker is drawn where the map puts it: where the jumps met it, it is outlined.
+            if (h.kind == "walker") {
+                outline(k.w->earliestPassed, centre, k.c, out);
+                outline(k.w->latestPassed, centre, k.c, out);
+            }
             const float from = toPixels(k.w->earliestPath.front(), centre).x;
             const float to = toPixels(k.w->latestPath.front(), centre).x;
-            const float y = groundY + 14 + 40 * static_cast<float>(row % 4);
+            const float y = groundY + 14 + 56 * static_cast<float>(row % 4);
             out.push_back(fill({from - 2, y, std::max(6.0f, to - from + 4), 14}, k.c));
-            out.push_back(text(fmt::format("{} {:.0f} ms", k.name, k.w->ms()),
-                               {from, y + 12, 400, 30}, 26, k.c));
+            out.push_back(text(fmt::format("{}: {} {:.0f} ms", h.name, k.name, k.w->ms()),
+                               {from, y + 12, 600, 30}, 26, k.c));
             ++row;
         }
         if (h.needs == "none") {
@@ -148,27 +168,26 @@ bool writeBlockPicture(const content::BlockMap& map, const content::BlockMap& st
                        const std::vector<SpeedCheck>& speeds, const std::string& path,
                        std::string& error) {
     const content::BlockMap flat = flatGround(start);
-    CourseRun game(checkCourse({&map}, start, flat, kLaidAtHorizon), run::kStartSpeed);
-    game.untilRunning();
-    // On until the block is laid, then the camera over it alone, without the runner or the
-    // run's interface.
-    for (int i = 0; i < 60 * 20; ++i) {
-        engine::GameObject* copy = game.copyOf(kCheckedSlot);
-        if (copy && copy->activeSelf())
-            break;
-        game.frame();
-    }
+    // Every block laid at once, in the countdown's first frame, while the walkers still stand
+    // where the map has them; the camera over the block, without the runner or the run's
+    // interface.
+    std::vector<CourseSlot> course = checkCourse({&map}, start, flat, kLaidAtHorizon);
+    for (CourseSlot& slot : course)
+        slot.layAhead = 1000;
+    CourseRun game(course, run::kStartSpeed);
     game.frame();
-    const engine::Vec2 centre{CourseRun::slotLeft(kCheckedSlot) + map.width / 2.0f,
+    const engine::Vec2 centre{CourseRun::slotLeft(kCheckedSlot) - kBefore + kViewWidth / 2,
                               run::kMapTop - run::kMapRows / 2.0f};
     engine::Engine& e = game.engine();
     auto* controller = e.scene().findFirst<sceneController>();
     if (auto* cam = controller->vcam1->GetComponent<engine::VirtualCamera>()) {
         cam->follow = nullptr;
+        cam->orthographicSize = kHalfHeight;
         controller->vcam1->setPosition({centre.x, centre.y, 0});
     }
-    if (engine::GameObject* ui = e.scene().findObject("Canvas"))
-        ui->SetActive(false);
+    for (const char* canvas : {"Canvas", "Secuencias", "Overlay"})
+        if (engine::GameObject* ui = e.scene().findObject(canvas))
+            ui->SetActive(false);
     for (auto* r : game.runner().GetComponentsInChildren<engine::SpriteRenderer>(true))
         r->visible = false;
     game.frame();
