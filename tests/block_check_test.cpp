@@ -48,9 +48,8 @@ protected:
         for (int row = kGroundRow; row < run::kMapRows; ++row)
             for (int c = from; c < from + width; ++c)
                 data[row * run::kBlockWidth + c] = 0;
-        map["layers"][1]["objects"].push_back(
-            rectObject(id, "lava " + std::to_string(id), "lava", from * kPx, 9 * kPx, width * kPx,
-                       3 * kPx));
+        map["layers"][1]["objects"].push_back(rectObject(
+            id, "lava " + std::to_string(id), "lava", from * kPx, 9 * kPx, width * kPx, 3 * kPx));
     }
     static json obstacle(const std::string& look, double x, double w, double h, bool solid) {
         json props = {property("look", "string", look)};
@@ -159,8 +158,8 @@ TEST_F(BlockCheckTest, ASeamCanBeUnfairThoughBothBlocksAreFairAlone) {
     dev::SpeedCheck pair = dev::playSeam(c, d, start(), speed);
     ASSERT_TRUE(pair.clears);
     ASSERT_FALSE(pair.hazards.empty());
-    EXPECT_NEAR(pair.hazards.back().latestTakeOff() - pair.hazards.front().landingX,
-                far.roomMetres, speed / 60.0f + 0.01f);
+    EXPECT_NEAR(pair.hazards.back().latestTakeOff() - pair.hazards.front().landingX, far.roomMetres,
+                speed / 60.0f + 0.01f);
 }
 
 // ---- The pairs the course can lay ----

@@ -517,8 +517,9 @@ std::optional<int> Launch::startGame() {
                          : static_cast<engine::Platform*>(&*recording_);
     stats_.setRenderer(screen_->rendererName());
     try {
-        game_ = std::make_unique<Game>(*screen_, *prefs_, play_, opt_.autopilot, opt_.blockFile,
-                                       opt_.blockSpeed ? opt_.blockSpeed : scenes::run::kStartSpeed);
+        game_ =
+            std::make_unique<Game>(*screen_, *prefs_, play_, opt_.autopilot, opt_.blockFile,
+                                   opt_.blockSpeed ? opt_.blockSpeed : scenes::run::kStartSpeed);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& ex) {

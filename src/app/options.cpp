@@ -108,8 +108,8 @@ int readBlockOptions(const CLI::Option& block, const CLI::Option& speedOpt,
         }
     }
     if ((pictures.count() || json.count()) && !check.count()) {
-        error = std::string(pictures.count() ? "--pictures" : "--json") +
-                ": only with --check-blocks";
+        error =
+            std::string(pictures.count() ? "--pictures" : "--json") + ": only with --check-blocks";
         return 2;
     }
     if (block.count() && check.count()) {
@@ -234,8 +234,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& error) {
             return 2;
         }
     }
-    if (auto end = readBlockOptions(*blockOpt, *speedOpt, speed, *checkOpt, *picturesOpt,
-                                    *jsonOpt, cli, o, error))
+    if (auto end = readBlockOptions(*blockOpt, *speedOpt, speed, *checkOpt, *picturesOpt, *jsonOpt,
+                                    cli, o, error))
         return end;
     if (seedOpt->count()) {
         const char* end = seed.data() + seed.size();

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -32,7 +32,7 @@ constexpr float kReachSlack = 1;  // metres
 // A jump counts from the ground the runner stands on, not once it has walked off an edge (it may
 // still jump then, once), and it clears a hazard only if it never comes down below that ground on
 // the way: one that does fell into a pit and was saved, if at all, by the rim's corner.
-constexpr float kOnGround = 0.01f;
+constexpr float kOnGround = 0.1f;  // m/s up or down: standing, not falling off an edge
 constexpr float kBelowGround = 0.05f;
 
 enum class JumpKind { Tap, Hold };
@@ -41,7 +41,7 @@ enum class JumpKind { Tap, Hold };
 struct Hazard {
     const content::BlockObject* object;
     int slot;
-    int walker;  // its index among its block's walkers, or -1
+    int walker;         // its index among its block's walkers, or -1
     engine::Rect area;  // world metres, bottom-left, where the map has it
 };
 
@@ -53,7 +53,7 @@ struct Outcome {
     int release = 0;  // the frame the finger came up before
     float gap = 0;    // ground between the runner's front and the hazard at take-off
     float closing = 0;
-    engine::Vec2 start;  // the runner's centre at the press
+    engine::Vec2 start;   // the runner's centre at the press
     engine::Rect passed;  // the hazard's box when the runner was right over it
     int points = 0;
     engine::Vec2 path[kMaxPath];
@@ -125,7 +125,8 @@ bool standing(CourseRun& run) {
 // Plays one jump from where `run` stands: Space down now, up after the take-off frame (a tap)
 // or once the runner starts to fall (held to the top), then on until the runner stands past the
 // hazard, dies or gives up.
-void playJump(CourseRun& run, const Hazard& h, JumpKind kind, float groundY, Outcome& out) {
+void playJump(CourseRun& run, const Hazard& h, JumpKind kind, Outcome& out) {
+    const float groundY = run.runner().position().y;
     out.gap = boxNow(run, h).x - front(run);
     out.closing = closingSpeed(run, h);
     out.start = {run.runner().position().x, run.runner().position().y};
@@ -147,8 +148,8 @@ void playJump(CourseRun& run, const Hazard& h, JumpKind kind, float groundY, Out
             return;
         // Down into the pit, and out again only over its rim: no clear.
         if (engine::Rect over = boxNow(run, h);
-            run.runner().position().y < groundY - kBelowGround &&
-            back(run) < over.x + over.w && front(run) > over.x)
+            run.runner().position().y < groundY - kBelowGround && back(run) < over.x + over.w &&
+            front(run) > over.x)
             return;
         if (out.points < kMaxPath) {
             engine::Vec3 p = run.runner().position();
@@ -176,7 +177,7 @@ struct Pending {
     JumpKind kind = JumpKind::Tap;
 };
 
-Pending startJump(CourseRun& run, const Hazard& h, JumpKind kind, float groundY) {
+Pending startJump(CourseRun& run, const Hazard& h, JumpKind kind) {
     Pending p{-1, -1, run.frames(), kind};
     int fds[2];
     if (pipe(fds) != 0)
@@ -185,7 +186,7 @@ Pending startJump(CourseRun& run, const Hazard& h, JumpKind kind, float groundY)
     if (child == 0) {
         close(fds[0]);
         Outcome out{};
-        playJump(run, h, kind, groundY, out);
+        playJump(run, h, kind, out);
         const char* bytes = reinterpret_cast<const char*>(&out);
         size_t left = sizeof out;
         while (left > 0) {
@@ -352,11 +353,9 @@ SpeedCheck playCourse(const std::vector<CourseSlot>& course, std::vector<Hazard>
                 bestFrame = p.frame;
             }
         };
-        const float groundY = run->runner().position().y;
         for (int guard = 0; guard < 60 * kCheckFrameRate; ++guard) {
             engine::Rect b = boxNow(*run, h);
-            const bool onGround =
-                standing(*run) && std::fabs(run->runner().position().y - groundY) < kOnGround;
+            const bool onGround = standing(*run) && std::fabs(run->velocityY()) < kOnGround;
             if (back(*run) > b.x + b.w && standing(*run)) {
                 walkedPast = true;
                 break;
@@ -365,7 +364,7 @@ SpeedCheck playCourse(const std::vector<CourseSlot>& course, std::vector<Hazard>
             if (onGround && gap <= closingSpeed(*run, h) * kReachSeconds + kReachSlack) {
                 if (judged[*next]) {
                     for (JumpKind kind : {JumpKind::Tap, JumpKind::Hold}) {
-                        pending.push_back(startJump(*run, h, kind, groundY));
+                        pending.push_back(startJump(*run, h, kind));
                         if (pending.size() >= sideBySide()) {
                             take(pending.front());
                             pending.pop_front();
@@ -374,7 +373,7 @@ SpeedCheck playCourse(const std::vector<CourseSlot>& course, std::vector<Hazard>
                 } else {
                     // Only a way past it: the first jump that clears it.
                     for (JumpKind kind : {JumpKind::Tap, JumpKind::Hold}) {
-                        take(startJump(*run, h, kind, groundY));
+                        take(startJump(*run, h, kind));
                         if (best)
                             break;
                     }
@@ -470,9 +469,10 @@ content::BlockMap flatGround(const content::BlockMap& filler) {
 }
 
 std::vector<CourseSlot> checkCourse(const std::vector<const content::BlockMap*>& checked,
-                                 const content::BlockMap& start, const content::BlockMap& flat,
-                                 float layAhead) {
-    std::vector<CourseSlot> course{{&start, kLaidAtHorizon}, {&flat, kLaidAtHorizon}, {&flat, kLaidAtHorizon}};
+                                    const content::BlockMap& start, const content::BlockMap& flat,
+                                    float layAhead) {
+    std::vector<CourseSlot> course{
+        {&start, kLaidAtHorizon}, {&flat, kLaidAtHorizon}, {&flat, kLaidAtHorizon}};
     for (const content::BlockMap* m : checked)
         course.push_back({m, layAhead});
     course.push_back({&flat, kLaidAtHorizon});
@@ -583,10 +583,11 @@ SeamCheck checkSeam(const content::BlockMap& first, const SpeedCheck& firstAlone
     const float shift = static_cast<float>(first.width);
     const float landing = lastLanding(firstAlone, kCheckedSlot);
     const HazardCheck* next = firstJump(secondAlone, kCheckedSlot);
-    bool apart = firstAlone.clears && secondAlone.clears &&
-                 flatFrom(first, static_cast<int>(
-                                     std::floor(landing - CourseRun::slotLeft(kCheckedSlot)))) &&
-                 (!next || next->earliestTakeOff() + shift - landing >= kSettle);
+    bool apart =
+        firstAlone.clears && secondAlone.clears &&
+        flatFrom(first,
+                 static_cast<int>(std::floor(landing - CourseRun::slotLeft(kCheckedSlot)))) &&
+        (!next || next->earliestTakeOff() + shift - landing >= kSettle);
     for (const HazardCheck& h : secondAlone.hazards)
         if (h.kind == "walker" && h.needsJump()) {
             const Window& w = h.tap.clears ? h.tap : h.hold;

@@ -40,9 +40,9 @@ struct Window {
 };
 
 struct HazardCheck {
-    std::string name;  // the object's name in the map
-    std::string kind;  // obstacle, lava, walker, stuck
-    int slot = 0;      // which block of the checked course holds it
+    std::string name;                    // the object's name in the map
+    std::string kind;                    // obstacle, lava, walker, stuck
+    int slot = 0;                        // which block of the checked course holds it
     float left = 0, right = 0, top = 0;  // its area where the map has it, world metres
     // "tap", "hold", "no jump" (the runner goes past on the ground), "with NAME" (the jump over
     // an earlier hazard also cleared this one), or "none" (nothing clears it)
@@ -116,7 +116,6 @@ std::vector<CourseSlot> checkCourse(const std::vector<const content::BlockMap*>&
 // The start block's ground without its objects.
 content::BlockMap flatGround(const content::BlockMap& start);
 // The course's own rule: a block is laid when the runner comes this close.
-inline constexpr float kLaidAtHorizon =
-    scenes::run::kGenerationDistance + scenes::run::kSafeZone;
+inline constexpr float kLaidAtHorizon = scenes::run::kGenerationDistance + scenes::run::kSafeZone;
 
 }  // namespace dev

@@ -146,8 +146,8 @@ void marks(const SpeedCheck& s, engine::Vec2 centre, std::vector<engine::DrawCom
         }
         if (h.needs == "none") {
             const float x = toPixels({h.left, 0}, centre).x;
-            out.push_back(text("NO JUMP CLEARS " + h.name, {x - 200, groundY + 20, 600, 40}, 32,
-                               kFault));
+            out.push_back(
+                text("NO JUMP CLEARS " + h.name, {x - 200, groundY + 20, 600, 40}, 32, kFault));
         }
     }
     std::string title = fmt::format("speed {} m/s: ", s.speed);

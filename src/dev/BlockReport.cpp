@@ -12,8 +12,8 @@
 
 #include "dev/BlockCheck.h"
 #include "dev/BlockPictures.h"
-#include "dev/CourseRun.h"
 #include "dev/CoursePairs.h"
+#include "dev/CourseRun.h"
 #include "scenes/RunSettings.h"
 
 namespace dev {
@@ -167,8 +167,8 @@ int checkBlocks(const BlockCheckOptions& o, std::ostream& out, std::ostream& err
             checked.push_back(one.index);
             folder.emplace(one.index, std::move(one));
         }
-        shippedStart = content::loadBlockMap(std::string(UNDERRUN_ASSET_DIR) + "/blocks/block_01.json",
-                                             run::kBlockWidth, 1);
+        shippedStart = content::loadBlockMap(
+            std::string(UNDERRUN_ASSET_DIR) + "/blocks/block_01.json", run::kBlockWidth, 1);
     } catch (const content::BlockMapError& e) {
         err << "underrun: --check-blocks: " << e.what() << "\n";
         return 2;
@@ -246,17 +246,21 @@ int checkBlocks(const BlockCheckOptions& o, std::ostream& out, std::ostream& err
         if (std::find(checked.begin(), checked.end(), a) == checked.end() &&
             std::find(checked.begin(), checked.end(), b) == checked.end())
             continue;
+        const bool aChecked = std::find(checked.begin(), checked.end(), a) != checked.end();
         for (int speed = run::kStartSpeed; speed <= run::kTopSpeed; ++speed) {
+            // A block that cannot be cleared alone is told above; its seams wait for it.
+            if (!aloneAt(aChecked ? a : b, speed).clears)
+                continue;
             const SpeedCheck& first = aloneAt(a, speed);
             const SpeedCheck& second = aloneAt(b, speed);
             if (!first.clears || !second.clears)
-                continue;  // told above, block by block
+                continue;
             ++seams;
             SeamCheck seam = checkSeam(folder.at(a), first, folder.at(b), second, start);
             played += seam.played;
             if (!seam.clears) {
-                const std::string what = fmt::format("{} then {}", nameOf(folder.at(a)),
-                                                     nameOf(folder.at(b)));
+                const std::string what =
+                    fmt::format("{} then {}", nameOf(folder.at(a)), nameOf(folder.at(b)));
                 faults.push_back(fmt::format("{} at speed {}: {}", what, speed, seam.fault));
                 if (!o.json)
                     writeSpeed(out, what, seam.result);
@@ -285,8 +289,8 @@ int checkBlocks(const BlockCheckOptions& o, std::ostream& out, std::ostream& err
         for (const std::string& f : faults)
             out << "CANNOT be cleared: " << f << "\n";
         if (faults.empty())
-            out << "every block and seam can be cleared at every speed from "
-                << run::kStartSpeed << " to " << run::kTopSpeed << "\n";
+            out << "every block and seam can be cleared at every speed from " << run::kStartSpeed
+                << " to " << run::kTopSpeed << "\n";
     }
     return faults.empty() ? 0 : 1;
 }

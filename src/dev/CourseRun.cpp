@@ -40,9 +40,8 @@ public:
     void Update() override {
         if (!runner->activeSelf())
             return;
-        while (next_ < copies.size() &&
-               CourseRun::slotLeft(static_cast<int>(next_)) <
-                   runner->position().x + layAhead[next_])
+        while (next_ < copies.size() && CourseRun::slotLeft(static_cast<int>(next_)) <
+                                            runner->position().x + layAhead[next_])
             lay(next_++);
     }
 
@@ -70,8 +69,7 @@ float CourseRun::slotLeft(int slot) {
 }
 
 CourseRun::CourseRun(const std::vector<CourseSlot>& course, int speed)
-    : platform_(engine::makeHeadlessPlatform(1920, 1080)),
-      prefs_(engine::Prefs::open(":memory:")) {
+    : platform_(engine::makeHeadlessPlatform(1920, 1080)), prefs_(engine::Prefs::open(":memory:")) {
     // A player who has played before: straight to the countdown, without sound.
     prefs_->setInt("HasPlayed", 1);
     prefs_->setInt("VecesPerdido", 1);
