@@ -108,7 +108,7 @@ TEST_F(BlockPlayTest, AMapBrokenAtTheStartIsRefusedWithItsFileAndLaterTheLastGoo
     bool warned = false;
     for (const engine::log::Line& line : engine::log::captured())
         warned |= line.level == engine::log::Level::Warning &&
-                   line.text.find("block_12.json") != std::string::npos;
+                  line.text.find("block_12.json") != std::string::npos;
     EXPECT_TRUE(warned) << "a warning names the file";
     dev::BlockCourse fresh(file_);
     try {

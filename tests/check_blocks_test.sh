@@ -78,6 +78,42 @@ grep -q "block_02.json speed 10: clears" "$work/few.txt" || fail "block 2 is not
 grep -q "CANNOT be cleared: block_12.json at speed 7: wall" "$work/few.txt" ||
     fail "the folder's check does not name block 12: $(cat "$work/few.txt")"
 
+step "the Tiled project's check, by its exact command line"
+# As Tiled runs it: %mapfile quoted, in the working folder the project names (its checkout).
+mkdir -p "$work/repo/assets" "$work/repo/build/release"
+cp -r "$blocks" "$work/repo/assets/blocks"
+ln -s "$game" "$work/repo/build/release/underrun"
+line=$(python3 - "$work/repo/assets/blocks" <<'PY'
+import json, shlex, sys
+folder = sys.argv[1]
+project = json.load(open(folder + "/underrun.tiled-project"))
+check = next(c for c in project["commands"] if c["name"] == "Check this block")
+assert check["saveBeforeExecute"] and check["showOutput"], check
+where = check["workingDirectory"].replace("%projectpath", folder)
+args = check["arguments"].replace("%mapfile", '"' + folder + '/block_12.json"')
+print(f'cd {shlex.quote(where)} && "{check["command"]}" {args}')
+PY
+)
+rc=0
+bash -c "$line" >"$work/tiled_check.txt" 2>&1 || rc=$?
+[ "$rc" -eq 0 ] || fail "'$line' exited $rc: $(cat "$work/tiled_check.txt")"
+grep -q "block_12.json speed 10: clears" "$work/tiled_check.txt" || fail "no findings from '$line'"
+[ -s "$work/repo/build/block-pictures/block_12.png" ] || fail "'$line' wrote no picture"
+
+step "a block played alone, headless"
+for speed in 7 9; do
+    "$game" --block "$blocks/block_12.json" --speed "$speed" --headless --autopilot --seconds 40 \
+        --report "$work/block.json" >"$work/block.txt" 2>&1 || fail "--block: $(cat "$work/block.txt")"
+    python3 - "$work/block.json" "$speed" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+run, speed = r["run"], int(sys.argv[2])
+assert r["scene"] == "Run" and run["velocidad"] == speed, (r["scene"], run)
+# The bot gets on: past the countdown and a few copies of the block.
+assert run["x"] > 60 or run["perdiste"], run
+PY
+done
+
 step "broken maps and bad arguments"
 echo '{"type": "map",' >"$work/few/block_02.json"
 expect_refused() {
