@@ -10,6 +10,7 @@
 #include "engine/paint/canvas.h"
 #include "engine/render.h"
 #include "run/sceneController.h"
+#include "save/ProcessFlags.h"
 #include "scenes/RunSettings.h"
 
 namespace dev {
@@ -84,26 +85,28 @@ engine::DrawCommand text(const std::string& words, engine::Rect r, float size, e
     return d;
 }
 
-// A jump's path (the runner's centre) drawn at the runner's feet as a dotted line.
+// A jump's path (the runner's centre) drawn at the runner's feet as a line, dashed or not, with a
+// dark edge under it so that it stands out on the sky and the hills alike.
 void arc(const std::vector<engine::Vec2>& path, engine::Vec2 centre, engine::Color c, bool dashed,
          std::vector<engine::DrawCommand>& out) {
     const float feet = run::kRunnerHeight / 2;
-    for (size_t i = 1; i < path.size(); ++i) {
-        engine::Vec2 a = toPixels({path[i - 1].x, path[i - 1].y - feet}, centre);
-        engine::Vec2 b = toPixels({path[i].x, path[i].y - feet}, centre);
-        const int steps = 4;
-        for (int k = 0; k < steps; ++k) {
-            if (dashed && (i + static_cast<size_t>(k) / 2) % 2)
-                continue;
-            float t = static_cast<float>(k) / steps;
-            engine::Vec2 p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-            out.push_back(fill({p.x - 3, p.y - 3, 6, 6}, c));
+    for (float size : {10.0f, 6.0f}) {
+        const engine::Color ink = size > 6 ? engine::Color{0, 0, 0, 160} : c;
+        for (size_t i = 1; i < path.size(); ++i) {
+            engine::Vec2 a = toPixels({path[i - 1].x, path[i - 1].y - feet}, centre);
+            engine::Vec2 b = toPixels({path[i].x, path[i].y - feet}, centre);
+            const int steps = 4;
+            for (int k = 0; k < steps; ++k) {
+                if (dashed && (i / 2) % 2)
+                    continue;
+                float t = static_cast<float>(k) / steps;
+                engine::Vec2 p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                out.push_back(fill({p.x - size / 2, p.y - size / 2, size, size}, ink));
+            }
         }
     }
 }
 
-// One panel's marks: for every hazard, the arcs from both ends of each window, the windows as
-// bars on the ground from the earliest to the latest take-off, and the speed's verdict.
 void outline(const engine::Rect& world, engine::Vec2 centre, engine::Color c,
              std::vector<engine::DrawCommand>& out) {
     engine::Vec2 a = toPixels({world.x, world.y + world.h}, centre);
@@ -167,7 +170,18 @@ void marks(const SpeedCheck& s, engine::Vec2 centre, std::vector<engine::DrawCom
 bool writeBlockPicture(const content::BlockMap& map, const content::BlockMap& start,
                        const std::vector<SpeedCheck>& speeds, const std::string& path,
                        std::string& error) {
-    const content::BlockMap flat = flatGround(start);
+    // Flat ground either side, of the block's own world.
+    content::BlockMap flat = flatGround(start);
+    if (map.underworld) {
+        namespace terrain = content::terrain;
+        for (int& tile : flat.ground)
+            tile = tile == terrain::kGrassTop ? terrain::kNetherrackTop
+                   : tile                     ? terrain::kNetherrack
+                                              : 0;
+        for (content::GroundRun& r : flat.runs)
+            r.tile = r.tile == terrain::kGrassTop ? terrain::kNetherrackTop : terrain::kNetherrack;
+        flat.underworld = true;
+    }
     // Every block laid at once, in the countdown's first frame, while the walkers still stand
     // where the map has them; the camera over the block, without the runner or the run's
     // interface.
@@ -176,28 +190,34 @@ bool writeBlockPicture(const content::BlockMap& map, const content::BlockMap& st
         slot.layAhead = 1000;
     CourseRun game(course, run::kStartSpeed);
     game.frame();
-    const engine::Vec2 centre{CourseRun::slotLeft(kCheckedSlot) - kBefore + kViewWidth / 2,
-                              run::kMapTop - run::kMapRows / 2.0f};
+    // The underworld's backgrounds behind an underworld block.
+    save::flags.inNether = map.underworld;
     engine::Engine& e = game.engine();
     auto* controller = e.scene().findFirst<sceneController>();
-    if (auto* cam = controller->vcam1->GetComponent<engine::VirtualCamera>()) {
-        cam->follow = nullptr;
+    // The runner, hidden, where the camera that follows it looks at the block, and the
+    // backgrounds that follow it with it.
+    const float middle = CourseRun::slotLeft(kCheckedSlot) - kBefore + kViewWidth / 2;
+    engine::GameObject& runner = game.runner();
+    runner.setPosition({middle - run::kCameraLead, run::kRunnerStartY, 0});
+    for (auto* r : runner.GetComponentsInChildren<engine::SpriteRenderer>(true))
+        r->visible = false;
+    if (auto* cam = controller->vcam1->GetComponent<engine::VirtualCamera>())
         cam->orthographicSize = kHalfHeight;
-        controller->vcam1->setPosition({centre.x, centre.y, 0});
-    }
     for (const char* canvas : {"Canvas", "Secuencias", "Overlay"})
         if (engine::GameObject* ui = e.scene().findObject(canvas))
             ui->SetActive(false);
-    for (auto* r : game.runner().GetComponentsInChildren<engine::SpriteRenderer>(true))
-        r->visible = false;
     game.frame();
+    game.frame();
+    const engine::Vec2 centre{controller->vcam1->position().x, controller->vcam1->position().y};
 
     engine::DrawList world;
     e.buildDrawList(world);
     engine::DrawList picture;
     picture.width = kWidth;
     picture.height = kHeight;
-    picture.clear = world.clear;
+    // Above the backgrounds' reach the taller view shows the sky's colour; the underworld's
+    // sky is its dark red.
+    picture.clear = map.underworld ? engine::Color{28, 8, 10, 255} : world.clear;
     for (size_t i = 0; i < speeds.size() && i < 4; ++i) {
         std::vector<engine::DrawCommand> panel = world.commands;
         marks(speeds[i], centre, panel);
