@@ -12,11 +12,18 @@ out="$(dirname "$game")/test-output/check_blocks"
 rm -rf "$out" && mkdir -p "$out"
 trap 'rm -rf "$work"' EXIT
 
-step "checking the shipped blocks"
+# UNDERRUN_CHECK_ONLY: a few of the shipped maps instead of all (the sanitizer build's test).
+checked="$blocks"
+if [ -n "${UNDERRUN_CHECK_ONLY:-}" ]; then
+    checked="$work/shipped"
+    mkdir "$checked"
+    for f in $UNDERRUN_CHECK_ONLY; do cp "$blocks/$f" "$checked/"; done
+fi
+step "checking the shipped blocks${UNDERRUN_CHECK_ONLY:+: $UNDERRUN_CHECK_ONLY}"
 rc=0
-"$game" --check-blocks "$blocks" --json --pictures "$out" >"$work/check.json" 2>"$work/err" || rc=$?
+"$game" --check-blocks "$checked" --json --pictures "$out" >"$work/check.json" 2>"$work/err" || rc=$?
 [ "$rc" -eq 0 ] || fail "--check-blocks exited $rc: $(cat "$work/err"); $(head -c 2000 "$work/check.json")"
-python3 - "$work/check.json" "$blocks" "$out" <<'PY'
+python3 - "$work/check.json" "$checked" "$out" <<'PY'
 import json, os, struct, sys
 report, blocks, pictures = json.load(open(sys.argv[1])), sys.argv[2], sys.argv[3]
 files = sorted(f for f in os.listdir(blocks) if f.startswith("block_") and f.endswith(".json"))
@@ -34,7 +41,9 @@ for b in report["blocks"]:
             if h["needs"] == "hold":
                 assert h["tap"] is None and h["hold"]["ms"] > 0, h
 seams = report["seams"]
-assert seams["checked"] > 500 and not seams["failures"], seams["checked"]
+# All 25 maps make 224 pairs the course lays, at 4 speeds.
+assert seams["checked"] > (500 if len(files) == 25 else 0) and not seams["failures"], seams
+
 assert seams["narrowest"]["room"]["ms"] > 0, seams["narrowest"]
 assert report["clears"] is True
 for f in files:
@@ -81,7 +90,8 @@ grep -q "CANNOT be cleared: block_12.json at speed 7: wall" "$work/few.txt" ||
 step "the Tiled project's check, by its exact command line"
 # As Tiled runs it: %mapfile quoted, in the working folder the project names (its checkout).
 mkdir -p "$work/repo/assets" "$work/repo/build/release"
-cp -r "$blocks" "$work/repo/assets/blocks"
+cp -r "$checked" "$work/repo/assets/blocks"
+cp "$blocks/underrun.tiled-project" "$blocks/objecttypes.json" "$work/repo/assets/blocks/"
 ln -s "$game" "$work/repo/build/release/underrun"
 line=$(python3 - "$work/repo/assets/blocks" <<'PY'
 import json, shlex, sys

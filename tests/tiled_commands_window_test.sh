@@ -6,7 +6,6 @@
 # to the map while the game runs showing at the next try. The captures are kept in
 # test-output/tiled_commands/.
 set -euo pipefail
-[ -n "${TRACE:-}" ] && set -x
 source "$(dirname "$0")/e2e_lib.sh"
 for tool in tiled Xvfb openbox xdotool import convert; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: skipped" >&2; exit 77; }
@@ -14,6 +13,10 @@ done
 window_test_setup "$1" tiled_commands
 tiled_pid="" wm_pid=""
 stop() {
+    # The commands Tiled started (a check still under way, the game) go with it.
+    if [ -n "$tiled_pid" ]; then
+        for pid in $(pgrep -P "$tiled_pid" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
+    fi
     for pid in $tiled_pid $wm_pid; do kill "$pid" 2>/dev/null || true; done
     window_test_cleanup
 }
