@@ -36,6 +36,8 @@
 #include "content/Art.h"
 #include "content/BlockMaps.h"
 #include "dev/Autopilot.h"
+#include "dev/BlockPlay.h"
+#include "dev/BlockReport.h"
 #include "dev/DebugOverlay.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -49,6 +51,7 @@
 #include "save/ProcessFlags.h"
 #include "save/SaveKeys.h"
 #include "scenes/Music.h"
+#include "scenes/RunSettings.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -133,7 +136,9 @@ std::unique_ptr<engine::Prefs> storeOf(const Replay& replay) {
 // scenes registered. Throws content::BlockMapError when a block map cannot be used.
 class Game {
 public:
-    Game(engine::Platform& platform, engine::Prefs& prefs, const Replay& play, bool autopilot)
+    // `blockFile`: a course of that one map, played over and over at `blockSpeed`.
+    Game(engine::Platform& platform, engine::Prefs& prefs, const Replay& play, bool autopilot,
+         const std::string& blockFile = "", int blockSpeed = 0)
         : ads_(adSettings(play)), engine_(platform, prefs, ads_, play.seed) {
         engine_.fixFrameRate(play.hz);
         engine_.calendar().setToday(std::stoi(play.today.substr(0, 4)),
@@ -143,6 +148,16 @@ public:
         if (autopilot)
             settings.bot = dev::addAutopilot;
         settings.blockDir = play.blocks;
+        if (!blockFile.empty()) {
+            auto course = std::make_shared<dev::BlockCourse>(blockFile);
+            settings.course = [course] { return course->read(); };
+            settings.bot = [bot = settings.bot, blockSpeed](engine::Scene& s,
+                                                            engine::GameObject& runner) {
+                if (bot)
+                    bot(s, runner);
+                dev::addBlockTry(s, runner, blockSpeed);
+            };
+        }
         scenes::registerScenes(engine_, settings);
     }
     engine::Engine& engine() { return engine_; }
@@ -373,6 +388,8 @@ Replay playOf(const Options& opt) {
     play.today = opt.today ? *opt.today : isoDate(engine::Calendar());
     play.blocks = opt.blockDir;
     play.blocksHash = courseDigest(blockFolder(opt.blockDir));
+    if (!opt.blockFile.empty())
+        play.scene = "Run";
     return play;
 }
 
@@ -471,6 +488,9 @@ std::optional<int> Launch::setup(int argc, char** argv) {
         return end;
     if (opt_.dumpPrefs)
         return dumpPrefs(opt_);
+    if (!opt_.checkBlocks.empty())
+        return dev::checkBlocks({opt_.checkBlocks, opt_.picturesDir, opt_.json}, std::cout,
+                                std::cerr);
     if (auto end = readInputs())
         return end;
     scenes::makeMusicAhead(opt_.scene);
@@ -562,6 +582,9 @@ std::optional<int> Launch::readInputs() {
         }
     }
     prefsPath_ = opt_.prefsPath;
+    // A block's tries are not the player's game: they play from a store in memory.
+    if (!opt_.blockFile.empty())
+        prefsPath_ = ":memory:";
     if (prefsPath_.empty() && !replaying_) {
         std::string error;
         const std::string folder = engine::userDataFolder(error);
@@ -632,6 +655,11 @@ void Launch::openStore() {
                                              *unlocked_ + ")")
                        : engine::Prefs::open(prefsPath_, &storeLock_);
     endIfMemoryRanOut();
+    if (!opt_.blockFile.empty()) {
+        // Played before: straight to the countdown.
+        prefs_->setInt(std::string(save::HasPlayed.name), 1);
+        prefs_->setInt(std::string(save::VecesPerdido.name), 1);
+    }
     prefs_->setWriteLog(opt_.logPrefs);
     play_.prefs = playedPrefs(prefs_->entries());
 }
@@ -668,7 +696,9 @@ std::optional<int> Launch::startGame() {
                          : static_cast<engine::Platform*>(&*recording_);
     stats_.setRenderer(screen_->rendererName());
     try {
-        game_ = std::make_unique<Game>(*screen_, *prefs_, play_, opt_.autopilot);
+        game_ =
+            std::make_unique<Game>(*screen_, *prefs_, play_, opt_.autopilot, opt_.blockFile,
+                                   opt_.blockSpeed ? opt_.blockSpeed : scenes::run::kStartSpeed);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& ex) {
@@ -800,7 +830,8 @@ void Launch::keepEndedRun() {
         return;
     runEnded_ = false;
     const int best = save::read(*prefs_, save::HighScore);
-    if (eng().activeSceneName() == "Run") {
+    // A block's try is no course a replay can hold.
+    if (eng().activeSceneName() == "Run" && opt_.blockFile.empty()) {
         lastRun_ = recorder_->replay(runStart_);
         endedRun_ = &eng().scene();
         if (keeper_) {

@@ -91,6 +91,46 @@ int readWords(const Words& w, Options& o, std::string& error) {
     return 0;
 }
 
+// --block and --speed, --check-blocks with --pictures and --json: 0, or 2 with `error` set.
+int readBlockOptions(const CLI::Option& block, const CLI::Option& speedOpt,
+                     const std::string& speed, const CLI::Option& check,
+                     const CLI::Option& pictures, const CLI::Option& json, CLI::App& cli,
+                     Options& o, std::string& error) {
+    if (speedOpt.count() && !block.count()) {
+        error = "--speed: only with --block";
+        return 2;
+    }
+    if (speedOpt.count()) {
+        const char* end = speed.data() + speed.size();
+        auto r = std::from_chars(speed.data(), end, o.blockSpeed);
+        if (speed.empty() || r.ec != std::errc() || r.ptr != end || o.blockSpeed < 7 ||
+            o.blockSpeed > 10) {
+            error = "--speed: '" + speed + "' is not a speed from 7 to 10";
+            return 2;
+        }
+    }
+    if ((pictures.count() || json.count()) && !check.count()) {
+        error =
+            std::string(pictures.count() ? "--pictures" : "--json") + ": only with --check-blocks";
+        return 2;
+    }
+    if (block.count() && check.count()) {
+        error = "--block: cannot be given with --check-blocks";
+        return 2;
+    }
+    // A block played alone is a course of its own: nothing else may shape it, and what it
+    // plays is not a launch to record or to play back.
+    if (block.count()) {
+        for (const char* name : {"--blocks", "--replay", "--record", "--scene", "--prefs"}) {
+            if (cli.get_option(name)->count()) {
+                error = std::string("--block: ") + name + " cannot be given with it";
+                return 2;
+            }
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -156,6 +196,25 @@ int parseOptions(int argc, char** argv, Options& o, std::string& error) {
         ->type_name("PATH");
     auto* replayOpt =
         cli.add_option("--replay", o.replayPath, "play a replay back")->type_name("PATH");
+    auto* blockOpt =
+        cli.add_option("--block", o.blockFile,
+                       "play a course of this one block map over and over; Escape or the end of "
+                       "a run reads the file again")
+            ->type_name("FILE");
+    std::string speed;
+    auto* speedOpt =
+        cli.add_option("--speed", speed, "with --block: the runner's speed, 7 to 10 (default 7)")
+            ->type_name("N");
+    auto* checkOpt =
+        cli.add_option("--check-blocks", o.checkBlocks,
+                       "say whether each block map (and each pair the course lays) can be "
+                       "cleared at every speed, and how; exit 1 when one cannot")
+            ->type_name("DIR|FILE");
+    auto* picturesOpt =
+        cli.add_option("--pictures", o.picturesDir,
+                       "with --check-blocks: a picture a block of its jumps and windows")
+            ->type_name("DIR");
+    auto* jsonOpt = cli.add_flag("--json", o.json, "with --check-blocks: the findings as JSON");
 
     try {
         cli.parse(argc, argv);
@@ -178,6 +237,9 @@ int parseOptions(int argc, char** argv, Options& o, std::string& error) {
             return 2;
         }
     }
+    if (auto end = readBlockOptions(*blockOpt, *speedOpt, speed, *checkOpt, *picturesOpt, *jsonOpt,
+                                    cli, o, error))
+        return end;
     if (seedOpt->count()) {
         const char* end = seed.data() + seed.size();
         auto r = std::from_chars(seed.data(), end, o.seed);

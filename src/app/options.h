@@ -43,6 +43,14 @@ struct Options {
     std::string audioOutPath;  // the mixed sound as WAV; empty: none
     std::string recordPath;    // the replay of this launch, written on exit
     std::string replayPath;    // a replay to play back instead of playing
+    // --block: a course of this one map, played over and over at `blockSpeed`.
+    std::string blockFile;
+    int blockSpeed = 0;  // 0: the start speed
+    // --check-blocks: the maps to check instead of playing, with a picture a block in
+    // `picturesDir` when given, the findings as JSON when `json`.
+    std::string checkBlocks;
+    std::string picturesDir;
+    bool json = false;
 };
 
 // Parses argv. Returns 0 to go on, -1 when the help or the version was printed (end with 0), or 2

@@ -1,6 +1,7 @@
 #include "scenes/scenes.h"
 
 #include <memory>
+#include <utility>
 
 #include "ads/anuncios.h"
 #include "challenges/questController.h"
@@ -19,12 +20,27 @@
 namespace scenes {
 
 void registerScenes(engine::Engine& engine, const Settings& settings) {
+    RunSceneOptions run;
+    run.bot = settings.bot;
+    if (settings.course) {
+        // Read now, so that a broken map stops the start here too, then at every build.
+        auto held = std::make_shared<std::shared_ptr<const std::vector<content::BlockMap>>>(
+            settings.course());
+        auto fresh = std::make_shared<bool>(true);
+        engine.registerScene("Run", [run, held, fresh, source = settings.course](engine::Scene& s) {
+            if (!std::exchange(*fresh, false))
+                *held = source();
+            RunSceneOptions o = run;
+            o.blocks = held->get();
+            buildRunScene(s, o);
+        });
+        engine.registerScene("Menu", buildMenuScene);
+        return;
+    }
     // The course is read once per process; a broken map stops the start here.
     auto blocks = std::make_shared<std::vector<content::BlockMap>>(content::loadAllBlocks(
         settings.blockDir.empty() ? std::string(UNDERRUN_ASSET_DIR) + "/blocks" : settings.blockDir,
         run::kBlockWidth));
-    RunSceneOptions run;
-    run.bot = settings.bot;
     engine.registerScene("Run", [run, blocks](engine::Scene& s) {
         RunSceneOptions o = run;
         o.blocks = blocks.get();

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "content/BlockMaps.h"
 #include "engine/engine.h"
 
 namespace scenes {
@@ -19,6 +21,10 @@ using AddPlayer = std::function<void(engine::Scene& scene, engine::GameObject& r
 struct Settings {
     AddPlayer bot;         // plays the run scene when set
     std::string blockDir;  // the block maps; empty for the shipped ones
+    // When set, the run's course instead of blockDir's maps, asked for again each time the run
+    // scene is built (a map being edited is read afresh); it throws content::BlockMapError as
+    // loading does.
+    std::function<std::shared_ptr<const std::vector<content::BlockMap>>()> course;
 };
 
 // Throws content::BlockMapError (with the file and the fault) when a block map cannot be used.
