@@ -41,6 +41,9 @@ step() { echo "[$(date +%T)] $*"; }
 # Sets xvfb_pid; the caller's cleanup kills it by that id.
 start_xvfb() {
     local size="$1"
+    # Emptied here, not by the background job's redirection: a test that starts a second server
+    # would otherwise read the first one's number before the job gets to empty it.
+    : >"$work/display"
     Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
         >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!

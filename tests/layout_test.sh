@@ -154,6 +154,15 @@ faults() {
 }
 known="${UNDERRUN_LAYOUT_KNOWN:-}"
 count=0 known_count=0
+# Tells a fault, or counts it apart when it is a known one.
+fault() {
+    if [ -n "$known" ] && grep -qxF "$1" "$known"; then
+        known_count=$((known_count + 1))
+    else
+        echo "$1"
+        count=$((count + 1))
+    fi
+}
 for entry in "${states[@]}"; do
     name="${entry%%"$tab"*}"
     for shape in "${shapes[@]}"; do
@@ -168,13 +177,7 @@ for entry in "${states[@]}"; do
                                      exit 1; }
         while IFS= read -r line; do
             [ -n "$line" ] || continue
-            line="$name at $shape: $line"
-            if [ -n "$known" ] && grep -qxF "$line" "$known"; then
-                known_count=$((known_count + 1))
-            else
-                echo "$line"
-                count=$((count + 1))
-            fi
+            fault "$name at $shape: $line"
         done <<<"$found"
     done
 done
@@ -192,13 +195,7 @@ for entry in "${states[@]}"; do
         up=$(smallest "$work/$name-$shape.json" "$shape")
         side=$(smallest "$work/$name-$twin.json" "$twin")
         if awk -v u="$up" -v s="$side" 'BEGIN { exit !(u < 0.9 * s) }'; then
-            line="$name at $shape: smallest text ${up} px, less than 0.9 of ${side} px at $twin"
-            if [ -n "$known" ] && grep -qxF "$line" "$known"; then
-                known_count=$((known_count + 1))
-            else
-                echo "$line"
-                count=$((count + 1))
-            fi
+            fault "$name at $shape: smallest text ${up} px, less than 0.9 of ${side} px at $twin"
         fi
     done
 done
