@@ -440,6 +440,18 @@ TEST_F(StatsPanelTest, ItOpensAndClosesAsThePanelsDoAndShowsTheStoreAsItIsThen) 
     EXPECT_EQ(barsShown(), 2) << "filled again as it opens";
 }
 
+TEST_F(StatsPanelTest, OneBackPressClosesItWhileTheChallengesPanelIsStillAtItsHome) {
+    openMenu();
+    ASSERT_TRUE(menu().challengesPanel->activeSelf()) << "active at its home since the start";
+    menu().MostrarStats();
+    seconds(1);
+    menu().GoBack();
+    seconds(1);
+    EXPECT_FALSE(menu().statsPanel->activeSelf());
+    EXPECT_TRUE(menu().challengesPanel->activeSelf()) << "left as it was";
+    EXPECT_FALSE(menu().isPulsado());
+}
+
 TEST_F(StatsPanelTest, TheChartLaysItsBarsOutAgainWhenTheWindowTurnsUpright) {
     prefs->setInt("HighScore", 300);
     prefs->setString("StatsRecent", "100 300 150");

@@ -152,7 +152,9 @@ void menuController::Update() {
 // ---- Panels ----
 
 engine::GameObject* menuController::PanelActivo() const {
-    for (engine::GameObject* p : {charSelectPanel, challengesPanel, infoPanel, statsPanel})
+    // The stats panel comes first: active only while it is open (or closing), it is what a back
+    // press means then, not the challenges panel that may still be active at its home.
+    for (engine::GameObject* p : {statsPanel, charSelectPanel, challengesPanel, infoPanel})
         if (p->activeSelf())
             return p;
     return nullptr;

@@ -127,7 +127,7 @@ private:
     engine::Routine DesactivarMapa();
     engine::Routine SiguienteScene(std::string escena);
 
-    // The first active panel in the order skins, challenges, information, statistics, or null.
+    // The first active panel in the order statistics, skins, challenges, information, or null.
     engine::GameObject* PanelActivo() const;
     // Steps shared by the three panel openers up to their highlight; false when ignored.
     bool AbrirPanel(engine::GameObject& panel);
