@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the script parser. It must either name the first bad line, or give
 // actions that the script player can carry out as they are: in file order, at a finite time or
 // frame, with finite points and hold times.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "app/script.h"
@@ -11,6 +13,14 @@
 
 using app::ScriptAction;
 using fuzz::require;
+
+namespace {
+
+bool oneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -33,7 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 require(!a.name.empty(), "tap names a control");
                 break;
             case ScriptAction::Kind::Key:
-                require(a.name == "escape" || a.name == "f3" || a.name == "f5", "known key");
+                require(oneOf(a.name, {"space", "up", "down", "left", "right", "tab", "w", "return",
+                                       "escape", "f3", "f5", "f11"}),
+                        "known key");
+                break;
+            case ScriptAction::Kind::Pad:
+                require(oneOf(a.name, {"a", "b", "start", "up", "down", "left", "right"}),
+                        "known controller button");
                 break;
             case ScriptAction::Kind::FocusLost:
             case ScriptAction::Kind::FocusGained:
