@@ -96,6 +96,10 @@ void UiSystem::setWindow(int width, int height) {
 // ---- Upright ----
 
 void Upright::apply() {
+    // Called every frame: nothing but the canvas's turn is looked at until it turns.
+    const bool up = gameObject().scene().ui().upright();
+    if (captured_ && up == upright_)
+        return;
     auto* rt = gameObject().GetComponent<RectTransform>();
     if (!rt)
         return;
@@ -107,10 +111,9 @@ void Upright::apply() {
             wideWrap_ = text->wrap;
         }
         captured_ = true;
+        if (up == upright_)
+            return;
     }
-    const bool up = gameObject().scene().ui().upright();
-    if (up == upright_)
-        return;
     upright_ = up;
     const Place& p = up ? tall : wide_;
     rt->setAnchors(p.anchorMin, p.anchorMax);

@@ -276,31 +276,21 @@ engine::Routine menuController::SiguienteScene(std::string escena) {
 // ---- Sound and music ----
 
 void menuController::soundToggle() {
-    engine::Prefs& prefs = engine().prefs();
-    if (save::soundOn(prefs)) {
-        prefs.setInt(save::Sonido.name, 0);
-        sonido->setMute(true);
-    } else {
-        prefs.setInt(save::Sonido.name, 1);
-        sonido->setMute(false);
+    const bool on = save::flip(engine().prefs(), save::Sonido);
+    sonido->setMute(!on);
+    if (on)
         sonido->PlayOneShot(switchToggle, 1);
-    }
 }
 
 void menuController::musicToggle() {
-    engine::Prefs& prefs = engine().prefs();
-    if (save::read(prefs, save::Musica) == 1) {
-        prefs.setInt(save::Musica.name, 0);
-        musica->Stop();
-    } else {
-        prefs.setInt(save::Musica.name, 1);
+    if (save::flip(engine().prefs(), save::Musica))
         musica->Play();
-    }
+    else
+        musica->Stop();
 }
 
 void menuController::reducedMotionToggle() {
-    engine::Prefs& prefs = engine().prefs();
-    prefs.setInt(save::ReducedMotion.name, save::calmOn(prefs) ? 0 : 1);
+    save::flip(engine().prefs(), save::ReducedMotion);
 }
 
 // ---- Skin selector ----

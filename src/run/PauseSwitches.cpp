@@ -18,9 +18,7 @@ void PauseSwitches::OnEnable() {
 }
 
 void PauseSwitches::soundToggle() {
-    engine::Prefs& prefs = engine().prefs();
-    const bool on = !save::soundOn(prefs);
-    prefs.setInt(save::Sonido.name, on ? 1 : 0);
+    const bool on = save::flip(engine().prefs(), save::Sonido);
     for (engine::AudioSource* source : efectos)
         source->setMute(!on);
     if (on && switchToggle)
@@ -28,11 +26,7 @@ void PauseSwitches::soundToggle() {
 }
 
 void PauseSwitches::musicToggle() {
-    engine::Prefs& prefs = engine().prefs();
-    if (save::read(prefs, save::Musica) == 1) {
-        prefs.setInt(save::Musica.name, 0);
+    // Music switched on comes back when the run resumes, not under the pause panel.
+    if (!save::flip(engine().prefs(), save::Musica))
         musica->Stop();
-    } else {
-        prefs.setInt(save::Musica.name, 1);
-    }
 }

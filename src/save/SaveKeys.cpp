@@ -74,4 +74,10 @@ bool calmOn(const engine::Prefs& prefs) {
     return read(prefs, ReducedMotion) == 1;
 }
 
+bool flip(engine::Prefs& prefs, IntKey key) {
+    const bool on = read(prefs, key) != 1;
+    prefs.setInt(key.name, on ? 1 : 0);
+    return on;
+}
+
 }  // namespace save

@@ -85,5 +85,8 @@ void writeWindow(engine::Prefs& prefs, const engine::WindowPlacement& placement)
 bool soundOn(const engine::Prefs& prefs);
 // Whether calm mode is on: only a stored 1 turns it on, so a store without the key plays as ever.
 bool calmOn(const engine::Prefs& prefs);
+// Flips a switch stored as 1 for on (any other value is off): writes 0 over 1 and 1 over
+// anything else, and returns whether it is now on.
+bool flip(engine::Prefs& prefs, IntKey key);
 
 }  // namespace save

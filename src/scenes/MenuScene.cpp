@@ -373,7 +373,7 @@ void buildSkinsPanel(engine::Scene& s, GameObject& c, menuController& menu) {
     upright(menu.requisitosLocked->gameObject(), kBottom, {0, -50}, {kTarjetaSkins.x - 100, 110})
         .tallWrap = true;
     // The selector moves between the plates' places, which the window's turn moves.
-    upright(card, kCentre, kTarjetaUpright, kTarjetaSkins).onTurn = [&menu](bool up) {
+    card.GetComponent<engine::Upright>()->onTurn = [&menu](bool up) {
         const auto& slots = up ? kSlotUpright : kSlot;
         menu.MoverSlots(slots[0], slots[1], slots[2]);
     };
