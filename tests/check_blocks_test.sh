@@ -141,4 +141,10 @@ expect_refused --block "$blocks/block_12.json" --speed 11
 expect_refused --speed 8
 expect_refused --block "$work/few/block_02.json" --headless --frames 1
 grep -q "block_02.json" "$work/err.txt" || fail "--block does not name the broken map"
+# A pipe named like a map (not block_NN, so its index would be read from it) is refused, not
+# waited on.
+mkfifo "$work/odd.json"
+timeout 20 bash -c "$(declare -f expect_refused fail); game='$game' work='$work' \
+    expect_refused --check-blocks '$work/odd.json'" || fail "a pipe given to --check-blocks hangs"
+grep -q "odd.json" "$work/err.txt" || fail "the pipe is not named: $(cat "$work/err.txt")"
 step "ok"

@@ -9,31 +9,6 @@ namespace app {
 
 using engine::PlatformEvent;
 
-namespace {
-
-// The engine's key for a script's key or controller button name (parseScript checked it).
-engine::Key keyOf(bool pad, const std::string& name) {
-    using engine::Key;
-    struct Name {
-        std::string_view name;
-        Key key, padKey;
-    };
-    static constexpr Name kNames[] = {
-        {"space", Key::Space, Key::Count},    {"w", Key::W, Key::Count},
-        {"return", Key::Return, Key::Count},  {"tab", Key::Tab, Key::Count},
-        {"escape", Key::Escape, Key::Count},  {"f3", Key::F3, Key::Count},
-        {"f5", Key::F5, Key::Count},          {"up", Key::Up, Key::PadUp},
-        {"down", Key::Down, Key::PadDown},    {"left", Key::Left, Key::PadLeft},
-        {"right", Key::Right, Key::PadRight}, {"a", Key::Count, Key::PadA},
-        {"b", Key::Count, Key::PadB},         {"start", Key::Count, Key::PadStart}};
-    for (const Name& n : kNames)
-        if (n.name == name)
-            return pad ? n.padKey : n.key;
-    return Key::Count;
-}
-
-}  // namespace
-
 ScriptPlayer::ScriptPlayer(std::vector<ScriptAction> actions, std::string source)
     : actions_(std::move(actions)), source_(std::move(source)) {}
 
@@ -115,7 +90,7 @@ void ScriptPlayer::perform(engine::Engine& e, const ScriptAction& a) {
                     e.platform().toggleFullscreen();
                 break;
             }
-            const engine::Key key = keyOf(a.kind == ScriptAction::Kind::Pad, a.name);
+            const engine::Key key = scriptKey(a.kind == ScriptAction::Kind::Pad, a.name);
             assert(key != engine::Key::Count && "parseScript lets only known names through");
             if (a.press != ScriptAction::Press::Up)
                 e.pushKey(key, true);

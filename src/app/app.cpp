@@ -294,8 +294,8 @@ std::string clashWithStore(const std::string& path, const std::string& store) {
                                            store + "-journal",
                                            store + ".lock",
                                            engine::StoreLock::lockFilePath(store),
-                                           store + ".last.replay",
-                                           store + ".best.replay"};
+                                           replayFolder(store) + lastReplayName(store),
+                                           replayFolder(store) + bestReplayName(store)};
     const std::filesystem::path output = resolvedPath(path);
     for (const std::string& file : kept) {
         if (sameFile(path, file) || output == resolvedPath(file))

@@ -1,22 +1,15 @@
 #include "app/script.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <span>
 #include <system_error>
 
 namespace app {
 namespace {
 
 using Fields = std::vector<std::string_view>;
-
-constexpr std::array<std::string_view, 12> kKeyNames{
-    "space", "up", "down", "left", "right", "tab", "w", "return", "escape", "f3", "f5", "f11"};
-constexpr std::array<std::string_view, 7> kPadNames{"a",    "b",    "start", "up",
-                                                    "down", "left", "right"};
 
 // Fields of one line, the comment cut off. '\r' counts as a separator so CRLF files read as LF.
 Fields split(std::string_view line) {
@@ -115,12 +108,9 @@ std::string parseAction(const Fields& f, ScriptAction& action) {
     } else if (verb == "key" || verb == "pad") {
         const bool pad = verb == "pad";
         action.kind = pad ? ScriptAction::Kind::Pad : ScriptAction::Kind::Key;
-        const std::span<const std::string_view> names =
-            pad ? std::span<const std::string_view>(kPadNames)
-                : std::span<const std::string_view>(kKeyNames);
         if (args == 0) {
             wrong = missing;
-        } else if (std::find(names.begin(), names.end(), f[2]) == names.end()) {
+        } else if (scriptKey(pad, f[2]) == engine::Key::Count && (pad || f[2] != "f11")) {
             wrong = (pad ? "unknown controller button " : "unknown key ") + quoted(f[2]);
         } else if (args >= 2 && f[3] != "down" && f[3] != "up") {
             wrong = "'" + std::string(f[3]) + "' is neither 'down' nor 'up'";
@@ -153,6 +143,26 @@ std::string parseAction(const Fields& f, ScriptAction& action) {
 }
 
 }  // namespace
+
+engine::Key scriptKey(bool pad, std::string_view name) {
+    using engine::Key;
+    struct Name {
+        std::string_view name;
+        Key key, padKey;
+    };
+    static constexpr Name kNames[] = {
+        {"space", Key::Space, Key::Count},    {"w", Key::W, Key::Count},
+        {"return", Key::Return, Key::Count},  {"tab", Key::Tab, Key::Count},
+        {"escape", Key::Escape, Key::Count},  {"f3", Key::F3, Key::Count},
+        {"f5", Key::F5, Key::Count},          {"up", Key::Up, Key::PadUp},
+        {"down", Key::Down, Key::PadDown},    {"left", Key::Left, Key::PadLeft},
+        {"right", Key::Right, Key::PadRight}, {"a", Key::Count, Key::PadA},
+        {"b", Key::Count, Key::PadB},         {"start", Key::Count, Key::PadStart}};
+    for (const Name& n : kNames)
+        if (n.name == name)
+            return pad ? n.padKey : n.key;
+    return Key::Count;
+}
 
 bool parseScript(std::string_view text, const std::string& source, std::vector<ScriptAction>& out,
                  std::string& error) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/types.h"
 
 namespace app {
@@ -31,6 +32,11 @@ struct ScriptAction {
     engine::Vec2 point;  // TapPoint, Down
     double seconds = 0;  // Jump: how long Space is held (0: released the next frame)
 };
+
+// The engine's key for a script's key name (`pad` false) or controller button name (`pad` true);
+// Key::Count for a name the scripts do not have. "f11" has none either: it is the window's own
+// key, which the script player handles itself.
+engine::Key scriptKey(bool pad, std::string_view name);
 
 // Parses a whole script. On the first bad line returns false with `error` set to
 // "<source>:<line>: <what is wrong>". Actions come back in file order.

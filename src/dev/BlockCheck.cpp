@@ -77,6 +77,19 @@ const char* kindName(Kind k) {
     }
 }
 
+// What the report says of a hazard before it is judged: which it is, where, and where its block
+// was laid.
+HazardCheck describe(const Hazard& h, const std::vector<CourseSlot>& course) {
+    HazardCheck c;
+    c.name = h.object->name;
+    c.kind = kindName(h.object->kind);
+    c.slot = h.slot;
+    c.left = h.area.x;
+    c.right = h.area.x + h.area.w;
+    c.laidAhead = course[static_cast<size_t>(h.slot)].layAhead;
+    return c;
+}
+
 std::vector<Hazard> hazardsOf(const content::BlockMap& map, int slot) {
     std::vector<Hazard> out;
     int walkers = 0;
@@ -146,15 +159,14 @@ void playJump(CourseRun& run, const Hazard& h, JumpKind kind, Outcome& out) {
         if (!run.alive())
             return;
         // Down into the pit, and out again only over its rim: no clear.
-        if (engine::Rect over = boxNow(run, h);
-            run.runner().position().y < groundY - kBelowGround && back(run) < over.x + over.w &&
-            front(run) > over.x)
+        const engine::Rect b = boxNow(run, h);
+        if (run.runner().position().y < groundY - kBelowGround && back(run) < b.x + b.w &&
+            front(run) > b.x)
             return;
         if (out.points < kMaxPath) {
             engine::Vec3 p = run.runner().position();
             out.path[out.points++] = {p.x, p.y};
         }
-        engine::Rect b = boxNow(run, h);
         if (float d = std::fabs(run.runner().position().x - (b.x + b.w / 2)); d < nearest) {
             nearest = d;
             out.passed = b;
@@ -297,15 +309,8 @@ SpeedCheck playCourse(const std::vector<CourseSlot>& course, std::vector<Hazard>
             if (b.x + b.w < back(*run)) {
                 done[i] = true;
                 if (judged[i]) {
-                    HazardCheck c;
-                    c.name = hazards[i].object->name;
-                    c.kind = kindName(hazards[i].object->kind);
-                    c.slot = hazards[i].slot;
-                    c.left = hazards[i].area.x;
-                    c.right = hazards[i].area.x + hazards[i].area.w;
-                    c.top = hazards[i].area.y + hazards[i].area.h;
+                    HazardCheck c = describe(hazards[i], course);
                     c.needs = lastJumped.empty() ? "no jump" : "with " + lastJumped;
-                    c.laidAhead = course[static_cast<size_t>(hazards[i].slot)].layAhead;
                     result.hazards.push_back(c);
                 }
             }
@@ -330,14 +335,7 @@ SpeedCheck playCourse(const std::vector<CourseSlot>& course, std::vector<Hazard>
         if (!next)
             break;
         const Hazard& h = hazards[*next];
-        HazardCheck c;
-        c.name = h.object->name;
-        c.kind = kindName(h.object->kind);
-        c.slot = h.slot;
-        c.left = h.area.x;
-        c.right = h.area.x + h.area.w;
-        c.top = h.area.y + h.area.h;
-        c.laidAhead = course[static_cast<size_t>(h.slot)].layAhead;
+        HazardCheck c = describe(h, course);
         std::optional<Outcome> best;
         int bestFrame = 0;
         bool walkedPast = false;

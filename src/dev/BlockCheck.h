@@ -40,10 +40,10 @@ struct Window {
 };
 
 struct HazardCheck {
-    std::string name;                    // the object's name in the map
-    std::string kind;                    // obstacle, lava, walker, stuck
-    int slot = 0;                        // which block of the checked course holds it
-    float left = 0, right = 0, top = 0;  // its area where the map has it, world metres
+    std::string name;           // the object's name in the map
+    std::string kind;           // obstacle, lava, walker, stuck
+    int slot = 0;               // which block of the checked course holds it
+    float left = 0, right = 0;  // its area where the map has it, world metres
     // "tap", "hold", "no jump" (the runner goes past on the ground), "with NAME" (the jump over
     // an earlier hazard also cleared this one), or "none" (nothing clears it)
     std::string needs;

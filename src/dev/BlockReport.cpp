@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -126,9 +125,9 @@ std::string nameOf(const content::BlockMap& m) {
 content::BlockMap loadBlockFile(const std::string& path) {
     int index = indexInName(path);
     if (!index) {
-        // Named otherwise: the map's own index, checked by the loader like the rest.
-        std::ifstream in(path);
-        json j = json::parse(in, nullptr, false);
+        // Named otherwise: the map's own index, checked by the loader like the rest. Read as
+        // the loader reads, so a pipe or an endless file is refused rather than waited on.
+        json j = json::parse(content::readBlockFile(path), nullptr, false);
         if (j.is_object() && j.contains("properties") && j["properties"].is_array())
             for (const json& p : j["properties"])
                 if (p.is_object() && p.value("name", "") == "index" && p.contains("value") &&

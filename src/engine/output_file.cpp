@@ -14,11 +14,6 @@
 
 namespace engine {
 
-bool isSpecialFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
-}
-
 std::FILE* openOutputFile(const std::string& path, std::string& error) {
     // O_NONBLOCK so that opening a pipe never waits for a reader; taken off once open.
     const int fd =

@@ -14,10 +14,6 @@ namespace engine {
 // reader", or the system's word).
 std::FILE* openOutputFile(const std::string& path, std::string& error);
 
-// Whether path is there and is neither a regular file nor a folder (a device, a pipe, a socket):
-// such a file is written in place, never replaced.
-bool isSpecialFile(const std::string& path);
-
 // The surface as a PNG file at path, opened as openOutputFile does.
 bool savePngTo(SDL_Surface* surface, const std::string& path, std::string& error);
 

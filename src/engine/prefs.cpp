@@ -809,8 +809,8 @@ bool Prefs::keepFile() {
     inFile_ = true;
     noteFile();
     sqlite3_busy_timeout(db_, kPlayBusyMilliseconds);
-    // Every value of this session, and no other, in one transaction; what does not land is
-    // pending like any write turned away.
+    // Every value of this session, and no other, pending: the caller's next saveUnsaved writes
+    // them in one transaction, and what does not land stays pending like any write turned away.
     unsaved_.clear();
     for (const auto& entry : fresh->values_) {
         if (values_.find(entry.first) == values_.end()) {
@@ -819,18 +819,6 @@ bool Prefs::keepFile() {
     }
     for (const auto& entry : values_) {
         unsaved_.insert(entry.first);
-    }
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        std::string error;
-        bool all = true;
-        for (const std::string& key : unsaved_) {
-            all = all && persist(key, error);
-        }
-        if (all && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
-            unsaved_.clear();
-        } else {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
     }
     return true;
 }

@@ -64,17 +64,16 @@ bool WavWriter::open(const std::string& path, std::string& error) {
     }
     std::string why;
     file_ = openOutputFile(path, why);
-    unsigned char h[44];
-    header(h, 0);
     if (!file_) {
         error = fmt::format("cannot write '{}': {}", path, why);
         return false;
     }
+    unsigned char h[44];
+    header(h, 0);
     if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
         fail("write");
         error = error_;
-        if (file_)
-            std::fclose(file_);
+        std::fclose(file_);
         file_ = nullptr;
         return false;
     }

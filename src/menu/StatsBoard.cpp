@@ -84,8 +84,7 @@ void StatsBoard::layout() {
     for (size_t i = 0; i < bars.size(); ++i) {
         engine::GameObject& bar = *bars[i];
         const bool shown = i < s.recent.size();
-        if (bar.activeSelf() != shown)
-            bar.SetActive(shown);
+        bar.SetActive(shown);
         if (!shown)
             continue;
         const int m = s.recent[i];
@@ -97,11 +96,9 @@ void StatsBoard::layout() {
         barFills[i]->setColor(isBest ? bestColor : barColor);
     }
     const bool line = s.best > 0;
-    if (bestLine->activeSelf() != line)
-        bestLine->SetActive(line);
+    bestLine->SetActive(line);
     if (line)
         bestLine->GetComponent<engine::RectTransform>()->anchoredPosition.y = -heightOf(s.best);
     const bool none = s.recent.empty();
-    if (noRuns->gameObject().activeSelf() != none)
-        noRuns->gameObject().SetActive(none);
+    noRuns->gameObject().SetActive(none);
 }

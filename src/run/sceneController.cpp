@@ -394,7 +394,7 @@ void sceneController::TransicionNether() {
         // picture stays about as bright as it was, then eases into the new one. The portal
         // sets inNether after this call: it still names the world being left.
         transicionNether->color = inNether ? calmUnderworldTone : calmSurfaceTone;
-        engine().tweens().alpha(*transicionNether, calmFlashAlpha, 0);
+        transicionNether->alpha = calmFlashAlpha;
     } else {
         transicionNether->color = flashColor_;
     }

@@ -11,8 +11,7 @@ void ShieldFloor::Awake() {
 void ShieldFloor::FixedUpdate() {
     // Before the physics step, so the floor is under the runner wherever this step takes it.
     const bool on = playerController::inmune && jugador->activeSelf();
-    if (suelo->activeSelf() != on)
-        suelo->SetActive(on);
+    suelo->SetActive(on);
     if (on)
         suelo->setPosition({jugador->position().x, groundTop - thickness / 2, 0});
 }

@@ -22,28 +22,23 @@ namespace scenes {
 void registerScenes(engine::Engine& engine, const Settings& settings) {
     RunSceneOptions run;
     run.bot = settings.bot;
-    if (settings.course) {
-        // Read now, so that a broken map stops the start here too, then at every build.
-        auto held = std::make_shared<std::shared_ptr<const std::vector<content::BlockMap>>>(
-            settings.course());
-        auto fresh = std::make_shared<bool>(true);
-        engine.registerScene("Run", [run, held, fresh, source = settings.course](engine::Scene& s) {
-            if (!std::exchange(*fresh, false))
-                *held = source();
-            RunSceneOptions o = run;
-            o.blocks = held->get();
-            buildRunScene(s, o);
-        });
-        engine.registerScene("Menu", buildMenuScene);
-        return;
+    auto source = settings.course;
+    if (!source) {
+        // The course is read once per process, so every build gets the same one.
+        auto blocks = std::make_shared<const std::vector<content::BlockMap>>(content::loadAllBlocks(
+            settings.blockDir.empty() ? std::string(UNDERRUN_ASSET_DIR) + "/blocks"
+                                      : settings.blockDir,
+            run::kBlockWidth));
+        source = [blocks] { return blocks; };
     }
-    // The course is read once per process; a broken map stops the start here.
-    auto blocks = std::make_shared<std::vector<content::BlockMap>>(content::loadAllBlocks(
-        settings.blockDir.empty() ? std::string(UNDERRUN_ASSET_DIR) + "/blocks" : settings.blockDir,
-        run::kBlockWidth));
-    engine.registerScene("Run", [run, blocks](engine::Scene& s) {
+    // Read now, so that a broken map stops the start here, then again at every later build.
+    auto held = std::make_shared<std::shared_ptr<const std::vector<content::BlockMap>>>(source());
+    auto fresh = std::make_shared<bool>(true);
+    engine.registerScene("Run", [run, held, fresh, source](engine::Scene& s) {
+        if (!std::exchange(*fresh, false))
+            *held = source();
         RunSceneOptions o = run;
-        o.blocks = blocks.get();
+        o.blocks = held->get();
         buildRunScene(s, o);
     });
     engine.registerScene("Menu", buildMenuScene);
